@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zorvane {
+
+struct Stereo {
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// Values this small never enter a recursion or a buffer, so no subnormal
+// number ever reaches the arithmetic.
+inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
+
+inline constexpr double kTwoPi = 6.283185307179586476925286766559;
+inline constexpr double kPi = 3.141592653589793238462643383280;
+
+// Every corner frequency derived from a parameter stays below 0.42 x the sample rate.
+inline double limitCorner(double hz, double sampleRate) { return std::fmin(hz, 0.42 * sampleRate); }
+
+// Circular buffer with a linearly interpolated fractional read. Read before the
+// write of the same sample: read(1) returns the value written one sample ago.
+struct DelayLine {
+    std::vector<double> buffer; // length N >= 8, sized by allocate()
+    std::uint64_t w = 0;        // write index in [0, N)
+
+    void allocate(std::size_t length) {
+        buffer.assign(length < 8 ? 8 : length, 0.0);
+        w = 0;
+    }
+    void clear() {
+        for (double& v : buffer) v = 0.0;
+        w = 0;
+    }
+    std::size_t size() const { return buffer.size(); }
+
+    void write(double x) {
+        buffer[w] = snapDenormal(x);
+        if (++w == buffer.size()) w = 0;
+    }
+
+    double read(double d) const {
+        const double n = static_cast<double>(buffer.size());
+        if (d > n - 2.0)
+            d = n - 2.0;
+        else if (d < 1.0)
+            d = 1.0;
+        double p = static_cast<double>(w) - d;
+        if (p < 0.0) p += n;
+        const std::size_t i = static_cast<std::size_t>(p);
+        const double f = p - static_cast<double>(i);
+        const std::size_t next = i + 1 == buffer.size() ? 0 : i + 1;
+        return f * buffer[next] + (1.0 - f) * buffer[i];
+    }
+};
+
+// y = a*y + (x - xPrev); a = exp(-2*pi*f/sr). a = 1 passes the signal (a 0 Hz corner).
+struct OnePoleHighPass {
+    double xPrev = 0.0;
+    double y = 0.0;
+    double a = 1.0;
+
+    static double coefficient(double hz, double sampleRate) {
+        return std::exp(-kTwoPi * limitCorner(hz, sampleRate) / sampleRate);
+    }
+    void setCorner(double hz, double sampleRate) { a = coefficient(hz, sampleRate); }
+    void reset() { xPrev = y = 0.0; }
+    double step(double x) {
+        y = snapDenormal(a * y + (x - xPrev));
+        xPrev = x;
+        return y;
+    }
+};
+
+// s += (x - s)*c; c = 1 - exp(-2*pi*min(f, 0.42 sr)/sr).
+struct OnePoleLowPass {
+    double s = 0.0;
+    double c = 1.0;
+
+    static double coefficient(double hz, double sampleRate) {
+        return 1.0 - std::exp(-kTwoPi * limitCorner(hz, sampleRate) / sampleRate);
+    }
+    void setCorner(double hz, double sampleRate) { c = coefficient(hz, sampleRate); }
+    void reset() { s = 0.0; }
+    double step(double x) {
+        s = snapDenormal(s + (x - s) * c);
+        return s;
+    }
+};
+
+// Follower/smoother coefficient for a time constant T in seconds: v = t + (v - t)*k.
+inline double timeConstantCoef(double seconds, double sampleRate) { return std::exp(-1.0 / (sampleRate * seconds)); }
+
+} // namespace zorvane
