@@ -1,0 +1,47 @@
+#pragma once
+
+// The Canvas on Cairo, with Pango for text: anti-aliased shapes and text, the
+// design surface stretched onto the device by a scale transform.
+
+#include "editor/canvas.h"
+
+typedef struct _cairo cairo_t;
+
+namespace zorvane {
+
+class CairoCanvas final : public Canvas {
+public:
+    // Draws through `cr` (not owned) onto a device of deviceWidth x deviceHeight
+    // pixels; the 1040 x 780 design fills it. The context's state is saved here and
+    // restored by the destructor.
+    CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight);
+    ~CairoCanvas() override;
+    CairoCanvas(const CairoCanvas&) = delete;
+    CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+    void clear(Argb colour) override;
+    void fillRect(float x, float y, float w, float h, Argb colour) override;
+    void drawText(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style) override;
+    void drawLine(const Pen& pen, float x1, float y1, float x2, float y2) override;
+    void drawPolyline(const Pen& pen, std::span<const Point> points) override;
+    void drawEllipse(const Pen& pen, float x, float y, float w, float h) override;
+    void fillEllipse(float x, float y, float w, float h, Argb colour) override;
+    void drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees, float sweepDegrees) override;
+    void fillPolygon(std::span<const Point> points, Argb colour) override;
+    void save() override;
+    void clipRect(float x, float y, float w, float h) override;
+    void restore() override;
+
+    // The font family text is drawn with: "Segoe UI" when installed, else "sans-serif".
+    static const char* fontFamily();
+
+private:
+    void setSource(Argb colour);
+    void stroke(const Pen& pen);
+    void ellipsePath(float x, float y, float w, float h);
+
+    cairo_t* cr_;
+    int saveDepth_ = 0;
+};
+
+} // namespace zorvane

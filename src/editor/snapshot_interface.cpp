@@ -1,0 +1,7 @@
+#include "editor/snapshot_interface.h"
+
+namespace zorvane {
+
+DEF_CLASS_IID(IZorvaneSnapshot)
+
+} // namespace zorvane
