@@ -1,0 +1,69 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+
+#include <cmath>
+
+namespace zorvane {
+
+// The last stage: bypass fade, DC blocking, output gain, soft limiter, the
+// non-finite guard and the mono check.
+struct OutputStage {
+    OnePoleHighPass dcLeft;
+    OnePoleHighPass dcRight;
+    double bypassGain = 1.0;     // bypass fade level, 0..1
+    double outputGain = 1.0;     // linear, from "Output"
+    double monoCheckLevel = 0.0; // smoothed mono-check amount, 0..1
+
+    static constexpr double kLimit = 0.95;
+
+    void prepare(double sampleRate) {
+        dcLeft.setCorner(18.0, sampleRate);
+        dcRight.a = dcLeft.a;
+    }
+
+    void reset(bool bypassOn, bool monoCheckOn) {
+        dcLeft.reset();
+        dcRight.reset();
+        bypassGain = bypassOn ? 0.0 : 1.0;
+        monoCheckLevel = monoCheckOn ? 1.0 : 0.0;
+    }
+
+    void updateCoefficients(double outputDb) { outputGain = std::pow(10.0, outputDb * 0.05); }
+
+    // Returns false when the frame was not finite: `out` is then silence and
+    // the caller must clear the voice so the next sample starts clean.
+    bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
+        // Per sample, independent of the sample rate.
+        if (bypassOn)
+            bypassGain *= 0.995;
+        else
+            bypassGain += (1.0 - bypassGain) * 0.005;
+
+        const double hL = dcLeft.step(in.left);
+        const double hR = dcRight.step(in.right);
+        double outL = kLimit * std::tanh(outputGain * hL * bypassGain / kLimit);
+        double outR = kLimit * std::tanh(outputGain * hR * bypassGain / kLimit);
+        if (!std::isfinite(outL) || !std::isfinite(outR)) {
+            out = {0.0, 0.0};
+            return false;
+        }
+
+        const double m = monoCheckOn ? 1.0 : 0.0;
+        monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;
+        if (std::fabs(m - monoCheckLevel) < 1e-12) monoCheckLevel = m;
+        if (monoCheckLevel > 0.0) {
+            const double mid = (outL + outR) * 0.5;
+            if (monoCheckLevel == 1.0) {
+                outL = outR = mid;
+            } else {
+                outL += (mid - outL) * monoCheckLevel;
+                outR += (mid - outR) * monoCheckLevel;
+            }
+        }
+        out = {outL, outR};
+        return true;
+    }
+};
+
+} // namespace zorvane

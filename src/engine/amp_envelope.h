@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace zorvane {
+
+enum class AmpStage : std::int32_t { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
+
+// ADSR with a linear attack and exponential-shaped decay and release that land
+// exactly on their end levels at the set times.
+struct AmpEnvelope {
+    AmpStage stage = AmpStage::Idle;
+    double level = 0.0;      // 0..1
+    double stageTime = 0.0;  // progress through the stage, 0..1
+    double startLevel = 0.0; // level when Attack or Release began
+    double attackStep = 1.0; // stageTime increment per sample
+    double decayStep = 1.0;
+    double releaseStep = 1.0;
+    double sustain = 0.7;
+
+    static constexpr double kStageEnd = 0.999999999999;
+    static constexpr double kLnThousandth = -6.907755278982137; // ln 0.001
+
+    // The attack starts from wherever the level is, so retriggers never click.
+    void trigger() {
+        stage = AmpStage::Attack;
+        startLevel = level;
+        stageTime = 0.0;
+    }
+
+    void release() {
+        if (stage == AmpStage::Idle || stage == AmpStage::Release) return;
+        startLevel = level;
+        stage = AmpStage::Release;
+        stageTime = 0.0;
+    }
+
+    void clear() {
+        stage = AmpStage::Idle;
+        level = stageTime = startLevel = 0.0;
+    }
+
+    // exp(ln 0.001 * t) rescaled to run from exactly 1 to exactly 0.
+    static double fall(double t) {
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+        const double e = (std::exp(kLnThousandth * t) - 0.001) / 0.999;
+        return e > 0.0 ? e : 0.0;
+    }
+
+    double step() {
+        switch (stage) {
+        case AmpStage::Idle:
+            level = 0.0;
+            break;
+        case AmpStage::Attack:
+            stageTime = std::fmin(stageTime + attackStep, 1.0);
+            level = startLevel + (1.0 - startLevel) * stageTime;
+            if (stageTime >= kStageEnd) {
+                stageTime = 0.0;
+                level = 1.0;
+                stage = AmpStage::Decay;
+            }
+            break;
+        case AmpStage::Decay:
+            stageTime = std::fmin(stageTime + decayStep, 1.0);
+            level = sustain + (1.0 - sustain) * fall(stageTime);
+            if (stageTime >= kStageEnd) {
+                level = sustain;
+                stage = AmpStage::Sustain;
+            }
+            break;
+        case AmpStage::Sustain:
+            level = sustain;
+            break;
+        case AmpStage::Release:
+            stageTime = std::fmin(stageTime + releaseStep, 1.0);
+            level = startLevel * fall(stageTime);
+            if (stageTime >= kStageEnd) {
+                stage = AmpStage::Idle;
+                level = 0.0;
+            }
+            break;
+        }
+        return level;
+    }
+};
+
+} // namespace zorvane

@@ -1,0 +1,214 @@
+#include "engine/processor.h"
+
+#include "engine/processor_state.h"
+#include "plugin/plugin_ids.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <cmath>
+#include <new>
+
+namespace zorvane {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// One per parameter queue of a block, on the stack.
+struct QueueCursor {
+    IParamValueQueue* queue = nullptr;
+    int32 index = 0;
+    int32 count = 0;
+    int32 offset = 0;
+    ParamValue value = 0.0;
+
+    void readPending() {
+        if (queue->getPoint(index, offset, value) != kResultOk) index = count;
+    }
+};
+
+} // namespace
+
+Processor::Processor() {
+    setControllerClass(kControllerUID);
+    processContextRequirements = IProcessContextRequirements::kNeedProjectTimeMusic |
+                                 IProcessContextRequirements::kNeedTempo |
+                                 IProcessContextRequirements::kNeedTransportState;
+    const ParamValues& defaults = normalizedDefaults();
+    for (std::size_t i = 0; i < kParamCount; ++i) currentValues[i].store(defaults[i]);
+}
+
+FUnknown* Processor::createInstance(void* /*context*/) {
+    auto* p = new (std::nothrow) Processor;
+    return p ? static_cast<IAudioProcessor*>(p) : nullptr;
+}
+
+tresult PLUGIN_API Processor::initialize(FUnknown* context) {
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk) return result;
+    addEventInput(STR16("MIDI In"), 1);
+    addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* /*inputs*/, int32 numIns,
+                                                 SpeakerArrangement* outputs, int32 numOuts) {
+    if (numIns == 0 && numOuts == 1 && outputs && outputs[0] == SpeakerArr::kStereo) return kResultTrue;
+    return kResultFalse;
+}
+
+tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
+    return (symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64) ? kResultTrue : kResultFalse;
+}
+
+uint32 PLUGIN_API Processor::getTailSamples() { return static_cast<uint32>(engine.sampleRate * 600.0); }
+
+tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
+    const double rate = setup.sampleRate;
+    if (!std::isfinite(rate) || rate < 8000.0 || rate > 384000.0) return kInvalidArgument;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
+    applyCurrentValues();
+    engine.prepare(rate);
+    return AudioEffect::setupProcessing(setup);
+}
+
+tresult PLUGIN_API Processor::setActive(TBool state) {
+    if (state) {
+        applyCurrentValues();
+        engine.reset();
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::setProcessing(TBool state) {
+    if (!state) {
+        engine.setParameter(index(ParamId::AllNotesOff), 0.0);
+        engine.reset();
+        wasPlaying = false;
+    }
+    return AudioEffect::setProcessing(state);
+}
+
+void Processor::applyCurrentValues() {
+    for (std::uint32_t id = 0; id < kParamCount; ++id) engine.setParameter(id, currentValues[id].load());
+}
+
+void Processor::readTransport(const ProcessContext* context) {
+    if (!context) {
+        engine.effects.positionValid = false;
+        return;
+    }
+    const uint32 state = context->state;
+    if ((state & ProcessContext::kTempoValid) && std::isfinite(context->tempo) && context->tempo > 0.0)
+        engine.tempo = context->tempo;
+    const bool playing = (state & ProcessContext::kPlaying) != 0;
+    const double position = context->projectTimeMusic;
+    if ((state & ProcessContext::kProjectTimeMusicValid) && playing && std::isfinite(position) &&
+        std::fabs(position) < 1e9) {
+        engine.effects.songPosition = position;
+        engine.effects.samplesSincePosition = 0;
+        engine.effects.positionValid = true;
+    } else {
+        engine.effects.positionValid = false;
+    }
+    // The host stopped: end every note once, at the first stopped block.
+    if (wasPlaying && !playing) engine.setParameter(index(ParamId::AllNotesOff), 0.0);
+    wasPlaying = playing;
+}
+
+tresult PLUGIN_API Processor::process(ProcessData& data) {
+    if (statePending.exchange(false)) applyCurrentValues();
+
+    readTransport(data.processContext);
+
+    QueueCursor cursors[kParamCount];
+    int32 cursorCount = 0;
+    if (IParameterChanges* changes = data.inputParameterChanges) {
+        const int32 queues = changes->getParameterCount();
+        for (int32 i = 0; i < queues && cursorCount < static_cast<int32>(kParamCount); ++i) {
+            IParamValueQueue* queue = changes->getParameterData(i);
+            if (!queue || queue->getParameterId() >= kParamCount || queue->getPointCount() < 1) continue;
+            QueueCursor& c = cursors[cursorCount++];
+            c.queue = queue;
+            c.index = 0;
+            c.count = queue->getPointCount();
+            c.readPending();
+        }
+    }
+
+    IEventList* events = data.inputEvents;
+    const int32 eventCount = events ? events->getEventCount() : 0;
+    int32 eventIndex = 0;
+    Event event{};
+    bool eventPending = eventCount >= 1 && events->getEvent(0, event) == kResultOk;
+
+    const bool outputUsable = data.numOutputs > 0 && data.outputs && data.outputs[0].numChannels >= 2;
+    if (outputUsable) data.outputs[0].silenceFlags = 0;
+
+    const int32 numSamples = data.numSamples;
+    const bool deliverOnly = numSamples <= 0;
+    const int32 frames = numSamples > 1 ? numSamples : 1;
+    for (int32 j = 0; j < frames; ++j) {
+        for (int32 c = 0; c < cursorCount; ++c) {
+            QueueCursor& cur = cursors[c];
+            while (cur.index < cur.count && (cur.offset <= j || deliverOnly)) {
+                const ParamID id = cur.queue->getParameterId();
+                if (id < kParamCount) {
+                    const double v = sanitizeNormalized(cur.value);
+                    currentValues[id].store(v);
+                    engine.setParameter(id, v);
+                }
+                if (++cur.index < cur.count) cur.readPending();
+            }
+        }
+
+        while (eventPending && (event.sampleOffset <= j || deliverOnly)) {
+            if (event.type == Event::kNoteOnEvent) {
+                if (event.noteOn.pitch >= 0 && event.noteOn.pitch <= 127)
+                    engine.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId);
+            } else if (event.type == Event::kNoteOffEvent) {
+                if (event.noteOff.pitch >= 0 && event.noteOff.pitch <= 127)
+                    engine.noteOff(event.noteOff.pitch, event.noteOff.noteId);
+            }
+            ++eventIndex;
+            eventPending = eventIndex < eventCount && events->getEvent(eventIndex, event) == kResultOk;
+        }
+
+        if (deliverOnly) break;
+
+        const Stereo frame = engine.renderSample();
+        if (outputUsable) {
+            AudioBusBuffers& out = data.outputs[0];
+            if (data.symbolicSampleSize == kSample32) {
+                if (out.channelBuffers32 && out.channelBuffers32[0] && out.channelBuffers32[1]) {
+                    out.channelBuffers32[0][j] = static_cast<float>(frame.left);
+                    out.channelBuffers32[1][j] = static_cast<float>(frame.right);
+                }
+            } else if (out.channelBuffers64 && out.channelBuffers64[0] && out.channelBuffers64[1]) {
+                out.channelBuffers64[0][j] = frame.left;
+                out.channelBuffers64[1][j] = frame.right;
+            }
+        }
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::setState(IBStream* stream) {
+    ParamValues values;
+    if (!readProcessorState(stream, values)) return kResultFalse;
+    for (std::size_t i = 0; i < kParamCount; ++i) currentValues[i].store(values[i]);
+    statePending.exchange(true);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Processor::getState(IBStream* stream) {
+    if (!stream) return kInvalidArgument;
+    ParamValues values;
+    for (std::size_t i = 0; i < kParamCount; ++i) values[i] = currentValues[i].load();
+    return writeProcessorState(stream, values) ? kResultOk : kResultFalse;
+}
+
+} // namespace zorvane

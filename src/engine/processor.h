@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/synth_engine.h"
+#include "params/param_id.h"
+#include "public.sdk/source/vst/vstaudioeffect.h"
+
+#include <atomic>
+
+namespace zorvane {
+
+// The audio component: turns each host process call into a per-sample loop
+// (parameter points, then note events, then one frame) over one SynthEngine.
+class Processor : public Steinberg::Vst::AudioEffect {
+public:
+    Processor();
+
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) SMTG_OVERRIDE;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE { return 0; }
+    Steinberg::uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+
+    // For tests and tools inside the project: the engine this processor drives.
+    const SynthEngine& synthEngine() const { return engine; }
+
+private:
+    void applyCurrentValues();
+    void readTransport(const Steinberg::Vst::ProcessContext* context);
+
+    SynthEngine engine;
+    // Latest normalised values, shared with getState/setState on the main thread.
+    ParamArray<std::atomic<double>> currentValues;
+    std::atomic<bool> statePending{false};
+    bool wasPlaying = false;
+};
+
+} // namespace zorvane

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "effects/effects_chain.h"
+#include "engine/amp_envelope.h"
+#include "engine/biquad.h"
+#include "engine/note_slot.h"
+#include "engine/poly_blep.h"
+#include "params/param_id.h"
+#include "params/param_specs.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace zorvane {
+
+// The whole DSP state of one instance: parameter targets and smoothing, the
+// 128 keys, the voice and the effects chain. Plain data, held by value; all
+// buffers are sized in prepare() and never on the audio thread.
+struct SynthEngine {
+    // Parameter targets and clock
+    ParamValues targetValues{}; // normalised, finite, in [0, 1]; written only by setParameter
+    double sampleRate = 48000.0;
+    double tempo = 130.0; // BPM, until the host reports a valid one
+
+    // Keys and voice
+    std::array<NoteSlot, 128> notes{};
+    std::uint64_t noteCounter = 0;
+    std::int32_t currentNote = -1;
+    bool gate = false;
+    bool sustainDown = false;
+    double oscPhase = 0.0; // [0, 1)
+    double subPhase = 0.0; // [0, 1)
+    double filterEnv = 0.0;
+    double classicLevel = 0.0;
+    double currentPitch = 36.0; // fractional MIDI note while gliding
+    double targetPitch = 36.0;
+    double accentLevel = 0.0;  // 0..1
+    double velocityGain = 1.0; // kept across reset
+
+    // Smoothing and control rate
+    ParamValues smoothedValues{};
+    ParamValues plainValues{}; // after MORPH, refreshed every 16 samples
+    double smoothingCoef = 0.0;
+    std::int32_t controlCounter = 0;
+
+    // Acid filter
+    std::array<double, 4> ladderState{};
+    Biquad decimatorA; // two sections of a 4th-order Butterworth at 0.42 fs, run at 2 fs
+    Biquad decimatorB;
+
+    // Amplitude envelope
+    AmpEnvelope ampEnv;
+    double ampModeBlend = 0.0; // 0 = CLASSIC, 1 = ADSR
+
+    // Effects and the output stage
+    EffectsChain effects;
+
+    // Voice coefficients (control rate)
+    double cutoffHz = 450.0;
+    double resonanceK = 0.0;
+    double envOctaves = 0.0;
+    double decayMultiplier = 0.0;
+    double accentAmount = 0.0;
+    double driveGain = 1.0;
+    double driveRoot = 1.0; // sqrt(driveGain): the ladder input is divided by it
+    double classicAttackCoef = 0.0;
+    double classicReleaseCoef = 0.0;
+    double glideCoef = 0.0;
+    double pitchOffset = 0.0;
+    double subLevel = 0.0;
+    std::int32_t waveformIndex = 0;
+
+    SynthEngine();
+
+    void prepare(double rate);
+    void reset();
+    void updateControl();
+    void setParameter(std::uint32_t id, double value);
+
+    void noteOn(std::int32_t pitch, double velocity, std::int32_t noteId);
+    void noteOff(std::int32_t pitch, std::int32_t noteId);
+    void reselectNote();
+    void allNotesOff();
+
+    Stereo renderSample() {
+        if (controlCounter++ % 16 == 0) updateControl();
+        smoothParameters();
+        const double voice = renderVoice();
+        return processEffects(voice);
+    }
+
+    Stereo processEffects(double voice) {
+        Stereo out;
+        if (!effects.process(voice, targetValues, smoothingCoef, out)) {
+            // Recover from a blown-up voice: the next sample starts from silence.
+            ladderState = {};
+            classicLevel = 0.0;
+        }
+        return out;
+    }
+
+    // Beat clock restart of a note that finds nothing sounding and no host position.
+    void restartBeatClock();
+
+private:
+    void smoothParameters();
+    double renderVoice();
+    double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues[id]); }
+    std::int32_t slideMode() const;
+    double glideMs() const;
+    void applyVelocity(double velocity);
+    void triggerEnvelopes();
+};
+
+// Continuous parameters (stepCount 0), in ascending order: the only ones smoothed.
+inline constexpr auto kContinuousParams = [] {
+    std::array<std::uint8_t, kParamCount> ids{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        if (kParamSpecs[i].stepCount == 0) ids[n++] = static_cast<std::uint8_t>(i);
+    return std::pair{ids, n};
+}();
+
+inline void SynthEngine::smoothParameters() {
+    const auto& [ids, count] = kContinuousParams;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t id = ids[k];
+        const double t = targetValues[id];
+        double s = smoothedValues[id] + (t - smoothedValues[id]) * smoothingCoef;
+        // MORPH and the parameters after it settle exactly; the older ones only approach.
+        if (id >= index(ParamId::Morph) && std::fabs(t - s) < 1e-12) s = t;
+        smoothedValues[id] = s;
+    }
+}
+
+inline double SynthEngine::renderVoice() {
+    // Glide
+    if (glideCoef > 0.0)
+        currentPitch = targetPitch + (currentPitch - targetPitch) * glideCoef;
+    else
+        currentPitch = targetPitch;
+
+    // Pitch and frequency
+    const double bend = plainSmoothed(ParamId::PitchBend);
+    const double f = 440.0 * std::exp2((pitchOffset + currentPitch + bend - 69.0) / 12.0);
+    const double fOsc = std::fmin(f, 0.18 * sampleRate);
+
+    // Cutoff, following the envelope, accent and mod wheel
+    const double mod = plainSmoothed(ParamId::ModWheel);
+    const double depth = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves * filterEnv;
+    double fc = cutoffHz * std::exp2(0.02 * mod + depth);
+    const double fMax = std::fmin(0.42 * sampleRate, 18000.0);
+    fc = fc < 20.0 ? 20.0 : (fc > fMax ? fMax : fc);
+
+    // Ladder coefficients at the doubled rate
+    const double g = std::tan(kPi * fc / (2.0 * sampleRate));
+    const double G = g / (1.0 + g);
+    const double h = 1.0 / (1.0 + g);
+    const double G2 = G * G;
+    const double G3 = G2 * G;
+    const double G4 = G2 * G2;
+    const double k = resonanceK;
+    const double A = driveGain;
+    const double inputGain = 0.55 * (1.0 + 0.18 * k);
+    const double feedbackNorm = 1.0 + k * G4;
+    const double dt = fOsc / (2.0 * sampleRate);
+
+    double filterOut = 0.0;
+    for (int sub = 0; sub < 2; ++sub) {
+        const double p = oscPhase;
+        double y;
+        if (waveformIndex == 2) {
+            y = std::sin(kTwoPi * p);
+        } else {
+            const double saw = 2.0 * p - 1.0 - polyBlep(p, dt);
+            if (waveformIndex == 0) {
+                y = saw;
+            } else if (waveformIndex == 1) {
+                y = -saw;
+            } else {
+                double q = p + 0.5;
+                if (q >= 1.0) q -= 1.0;
+                y = (p < 0.5 ? 1.0 : -1.0) + polyBlep(p, dt) - polyBlep(q, dt);
+            }
+        }
+        double np = p + dt;
+        if (np >= 1.0) np -= 1.0;
+        oscPhase = np;
+        double sp = subPhase + dt * 0.5;
+        if (sp >= 1.0) sp -= 1.0;
+        subPhase = sp;
+        const double x = y + subLevel * std::sin(kTwoPi * sp);
+
+        double* s = ladderState.data();
+        const double S = (G3 * s[0] + G2 * s[1] + G * s[2] + s[3]) * h;
+        double u = std::tanh(A * (inputGain * x - k * S) / feedbackNorm) / driveRoot;
+        for (int i = 0; i < 4; ++i) {
+            const double v = (u - s[i]) * G;
+            u = s[i] + v;
+            s[i] = snapDenormal(u + v);
+        }
+        filterOut = decimatorB.step(decimatorA.step(u));
+    }
+
+    // Envelopes: the filter of this sample used the envelope of the previous one.
+    filterEnv = snapDenormal(filterEnv * decayMultiplier);
+    const double accentGain = 1.0 + 0.5 * accentLevel * accentAmount;
+    const double classicTarget = gate ? accentGain * (0.7 + 0.3 * filterEnv) * velocityGain : 0.0;
+    const double c = gate ? classicAttackCoef : classicReleaseCoef;
+    classicLevel = snapDenormal(classicTarget + (classicLevel - classicTarget) * c);
+    ampEnv.step();
+
+    const double m = targetValues[ParamId::AmpEnvelopeMode] >= 0.5 ? 1.0 : 0.0;
+    ampModeBlend += (m - ampModeBlend) * smoothingCoef;
+    if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
+
+    double amp;
+    if (ampModeBlend == 0.0) {
+        amp = classicLevel;
+    } else {
+        const double adsrAmp = accentGain * ampEnv.level * velocityGain;
+        amp = ampModeBlend == 1.0 ? adsrAmp : classicLevel + (adsrAmp - classicLevel) * ampModeBlend;
+    }
+    return amp * 1.5 * filterOut;
+}
+
+} // namespace zorvane
