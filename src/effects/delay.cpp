@@ -1,0 +1,68 @@
+#include "effects/delay.h"
+
+#include <algorithm>
+
+namespace zorvane {
+
+std::size_t DelayStage::lineLength(double rate) {
+    // sr x 8.2 written as sr x 82 / 10: the product stays exact for whole rates, so
+    // 48000 Hz gets 393600 and not the 393599 that the rounded 8.2 would give.
+    const std::size_t n = static_cast<std::size_t>(std::floor(rate * 82.0 / 10.0)) + 4;
+    return std::max<std::size_t>(n, 8);
+}
+
+void DelayStage::prepare(double rate) {
+    sampleRate = rate;
+    const std::size_t n = lineLength(rate);
+    lineLeft.allocate(n);
+    lineRight.allocate(n);
+    reset();
+}
+
+void DelayStage::reset() {
+    lineLeft.clear();
+    lineRight.clear();
+    // Start from 320 ms, not the target, so the first echoes after a reset glide in.
+    timeSamples = 0.32 * sampleRate;
+    toneLeft = toneRight = 0.0;
+    lowCutLeft.reset();
+    lowCutRight.reset();
+    modPhase = 0.0;
+    duckEnvelope = 0.0;
+}
+
+double DelayStage::delaySeconds(const ParamValues& plain, double tempo) {
+    // Written so that a NaN tempo also lands on 30.
+    const double t = tempo > 300.0 ? 300.0 : (tempo >= 30.0 ? tempo : 30.0);
+    const long longSync = std::lround(plain[ParamId::DelayLongSync]);
+    if (longSync >= 1) return (static_cast<double>(longSync) * 60.0 + 60.0) / t;
+    const long sync = std::lround(plain[ParamId::DelaySync]);
+    if (sync >= 1) return kDelaySyncBeats[static_cast<std::size_t>(std::min(sync, 7L))] * 60.0 / t;
+    return plain[ParamId::DelayTime] * 0.001;
+}
+
+void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
+    const double sr = sampleRate;
+    targetSamples = std::clamp(sr * delaySeconds(plain, tempo), 1.0, kDelayMaxSeconds * sr);
+    timeSmoothing = 1.0 - std::exp(-1.0 / (sr * 0.045));
+
+    feedback = plain[ParamId::DelayFeedback] * 0.01;
+    mix = plain[ParamId::DelayDryWet] * 0.01;
+    pingPong = plain[ParamId::DelayPingPong] * 0.01;
+    width = plain[ParamId::DelayStereoWidth] * 0.01;
+    saturationDrive = std::pow(10.0, plain[ParamId::DelaySaturation] * 0.05);
+    filtersOn = plain[ParamId::DelayFilters] > 0.5;
+
+    lowCutLeft.setCorner(plain[ParamId::DelayLowCut], sr);
+    lowCutRight.a = lowCutLeft.a;
+    highCutCoef = OnePoleLowPass::coefficient(plain[ParamId::DelayHighCut], sr);
+
+    modDepthSamples = plain[ParamId::DelayModulationDepth] * 0.001 * sr;
+    modIncrement = plain[ParamId::DelayModulationRate] / sr;
+
+    ducking = plain[ParamId::DelayDucking] * 0.01;
+    duckAttack = std::exp(-1.0 / (sr * 0.003));
+    duckRelease = std::exp(-1.0 / (sr * plain[ParamId::DelayDuckRelease] * 0.001));
+}
+
+} // namespace zorvane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace zorvane {
+
+// Beats (quarter notes) of each "Delay sync" entry; entry 0 ("FREE") is never read.
+inline constexpr std::array<double, 8> kDelaySyncBeats{0.0, 1.0, 0.5, 0.75, 0.25, 0.375, 1.5, 1.0 / 3.0};
+
+// Longest delay any setting can ask for, in seconds; the lines hold 0.2 s more for the modulation.
+inline constexpr double kDelayMaxSeconds = 8.0;
+
+// Two lines with a shared, smoothed time: the mono input becomes stereo here.
+// Feedback goes through tanh (so the loop cannot run away), cross-feeds for
+// ping-pong and is always low-passed; the echoes are widened and ducked by the dry level.
+struct DelayStage {
+    DelayLine lineLeft;
+    DelayLine lineRight;
+    double timeSamples = 0.0;       // smoothed delay, samples
+    double toneLeft = 0.0;          // echo-path low-pass states
+    double toneRight = 0.0;
+    OnePoleHighPass lowCutLeft;
+    OnePoleHighPass lowCutRight;
+    double modPhase = 0.0;          // [0, 1)
+    double modDepthSamples = 0.0;   // opposite excursion of the two read positions
+    double modIncrement = 0.0;      // Hz / sr
+    double saturationDrive = 1.0;   // 10^(dB / 20) in front of the feedback tanh
+    double width = 1.0;             // echo side gain, 0..2
+    double pingPong = 0.0;          // cross-feed, 0..1
+    double highCutCoef = 1.0;       // echo-path low-pass coefficient when the filters are on
+    double duckEnvelope = 0.0;      // follower of |dry|
+    double duckAttack = 0.0;        // 3 ms
+    double duckRelease = 0.0;       // "Delay duck release"
+    double ducking = 0.0;           // 0..1
+    bool filtersOn = false;
+    double targetSamples = 1.0;     // [1, 8 x sr]
+    double timeSmoothing = 0.0;     // 45 ms glide of the read position
+    double feedback = 0.0;          // 0..0.9
+    double mix = 0.0;               // 0..1
+    double sampleRate = 48000.0;
+
+    // Without the filters the feedback path still darkens by this fixed low-pass step.
+    static constexpr double kPlainToneCoef = 0.28;
+
+    // Every buffer is sized here, for the longest delay plus the modulation.
+    void prepare(double rate);
+    void reset();
+    // `tempo` in beats per minute; it is limited to 30..300.
+    void updateCoefficients(const ParamValues& plain, double tempo);
+    // Delay time in seconds for these settings, before the 1-sample / 8-second limits.
+    static double delaySeconds(const ParamValues& plain, double tempo);
+    static std::size_t lineLength(double rate);
+
+    Stereo process(double a) {
+        timeSamples += (targetSamples - timeSamples) * timeSmoothing;
+        modPhase += modIncrement;
+        if (modPhase >= 1.0) modPhase -= 1.0;
+        const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
+
+        const double rawL = lineLeft.read(timeSamples + m);
+        const double rawR = lineRight.read(timeSamples - m);
+        // The low-cuts run even when unused, so switching the filters on does not click.
+        const double hpL = lowCutLeft.step(rawL);
+        const double hpR = lowCutRight.step(rawR);
+
+        const double c = filtersOn ? highCutCoef : kPlainToneCoef;
+        toneLeft = snapDenormal(toneLeft + ((filtersOn ? hpL : rawL) - toneLeft) * c);
+        toneRight = snapDenormal(toneRight + ((filtersOn ? hpR : rawR) - toneRight) * c);
+        const double sL = toneLeft;
+        const double sR = toneRight;
+
+        const double fbL = sR * pingPong + sL * (1.0 - pingPong);
+        const double fbR = sR * (1.0 - pingPong) + sL * pingPong;
+        // The right line gets less dry signal as ping-pong rises: at 100 % the first
+        // echo is on the left only and the repeats alternate.
+        lineLeft.write(std::tanh(fbL * saturationDrive) / saturationDrive * feedback + a);
+        lineRight.write(std::tanh(fbR * saturationDrive) / saturationDrive * feedback + (1.0 - pingPong) * a);
+
+        double wL = filtersOn ? sL : rawL;
+        double wR = filtersOn ? sR : rawR;
+        if (width != 1.0) {
+            const double mid = (wL + wR) * 0.5;
+            const double side = (wL - wR) * 0.5 * width;
+            wL = mid + side;
+            wR = mid - side;
+        }
+
+        const double e = std::fabs(a);
+        const double k = e > duckEnvelope ? duckAttack : duckRelease;
+        // Snapping cannot change g (1 + 1e-23 is 1) but keeps a long silence off subnormals.
+        duckEnvelope = snapDenormal(e + (duckEnvelope - e) * k);
+        const double g = 1.0 / (duckEnvelope * ducking * 12.0 + 1.0);
+
+        return {mix * wL * g + (1.0 - mix) * a, mix * wR * g + (1.0 - mix) * a};
+    }
+};
+
+} // namespace zorvane

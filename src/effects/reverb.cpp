@@ -1,0 +1,106 @@
+#include "effects/reverb.h"
+
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+std::size_t atLeast8(std::size_t n) { return std::max<std::size_t>(n, 8); }
+} // namespace
+
+std::size_t ReverbStage::scaledLength(double length44k, int ch, double rate) {
+    return static_cast<std::size_t>(std::floor((length44k + kReverbStereoSpread * ch) * rate / kReverbTableRate));
+}
+
+// Room for the longest comb (HALL at full size: 2.4 x base) plus the modulation.
+// The decimal factors are written as whole-number ratios so whole rates give exact sizes.
+std::size_t ReverbStage::combBufferLength(double baseLength, double rate) {
+    return atLeast8(static_cast<std::size_t>(std::floor((rate + baseLength * 260.0) / 100.0)) + 4);
+}
+
+// 200 ms of pre-delay plus 31 ms of reflection taps, with margin.
+std::size_t ReverbStage::preDelayLength(double rate) {
+    return atLeast8(static_cast<std::size_t>(std::floor(rate * 26.0 / 100.0)) + 4);
+}
+
+void ReverbStage::prepare(double rate) {
+    sampleRate = rate;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            ReverbComb& comb = combs[ch][k];
+            comb.baseLength = static_cast<double>(scaledLength(kReverbCombLengths[k], ch, rate));
+            comb.length = comb.baseLength;
+            comb.feedback = 0.0;
+            comb.line.allocate(combBufferLength(comb.baseLength, rate));
+        }
+        for (std::size_t j = 0; j < 4; ++j)
+            allpasses[ch][j].buffer.assign(atLeast8(scaledLength(kReverbAllpassLengths[j], ch, rate)), 0.0);
+    }
+    preDelayLeft.allocate(preDelayLength(rate));
+    preDelayRight.allocate(preDelayLength(rate));
+    reset();
+}
+
+void ReverbStage::reset() {
+    for (auto& channel : combs) {
+        for (ReverbComb& comb : channel) {
+            comb.line.clear();
+            comb.store = 0.0;
+        }
+    }
+    for (auto& channel : allpasses) {
+        for (ReverbAllpass& ap : channel) {
+            std::fill(ap.buffer.begin(), ap.buffer.end(), 0.0);
+            ap.writeIndex = 0;
+        }
+    }
+    preDelayLeft.clear();
+    preDelayRight.clear();
+    for (OnePoleHighPass& hp : lowCut) hp.reset();
+    highCutState = {0.0, 0.0};
+    modPhase = 0.0;
+}
+
+void ReverbStage::updateCoefficients(const ParamValues& plain) {
+    const double sr = sampleRate;
+    model = static_cast<std::int32_t>(std::lround(plain[ParamId::ReverbModel]));
+    preDelaySamples = plain[ParamId::ReverbPreDelay] * 0.001 * sr;
+    damping = plain[ParamId::ReverbDamping] * 0.0085;
+    diffusion = plain[ParamId::ReverbDiffusion] * 0.01;
+    width = plain[ParamId::ReverbStereoWidth] * 0.01;
+    earlyReflections = plain[ParamId::ReverbEarlyReflections] * 0.01;
+    lowCutHz = plain[ParamId::ReverbLowCut];
+    highCutHz = plain[ParamId::ReverbHighCut];
+
+    lowCut[0].setCorner(lowCutHz, sr);
+    lowCut[1].a = lowCut[0].a;
+    // Below 20 Hz a low-pass would only remove the tail; 20 Hz is the lowest corner.
+    highCutCoef = OnePoleLowPass::coefficient(std::fmax(highCutHz, 20.0), sr);
+
+    modDepthSamples = plain[ParamId::ReverbModulationDepth] * 3e-5 * sr;
+    modIncrement = plain[ParamId::ReverbModulationRate] / sr;
+
+    const double size = plain[ParamId::ReverbSize] * 0.01;
+    const double decay = plain[ParamId::ReverbDecay];
+    const bool autoDecay = decay < 0.005;
+    const double sized = 0.9 * size + 0.6;
+    double scale = sized;
+    switch (static_cast<ReverbModel>(model)) {
+    case ReverbModel::Room: scale = autoDecay ? 1.0 : sized; break;
+    case ReverbModel::Hall: scale = sized * 1.6; break;
+    case ReverbModel::Plate: scale = sized * 0.74; break;
+    }
+
+    for (auto& channel : combs) {
+        for (ReverbComb& comb : channel) {
+            comb.length = scale * comb.baseLength;
+            // An explicit decay sets each comb's gain so that it falls by 60 dB in that
+            // time, whatever its own length.
+            comb.feedback = autoDecay ? 0.29 * size + 0.66
+                                      : std::fmin(std::exp(std::log(0.001) * comb.length / sr / std::fmax(decay, 0.05)),
+                                                  0.995);
+        }
+    }
+}
+
+} // namespace zorvane

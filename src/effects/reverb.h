@@ -1,0 +1,150 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zorvane {
+
+// Line lengths in samples at 44100 Hz; the right channel adds kReverbStereoSpread to each.
+inline constexpr std::array<double, 4> kReverbCombLengths{1116.0, 1277.0, 1422.0, 1557.0};
+inline constexpr std::array<double, 4> kReverbAllpassLengths{556.0, 341.0, 225.0, 117.0}; // processing order
+inline constexpr double kReverbStereoSpread = 23.0;
+inline constexpr double kReverbTableRate = 44100.0;
+// Per-comb share of the length modulation; alternating signs keep the combs from moving together.
+inline constexpr std::array<double, 4> kReverbCombModulation{1.0, -0.73, 0.47, -0.91};
+
+enum class ReverbModel : std::int32_t { Room = 0, Hall = 1, Plate = 2 };
+
+// Damped feedback comb: the stored value is a one-pole low-pass of what comes out.
+struct ReverbComb {
+    DelayLine line;          // read with the DelayLine rule (fractional, limited to [1, N - 2])
+    double store = 0.0;      // damping low-pass state
+    double baseLength = 0.0; // samples at the current rate, set at allocation
+    double length = 0.0;     // baseLength x model scale
+    double feedback = 0.0;
+};
+
+// Diffuser whose delay is exactly its buffer length.
+struct ReverbAllpass {
+    std::vector<double> buffer;
+    std::uint64_t writeIndex = 0;
+
+    double process(double v) {
+        const double b = buffer[writeIndex];
+        buffer[writeIndex] = snapDenormal(b * 0.5 + v);
+        if (++writeIndex == buffer.size()) writeIndex = 0;
+        return b - v;
+    }
+};
+
+// Four parallel damped combs and four series allpasses per channel, fed by one
+// mono sum of the pre-delayed input; three-tap early reflections, slow comb
+// modulation, optional low/high cut and a width control on the wet signal.
+// Returns the wet signal only.
+struct ReverbStage {
+    std::array<std::array<ReverbComb, 4>, 2> combs;         // [left, right][comb]
+    std::array<std::array<ReverbAllpass, 4>, 2> allpasses;  // [left, right][processing order]
+    DelayLine preDelayLeft;  // also carries the early-reflection taps
+    DelayLine preDelayRight;
+    std::array<OnePoleHighPass, 2> lowCut;
+    std::array<double, 2> highCutState{};
+    double sampleRate = 48000.0;
+    double preDelaySamples = 0.0;
+    double damping = 0.0;          // 0..0.85
+    double diffusion = 0.0;        // 0..1
+    double width = 1.0;            // 0..2
+    double earlyReflections = 0.0; // 0..1, share of the reflections in the wet signal
+    double lowCutHz = 0.0;         // 0 = off
+    double highCutHz = 0.0;        // 0 = off
+    double highCutCoef = 1.0;
+    double modDepthSamples = 0.0;
+    double modPhase = 0.0;         // [0, 1)
+    double modIncrement = 0.0;
+    std::int32_t model = 0;        // ReverbModel
+
+    void prepare(double rate);
+    void reset();
+    void updateCoefficients(const ParamValues& plain);
+
+    // Length of one scaled table entry at `rate`; ch 1 is the right channel.
+    static std::size_t scaledLength(double length44k, int ch, double rate);
+    static std::size_t combBufferLength(double baseLength, double rate);
+    static std::size_t preDelayLength(double rate);
+
+    Stereo process(Stereo in) {
+        const double sr = sampleRate;
+        double pL = in.left;
+        double pR = in.right;
+        if (preDelaySamples >= 1.0) {
+            pL = preDelayLeft.read(preDelaySamples);
+            pR = preDelayRight.read(preDelaySamples);
+        }
+        std::array<double, 2> er{0.0, 0.0};
+        if (earlyReflections > 0.0) {
+            const double pd = preDelaySamples;
+            er[0] = 0.46 * preDelayLeft.read(pd + 0.007 * sr) + 0.31 * preDelayLeft.read(pd + 0.019 * sr) +
+                    0.23 * preDelayRight.read(pd + 0.031 * sr);
+            er[1] = 0.46 * preDelayRight.read(pd + 0.009 * sr) + 0.31 * preDelayRight.read(pd + 0.016 * sr) +
+                    0.23 * preDelayLeft.read(pd + 0.031 * sr);
+        }
+        preDelayLeft.write(in.left);
+        preDelayRight.write(in.right);
+
+        modPhase += modIncrement;
+        if (modPhase >= 1.0) modPhase -= 1.0;
+        const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
+
+        const double u = (pL + pR) * 0.11;
+        // ROOM brings in the last two diffusers only above 50 % diffusion.
+        const double wFront = std::fmin(2.0 * diffusion, 1.0);
+        const double wBack = model == 0 ? std::fmax(2.0 * diffusion - 1.0, 0.0) : wFront;
+
+        std::array<double, 2> out{};
+        for (int ch = 0; ch < 2; ++ch) {
+            const double s = ch == 0 ? 1.0 : -1.0;
+            double v = 0.0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                ReverbComb& comb = combs[ch][k];
+                const double r = comb.line.read(comb.length + kReverbCombModulation[k] * m * s);
+                comb.store = snapDenormal(damping * comb.store + (1.0 - damping) * r);
+                comb.line.write(comb.store * comb.feedback + u);
+                v += r;
+            }
+            for (std::size_t j = 0; j < 4; ++j) {
+                // Always stepped, so the diffusers are filled when the diffusion is raised.
+                const double y = allpasses[ch][j].process(v);
+                const double w = j < 2 ? wFront : wBack;
+                if (w == 1.0)
+                    v = y;
+                else if (w > 0.0)
+                    v = v + (y - v) * w;
+            }
+            v *= 0.55;
+            if (earlyReflections > 0.0) v = v * (1.0 - earlyReflections) + earlyReflections * er[ch];
+
+            const double h = lowCut[ch].step(v);
+            if (lowCutHz >= 0.5) v = h;
+            highCutState[ch] = snapDenormal(highCutState[ch] + (v - highCutState[ch]) * highCutCoef);
+            if (highCutHz >= 0.5) v = highCutState[ch];
+            out[ch] = v;
+        }
+
+        double L = out[0];
+        double R = out[1];
+        if (width != 1.0) {
+            const double mid = (L + R) * 0.5;
+            const double side = (L - R) * 0.5 * width;
+            L = mid + side;
+            R = mid - side;
+        }
+        return {L, R};
+    }
+};
+
+} // namespace zorvane
