@@ -3,9 +3,25 @@
 //------------------------------------------------------------------------
 #include "public.sdk/source/main/pluginfactory.h"
 
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
 #include <cstring>
 
 namespace Steinberg {
+
+// The interface IDs of the view interfaces: no other SDK source of this
+// subset defines them, and every module with an editor needs them.
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
+#if SMTG_OS_LINUX
+namespace Linux {
+DEF_CLASS_IID (IEventHandler)
+DEF_CLASS_IID (ITimerHandler)
+DEF_CLASS_IID (IRunLoop)
+} // namespace Linux
+#endif
 
 IPluginFactory* gPluginFactory = nullptr;
 

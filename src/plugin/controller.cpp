@@ -1,0 +1,277 @@
+#include "plugin/controller.h"
+
+#include "engine/processor_state.h"
+#include "params/param_specs.h"
+#include "params/param_text.h"
+#include "plugin/plugin_ids.h"
+#include "presets/factory_bank.h"
+
+#include "base/source/fstreamer.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace zorvane {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+std::atomic<Controller::EditorFactory> gEditorFactory{nullptr};
+
+// Controller state stream: magic, version, payload length, preset file image.
+constexpr std::uint32_t kStateMagic = 0x5A525643; // "ZRVC", first character most significant
+constexpr std::uint32_t kStateVersion = 1;
+constexpr std::size_t kStateHeaderBytes = 12;
+constexpr std::uint32_t kMaxStatePayload = static_cast<std::uint32_t>(kMaxPresetFileBytes);
+
+constexpr int kMaxTextChars = 127; // String128 minus its terminator
+
+constexpr std::string_view kEditorViewName = "editor";
+
+struct MidiAssignment {
+    CtrlNumber controller;
+    ParamId param;
+};
+
+// MIDI 71 and 74 are the sound controllers 2 (timbre / resonance) and 5 (brightness).
+constexpr std::array<MidiAssignment, 7> kMidiAssignments{{
+    {kCtrlModWheel, ParamId::ModWheel},
+    {kCtrlSustainOnOff, ParamId::SustainPedal},
+    {71, ParamId::Resonance},
+    {74, ParamId::Cutoff},
+    {kCtrlAllSoundsOff, ParamId::AllNotesOff},
+    {kCtrlAllNotesOff, ParamId::AllNotesOff},
+    {kPitchBend, ParamId::PitchBend},
+}};
+
+bool isKnownParam(ParamID tag) { return tag < kParamCount; }
+
+// 7-bit texts become 16-bit one character at a time.
+void widen(const char* text, String128 out) {
+    int i = 0;
+    for (; i < kMaxTextChars && text[i] != '\0'; ++i)
+        out[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
+    out[i] = 0;
+}
+
+// Reads until `size` bytes arrived or the stream has no more; returns the count.
+std::size_t readUpTo(IBStream* stream, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::size_t total = 0;
+    while (total < size) {
+        int32 got = 0;
+        const int32 want = static_cast<int32>(std::min<std::size_t>(size - total, 0x7FFFFFFF));
+        if (stream->read(bytes + total, want, &got) != kResultOk || got <= 0) break;
+        total += static_cast<std::size_t>(std::min(got, want));
+    }
+    return total;
+}
+
+std::uint32_t readLittleEndian32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+} // namespace
+
+void Controller::setEditorFactory(EditorFactory factory) { gEditorFactory.store(factory); }
+
+FUnknown* Controller::createInstance(void* /*context*/) {
+    auto* controller = new (std::nothrow) Controller;
+    return controller ? static_cast<IEditController*>(controller) : nullptr;
+}
+
+tresult PLUGIN_API Controller::initialize(FUnknown* context) {
+    const tresult result = EditControllerEx1::initialize(context);
+    if (result != kResultOk) return result;
+
+    String128 name{};
+    widen(kProductName, name);
+    addUnit(new Unit(name, kRootUnitId, kNoParentUnitId, kNoProgramListId));
+    for (std::size_t u = 1; u < kUnitCount; ++u) {
+        widen(kUnitNames[u], name);
+        addUnit(new Unit(name, static_cast<UnitID>(u), kRootUnitId, kNoProgramListId));
+    }
+
+    const ParamValues& defaults = normalizedDefaults();
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        const ParamId id = paramAt(i);
+        const ParamSpec& spec = specOf(id);
+        int32 flags = ParameterInfo::kCanAutomate;
+        if (id == ParamId::Bypass)
+            flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
+        else if (isPerformanceControl(id))
+            flags = ParameterInfo::kIsHidden; // driven by MIDI, not by automation
+        String128 title{};
+        String128 units{};
+        widen(spec.name, title);
+        widen(spec.units, units);
+        parameters.addParameter(title, units, spec.stepCount, defaults[i], flags, static_cast<int32>(i), spec.unit,
+                                nullptr);
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
+    ParamValues values{};
+    if (!readProcessorState(stream, values)) return kResultFalse;
+    for (std::size_t i = 0; i < kParamCount; ++i) setParamNormalized(static_cast<ParamID>(i), values[i]);
+    // The sound now comes from the project, not from a user preset file.
+    resetReferencePreset();
+    return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getState(IBStream* stream) {
+    if (!stream) return kInvalidArgument;
+
+    PresetBytes payload;
+    if (!reference.name.empty()) {
+        std::string message;
+        if (!writePresetBytes(reference, payload, message)) return kResultFalse;
+    }
+    if (payload.size() > kMaxStatePayload) return kResultFalse;
+
+    IBStreamer out(stream, kLittleEndian);
+    if (!out.writeInt32u(kStateMagic) || !out.writeInt32u(kStateVersion) ||
+        !out.writeInt32u(static_cast<std::uint32_t>(payload.size())))
+        return kResultFalse;
+    if (!payload.empty()) {
+        const auto size = static_cast<TSize>(payload.size());
+        if (out.writeRaw(payload.data(), size) != size) return kResultFalse;
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API Controller::setState(IBStream* stream) {
+    if (!stream) return kInvalidArgument;
+
+    std::array<std::uint8_t, kStateHeaderBytes> header{};
+    const std::size_t got = readUpTo(stream, header.data(), header.size());
+    if (got == 0) {
+        // Hosts may hand over an empty controller state.
+        resetReferencePreset();
+        return kResultOk;
+    }
+    if (got < header.size()) return kResultFalse;
+    const std::uint32_t magic = readLittleEndian32(header.data());
+    const std::uint32_t version = readLittleEndian32(header.data() + 4);
+    const std::uint32_t length = readLittleEndian32(header.data() + 8);
+    if (magic != kStateMagic || version != kStateVersion || length > kMaxStatePayload) return kResultFalse;
+    if (length == 0) {
+        resetReferencePreset();
+        return kResultOk;
+    }
+
+    PresetBytes payload(length);
+    if (readUpTo(stream, payload.data(), payload.size()) != payload.size()) return kResultFalse;
+    PresetData parsed;
+    std::string message;
+    if (!readPresetBytes(payload, parsed, message)) return kResultFalse;
+    reference = std::move(parsed);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getParamStringByValue(ParamID tag, ParamValue valueNormalized, String128 string) {
+    if (!isKnownParam(tag) || !string) return kResultFalse;
+    widen(formatParamValue(paramAt(tag), valueNormalized).c_str(), string);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string, ParamValue& valueNormalized) {
+    if (!isKnownParam(tag) || !string) return kResultFalse;
+    std::array<char, kMaxTextChars + 1> text{};
+    for (int i = 0; i < kMaxTextChars && string[i] != 0; ++i)
+        text[static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint16_t>(string[i]) & 0xFF);
+    const auto parsed = parseParamText(paramAt(tag), text.data());
+    if (!parsed) return kResultFalse;
+    valueNormalized = *parsed;
+    return kResultOk;
+}
+
+ParamValue PLUGIN_API Controller::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized) {
+    return isKnownParam(tag) ? normalizedToPlain(paramAt(tag), valueNormalized) : valueNormalized;
+}
+
+ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID tag, ParamValue plainValue) {
+    return isKnownParam(tag) ? plainToNormalized(paramAt(tag), plainValue) : plainValue;
+}
+
+IPlugView* PLUGIN_API Controller::createView(FIDString name) {
+    if (!name || kEditorViewName != name) return nullptr;
+    const EditorFactory factory = gEditorFactory.load();
+    return factory ? factory(this) : nullptr;
+}
+
+tresult PLUGIN_API Controller::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                           CtrlNumber midiControllerNumber, ParamID& id) {
+    if (busIndex != 0 || channel != 0) return kResultFalse;
+    for (const MidiAssignment& a : kMidiAssignments) {
+        if (a.controller == midiControllerNumber) {
+            id = static_cast<ParamID>(a.param);
+            return kResultTrue;
+        }
+    }
+    return kResultFalse;
+}
+
+void Controller::applyPresetValues(const ParamValues& values) {
+    startGroupEdit();
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        if (isPerformanceControl(paramAt(i))) continue;
+        const auto tag = static_cast<ParamID>(i);
+        beginEdit(tag);
+        setParamNormalized(tag, values[i]);
+        performEdit(tag, values[i]);
+        endEdit(tag);
+    }
+    finishGroupEdit();
+    setDirty(true);
+}
+
+ParamValues Controller::captureCurrentValues() {
+    ParamValues values = normalizedDefaults();
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        if (!isPerformanceControl(paramAt(i))) values[i] = getParamNormalized(static_cast<ParamID>(i));
+    }
+    return values;
+}
+
+void Controller::resetReferencePreset() { reference = PresetData{}; }
+
+bool Controller::selectFactoryPreset(int index) {
+    if (index < 0 || index >= static_cast<int>(kFactoryPresetCount)) return false;
+    resetReferencePreset();
+    applyPresetValues(factoryPresetBank()[static_cast<std::size_t>(index)].values);
+    return true;
+}
+
+int Controller::findMatchingFactoryPreset() {
+    ParamValues current{};
+    for (std::size_t i = 0; i < kParamCount; ++i) current[i] = getParamNormalized(static_cast<ParamID>(i));
+    return zorvane::findMatchingFactoryPreset(current);
+}
+
+std::string Controller::displayedPresetName() { return zorvane::displayedPresetName(reference, captureCurrentValues()); }
+
+bool Controller::loadPresetData(const PresetData& preset) {
+    if (!isWritablePreset(preset)) return false;
+    reference = preset;
+    applyPresetValues(preset.values);
+    return true;
+}
+
+void Controller::rememberSavedPreset(const PresetData& preset) {
+    reference = preset;
+    setDirty(true);
+}
+
+} // namespace zorvane

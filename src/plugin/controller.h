@@ -1,0 +1,91 @@
+#pragma once
+
+#include "params/param_id.h"
+#include "presets/preset_file.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <string>
+
+namespace zorvane {
+
+// The edit controller: parameters and units for the host, value texts, MIDI
+// controller mapping, the controller's own state (the reference preset) and
+// the preset operations the editor calls. It never talks to the processor;
+// the processor's values reach it only through setComponentState.
+class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
+public:
+    // The editor lives in its own library; the module installs its view factory
+    // here so that this class does not depend on it.
+    using EditorFactory = Steinberg::IPlugView* (*)(Controller*);
+    static void setEditorFactory(EditorFactory factory);
+
+    // Factory creation function: a new controller as its IEditController, or
+    // nullptr when allocation fails.
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    Controller() = default;
+
+    //--- IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+
+    //--- IEditController
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+    //--- IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+
+    //--- Operations for the preset code and the editor (main thread only)
+
+    // Sends every sound parameter (not the performance controls) to the host as
+    // one grouped edit and marks the project dirty.
+    void applyPresetValues(const ParamValues& values);
+    // The current sound: defaults for the performance controls, the parameter
+    // values for everything else.
+    ParamValues captureCurrentValues();
+
+    // Empty name, default values: no user preset is the reference.
+    void resetReferencePreset();
+    const PresetData& referencePreset() const { return reference; }
+
+    // Index 0..23 of the factory bank; anything else does nothing and returns false.
+    bool selectFactoryPreset(int index);
+    // Lowest bank index matching the current values, or -1.
+    int findMatchingFactoryPreset();
+    // The user preset's name (with " *" once changed), else the matching factory
+    // preset's name, else "CUSTOM / MODIFIED".
+    std::string displayedPresetName();
+
+    // A loaded user preset becomes the reference and is sent to the host. False,
+    // and nothing changed, when the preset could not be saved as it is (invalid
+    // name or a value outside [0, 1]).
+    bool loadPresetData(const PresetData& preset);
+    // A just-saved preset becomes the reference; the project is marked dirty.
+    void rememberSavedPreset(const PresetData& preset);
+
+    OBJ_METHODS(Controller, EditControllerEx1)
+    DEFINE_INTERFACES
+        DEF_INTERFACE(IMidiMapping)
+    END_DEFINE_INTERFACES(EditControllerEx1)
+    REFCOUNT_METHODS(EditControllerEx1)
+
+private:
+    PresetData reference;
+};
+
+} // namespace zorvane
