@@ -1,0 +1,67 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace zorvane {
+
+// Six first-order allpass stages per channel with a saturated feedback path.
+// The stage sweeps its own allpass corners every 16 samples; the LFO phase moves
+// every sample. The right channel leads the left by a quarter cycle x depth.
+struct PhaserStage {
+    static constexpr int kStages = 6;
+    static constexpr int kRefreshInterval = 16;
+    // Stage corners relative to the sweep centre.
+    static constexpr std::array<double, kStages> kStageFactors{0.65, 0.85, 1.0, 1.2, 1.55, 1.9};
+
+    double sampleRate = 48000.0;
+    double lfoPhase = 0.0;     // [0, 1)
+    double lfoIncrement = 0.0; // Hz / sr
+    double depth = 0.0;        // 0..1
+    double feedback = 0.0;     // 0..0.85
+    double mix = 0.0;          // 0..1
+    std::int32_t refreshCounter = 0; // samples processed; corners refresh at multiples of 16
+    std::array<std::array<double, kStages>, 2> stageStates{}; // [left, right][stage]
+    std::array<std::array<double, kStages>, 2> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
+    std::array<double, 2> feedbackSample{};                    // last stage output per channel
+
+    void prepare(double rate);
+    void reset();
+    void updateCoefficients(const ParamValues& plain);
+    // Recomputes the twelve allpass coefficients from the current phase (tan, exp2).
+    void refreshStageCoefs();
+
+    Stereo process(Stereo in) {
+        lfoPhase += lfoIncrement;
+        if (lfoPhase >= 1.0) lfoPhase -= 1.0;
+
+        if (refreshCounter % kRefreshInterval == 0) refreshStageCoefs();
+        // Wraps instead of overflowing; 2^32 is a multiple of 16, so the schedule is unchanged.
+        refreshCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(refreshCounter) + 1u);
+
+        return {processChannel(0, in.left), processChannel(1, in.right)};
+    }
+
+private:
+    double processChannel(int ch, double x) {
+        double v = std::tanh(feedbackSample[ch]) * feedback + x;
+        auto& states = stageStates[ch];
+        const auto& coefs = stageCoefs[ch];
+        for (int k = 0; k < kStages; ++k) {
+            // Transposed first-order allpass.
+            const double c = coefs[k];
+            const double out = states[k] - c * v;
+            states[k] = snapDenormal(c * out + v);
+            v = out;
+        }
+        feedbackSample[ch] = snapDenormal(v);
+        if (mix > 0.0) return ((x + v) * 0.5 / (feedback * 0.5 + 1.0) - x) * mix + x;
+        return x;
+    }
+};
+
+} // namespace zorvane

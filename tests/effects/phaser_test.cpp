@@ -1,0 +1,214 @@
+#include "effects/phaser.h"
+#include "params/param_specs.h"
+#include "support/alloc_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace zorvane {
+namespace {
+
+ParamValues defaultPlain() {
+    ParamValues p{};
+    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    return p;
+}
+
+ParamValues phaserPlain(double rateHz, double depthPct, double feedbackPct, double mixPct) {
+    ParamValues p = defaultPlain();
+    p[ParamId::PhaserRate] = rateHz;
+    p[ParamId::PhaserDepth] = depthPct;
+    p[ParamId::PhaserFeedback] = feedbackPct;
+    p[ParamId::PhaserDryWet] = mixPct;
+    return p;
+}
+
+PhaserStage makePhaser(double sr, const ParamValues& plain) {
+    PhaserStage ph;
+    ph.prepare(sr);
+    ph.reset();
+    ph.updateCoefficients(plain);
+    return ph;
+}
+
+// Deterministic white noise in [-1, 1].
+struct Noise {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    double next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
+    }
+};
+
+// The corner a coefficient (1 - t) / (1 + t), t = tan(pi f / sr), stands for.
+double cornerOf(double coef, double sr) { return std::atan((1.0 - coef) / (1.0 + coef)) * sr / kPi; }
+
+TEST(Phaser, DepthZeroHoldsTheStagesAroundEightHundredHertz) {
+    const double sr = 48000.0;
+    PhaserStage ph = makePhaser(sr, phaserPlain(3.0, 0.0, 35.0, 100.0));
+    const double expected[6] = {520.0, 680.0, 800.0, 960.0, 1240.0, 1520.0};
+    Noise noise;
+    // Check at several points of the LFO cycle: with no depth the phase must not matter.
+    for (int n = 0; n < 20000; ++n) {
+        ph.process({noise.next(), noise.next()});
+        if (n % 4999 != 0) continue;
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_NEAR(cornerOf(ph.stageCoefs[0][k], sr), expected[k], 1e-6) << "stage " << k << " sample " << n;
+            EXPECT_EQ(ph.stageCoefs[0][k], ph.stageCoefs[1][k]) << "stage " << k;
+        }
+    }
+}
+
+TEST(Phaser, DepthZeroGivesIdenticalChannelsForMonoInput) {
+    PhaserStage ph = makePhaser(48000.0, phaserPlain(1.0, 0.0, 85.0, 100.0));
+    Noise noise;
+    for (int n = 0; n < 5000; ++n) {
+        const double x = noise.next();
+        const Stereo out = ph.process({x, x});
+        ASSERT_EQ(out.left, out.right) << n;
+    }
+}
+
+TEST(Phaser, FullDepthSweepsTwoPointFourOctavesWithTheRightChannelAQuarterAhead) {
+    const double sr = 48000.0;
+    PhaserStage ph = makePhaser(sr, phaserPlain(2.0, 100.0, 0.0, 100.0));
+    double lo = 1e9, hi = 0.0;
+    for (int n = 0; n < 48000; ++n) {
+        ph.process({0.0, 0.0});
+        if (n % 16 != 0) continue; // right after a refresh
+        const double fl = cornerOf(ph.stageCoefs[0][2], sr);
+        const double fr = cornerOf(ph.stageCoefs[1][2], sr);
+        lo = std::min(lo, fl);
+        hi = std::max(hi, fl);
+        // Left follows sin, right cos of the same phase: the sweep offsets are on a unit circle.
+        const double sl = std::log2(fl / 800.0) / 2.4;
+        const double sq = std::log2(fr / 800.0) / 2.4;
+        ASSERT_NEAR(sl * sl + sq * sq, 1.0, 1e-9) << n;
+    }
+    EXPECT_NEAR(lo, 151.57, 0.05);
+    EXPECT_NEAR(hi, 4222.4, 0.1);
+}
+
+TEST(Phaser, StageCornersStopAtTheNyquistGuard) {
+    const double sr = 8000.0;
+    PhaserStage ph = makePhaser(sr, phaserPlain(1.0, 100.0, 0.0, 100.0));
+    double hi[6] = {};
+    for (int n = 0; n < 8000; ++n) {
+        ph.process({0.0, 0.0});
+        for (int k = 0; k < 6; ++k) hi[k] = std::max(hi[k], cornerOf(ph.stageCoefs[0][k], sr));
+    }
+    // The sweep top of 4222.4 Hz x factor is clipped to 3360 Hz for all stages but the lowest.
+    EXPECT_NEAR(hi[0], 4222.4 * 0.65, 0.2);
+    for (int k = 1; k < 6; ++k) EXPECT_NEAR(hi[k], 0.42 * sr, 1e-6) << "stage " << k;
+}
+
+TEST(Phaser, AllpassChainKeepsTheLevelOfASine) {
+    // Without feedback the wet path is a pure allpass: out = (x + v) / 2, so v = 2 out - x.
+    const double sr = 48000.0;
+    for (double hz : {60.0, 800.0, 1500.0, 9000.0}) {
+        PhaserStage ph = makePhaser(sr, phaserPlain(0.35, 0.0, 0.0, 100.0));
+        double inPower = 0.0, wetPower = 0.0;
+        for (int n = 0; n < 96000; ++n) {
+            const double x = std::sin(kTwoPi * hz * n / sr);
+            const Stereo out = ph.process({x, x});
+            if (n < 48000) continue;
+            const double v = 2.0 * out.left - x;
+            inPower += x * x;
+            wetPower += v * v;
+        }
+        EXPECT_NEAR(wetPower / inPower, 1.0, 2e-3) << hz << " Hz";
+    }
+}
+
+TEST(Phaser, FeedbackSettlesOnTheSaturatedFixedPointAtDc) {
+    // The allpass chain has unity gain at DC, so v settles where v = x + fb tanh(v);
+    // the wet output is (x + v) / 2 normalised by 1 + fb / 2.
+    const double x = 0.3;
+    for (double fbPct : {0.0, 35.0, 85.0}) {
+        const double fb = fbPct * 0.01;
+        double v = x;
+        for (int i = 0; i < 2000; ++i) v = x + fb * std::tanh(v);
+        PhaserStage ph = makePhaser(48000.0, phaserPlain(0.35, 0.0, fbPct, 100.0));
+        Stereo out{};
+        for (int n = 0; n < 96000; ++n) out = ph.process({x, x});
+        EXPECT_NEAR(out.left, (x + v) * 0.5 / (1.0 + fb * 0.5), 1e-9) << fbPct;
+        EXPECT_NEAR(out.right, out.left, 1e-12);
+    }
+}
+
+TEST(Phaser, ZeroMixPassesTheInputExactlyWhileTheChainRuns) {
+    const double sr = 48000.0;
+    const ParamValues dry = phaserPlain(0.7, 80.0, 60.0, 0.0);
+    const ParamValues wet = phaserPlain(0.7, 80.0, 60.0, 100.0);
+    PhaserStage muted = makePhaser(sr, dry);
+    PhaserStage live = makePhaser(sr, wet);
+    Noise noise;
+    for (int n = 0; n < 4000; ++n) {
+        if (n == 2000) muted.updateCoefficients(wet);
+        const Stereo in{noise.next(), noise.next()};
+        const Stereo a = muted.process(in);
+        const Stereo b = live.process(in);
+        if (n < 2000) {
+            ASSERT_EQ(a.left, in.left) << n;
+            ASSERT_EQ(a.right, in.right) << n;
+        } else {
+            // The muted stage ran its states all along, so it continues exactly like the live one.
+            ASSERT_EQ(a.left, b.left) << n;
+            ASSERT_EQ(a.right, b.right) << n;
+        }
+    }
+}
+
+TEST(Phaser, ResetStartsAgainFromTheBeginning) {
+    const ParamValues plain = phaserPlain(1.3, 100.0, 85.0, 100.0);
+    PhaserStage used = makePhaser(48000.0, plain);
+    Noise noise;
+    for (int n = 0; n < 1237; ++n) used.process({noise.next(), noise.next()});
+    used.reset();
+    used.updateCoefficients(plain);
+    PhaserStage fresh = makePhaser(48000.0, plain);
+    Noise again;
+    for (int n = 0; n < 3000; ++n) {
+        const Stereo in{again.next(), again.next()};
+        const Stereo a = used.process(in);
+        const Stereo b = fresh.process(in);
+        ASSERT_EQ(a.left, b.left) << n;
+        ASSERT_EQ(a.right, b.right) << n;
+    }
+}
+
+TEST(Phaser, ExtremeSettingsStayBoundedAndFinite) {
+    for (double sr : {8000.0, 48000.0, 384000.0}) {
+        PhaserStage ph = makePhaser(sr, phaserPlain(8.0, 100.0, 85.0, 100.0));
+        Noise noise;
+        double peak = 0.0;
+        for (int n = 0; n < 200000; ++n) {
+            // Full-scale square bursts alternating with noise.
+            const double x = (n / 500) % 2 ? ((n / 7) % 2 ? 1.0 : -1.0) : noise.next();
+            const Stereo out = ph.process({x, -x});
+            ASSERT_TRUE(std::isfinite(out.left) && std::isfinite(out.right)) << sr << " " << n;
+            peak = std::max({peak, std::fabs(out.left), std::fabs(out.right)});
+        }
+        EXPECT_LT(peak, 4.0) << sr;
+    }
+}
+
+TEST(Phaser, ProcessingAndUpdatesDoNotAllocate) {
+    const ParamValues plain = phaserPlain(2.0, 70.0, 35.0, 50.0);
+    PhaserStage ph = makePhaser(48000.0, plain);
+    test::AllocationScope scope;
+    for (int n = 0; n < 1024; ++n) {
+        if (n % 16 == 0) ph.updateCoefficients(plain);
+        ph.process({0.5, -0.5});
+    }
+    EXPECT_EQ(scope.allocations(), 0u);
+}
+
+} // namespace
+} // namespace zorvane
