@@ -1,0 +1,27 @@
+#include "effects/flanger.h"
+
+#include <cstddef>
+
+namespace zorvane {
+
+void FlangerStage::prepare(double rate) {
+    sampleRate = rate;
+    const std::size_t length = static_cast<std::size_t>(rate * 0.012) + 4;
+    for (DelayLine& line : lines) line.allocate(length);
+    for (OnePoleHighPass& hp : dcBlock) hp.setCorner(20.0, rate);
+}
+
+void FlangerStage::reset() {
+    lfoPhase = 0.0;
+    for (DelayLine& line : lines) line.clear();
+    for (OnePoleHighPass& hp : dcBlock) hp.reset();
+}
+
+void FlangerStage::updateCoefficients(const ParamValues& plain) {
+    lfoIncrement = plain[ParamId::FlangerRate] / sampleRate;
+    depthMs = plain[ParamId::FlangerDepth];
+    feedback = plain[ParamId::FlangerFeedback] * 0.01;
+    mix = plain[ParamId::FlangerDryWet] * 0.01;
+}
+
+} // namespace zorvane

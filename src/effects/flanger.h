@@ -1,0 +1,48 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <array>
+#include <cmath>
+
+namespace zorvane {
+
+// Short modulated delay per channel, 1 ms minimum plus a sine sweep of depthMs.
+// The feedback path is high-passed at 20 Hz and saturated; the output taps the
+// raw delayed signal. The right channel's LFO is a quarter cycle ahead.
+struct FlangerStage {
+    double sampleRate = 48000.0;
+    double lfoPhase = 0.0;     // [0, 1)
+    double lfoIncrement = 0.0; // Hz / sr
+    double depthMs = 0.0;      // 0.1..8 ms sweep above the 1 ms minimum
+    double feedback = 0.0;     // -0.9..0.9
+    double mix = 0.0;          // 0..1
+    std::array<DelayLine, 2> lines;        // left, right
+    std::array<OnePoleHighPass, 2> dcBlock; // 20 Hz, feedback paths only
+
+    // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).
+    void prepare(double rate);
+    void reset();
+    void updateCoefficients(const ParamValues& plain);
+
+    Stereo process(Stereo in) {
+        lfoPhase += lfoIncrement;
+        if (lfoPhase >= 1.0) lfoPhase -= 1.0;
+        return {processChannel(0, in.left), processChannel(1, in.right)};
+    }
+
+private:
+    double processChannel(int ch, double x) {
+        const double lfo = std::sin((ch * 0.25 + lfoPhase) * kTwoPi);
+        const double d = ((lfo * 0.5 + 0.5) * depthMs + 1.0) * 0.001 * sampleRate;
+        DelayLine& line = lines[ch];
+        const double r = line.read(d);
+        const double h = dcBlock[ch].step(r);
+        line.write(std::tanh(h) * feedback + x);
+        if (mix > 0.0) return ((x + r) * 0.5 / (std::fabs(feedback) * 0.5 + 1.0) - x) * mix + x;
+        return x;
+    }
+};
+
+} // namespace zorvane
