@@ -1,0 +1,18 @@
+#include "effects/compressor.h"
+
+namespace zorvane {
+
+void CompressorStage::prepare(double rate) { sampleRate = rate; }
+
+void CompressorStage::reset() { envelope = 0.0; }
+
+void CompressorStage::updateCoefficients(const ParamValues& plain) {
+    thresholdDb = plain[ParamId::CompressorThreshold];
+    ratio = plain[ParamId::CompressorRatio];
+    attackCoef = timeConstantCoef(plain[ParamId::CompressorAttack] * 0.001, sampleRate);
+    releaseCoef = timeConstantCoef(plain[ParamId::CompressorRelease] * 0.001, sampleRate);
+    makeupDb = plain[ParamId::CompressorMakeup];
+    mix = plain[ParamId::CompressorDryWet] * 0.01;
+}
+
+} // namespace zorvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorvane {
+
+// Gain change in dB for a level `overDb` above the threshold: a 6 dB soft knee
+// (quadratic between -3 and +3 dB) joining the straight 1/ratio line.
+inline double compressorGainChangeDb(double overDb, double ratio) {
+    const double slope = 1.0 / ratio - 1.0;
+    if (overDb <= -3.0) return 0.0;
+    if (overDb >= 3.0) return slope * overDb;
+    const double k = overDb + 3.0;
+    return slope * k * k / 12.0;
+}
+
+// Feed-forward peak compressor, stereo linked: one envelope on max(|L|, |R|) and
+// one gain for both channels. The dry/wet amount blends the gain itself.
+struct CompressorStage {
+    double sampleRate = 48000.0;
+    double envelope = 0.0;    // linked peak envelope, linear
+    double thresholdDb = 0.0; // -48..0 dB
+    double ratio = 1.0;       // 1..20
+    double attackCoef = 0.0;  // exp(-1 / (sr x attack))
+    double releaseCoef = 0.0; // exp(-1 / (sr x release))
+    double makeupDb = 0.0;    // 0..18 dB
+    double mix = 0.0;         // 0..1
+
+    void prepare(double rate);
+    void reset();
+    void updateCoefficients(const ParamValues& plain);
+
+    Stereo process(Stereo in) {
+        const double peak = std::max(std::fabs(in.left), std::fabs(in.right));
+        const double k = peak > envelope ? attackCoef : releaseCoef;
+        envelope = snapDenormal(peak + (envelope - peak) * k);
+        if (!(mix > 0.0)) return in;
+
+        // Silence reads as -240 dB rather than -inf.
+        const double over = 20.0 * std::log10(std::max(envelope, 1e-12)) - thresholdDb;
+        const double change = compressorGainChangeDb(over, ratio);
+        const double gain = std::pow(10.0, (change + makeupDb) * 0.05);
+        const double g = (gain - 1.0) * mix + 1.0;
+        return {in.left * g, in.right * g};
+    }
+};
+
+} // namespace zorvane
