@@ -1,0 +1,117 @@
+#pragma once
+
+#include "editor/control_specs.h"
+#include "editor/mouse_interaction.h"
+#include "editor/paint_model.h"
+#include "editor/platform_ui.h"
+#include "editor/preset_browser.h"
+#include "editor/snapshot_interface.h"
+#include "params/param_id.h"
+
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace zorvane {
+
+class Canvas;
+class Controller;
+
+// The plug-in's view: one canvas on a fixed 1040 x 780 design, stretched by the
+// host's content scale factor. The platform window (a thin shell) delivers mouse
+// events and the 50 ms timer here and paints what paintModel() describes; without a
+// window the view still works, headless, for tools and tests.
+class Editor : public Steinberg::Vst::EditorView,
+               public Steinberg::IPlugViewContentScaleSupport,
+               public IZorvaneSnapshot {
+public:
+    static constexpr double kMinScaleFactor = 0.5;
+    static constexpr double kMaxScaleFactor = 3.0;
+    static constexpr int kPollIntervalMs = 50;
+
+    // Creates the platform window inside `parent` for an editor being attached;
+    // nullptr when that fails. With no factory installed the view attaches without
+    // a window of its own.
+    using WindowFactory = std::unique_ptr<EditorWindow> (*)(Editor& editor, void* parent,
+                                                            Steinberg::FIDString platformType);
+    static void setWindowFactory(WindowFactory factory);
+
+    explicit Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi = makePlatformUi());
+    ~Editor() override;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    //--- IPlugView
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+
+    //--- IPlugViewContentScaleSupport
+    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+
+    //--- IZorvaneSnapshot
+    Steinberg::tresult PLUGIN_API renderPng(const char* path, Steinberg::int32 page, double scale) override;
+
+    //--- From the platform window (client coordinates in device pixels)
+    void onMouseMove(int x, int y, bool shiftDown) { mouse_.mouseMove(x, y, shiftDown); }
+    void onLeftButtonDown(int x, int y) { mouse_.leftButtonDown(x, y); }
+    void onLeftButtonUp() { mouse_.leftButtonUp(); }
+    void onLeftButtonDoubleClick(int x, int y) { mouse_.leftButtonDoubleClick(x, y); }
+    void onMouseWheel(int x, int y, int delta, bool shiftDown) { mouse_.wheel(x, y, delta, shiftDown); }
+    void onMouseLeave() { mouse_.mouseLeave(); }
+    void onCaptureLost() { mouse_.captureLost(); }
+    // The 50 ms poll: picks up changes made by the host, automation or presets.
+    // True when it asked for a repaint.
+    bool onTimer();
+
+    // What a frame shows now.
+    PaintModel paintModel() const;
+    void paintFrame(Canvas& canvas) const;
+
+    double scaleFactor() const { return scaleFactor_; }
+    bool hasWindow() const { return window_ != nullptr; }
+    MouseInteraction& mouse() { return mouse_; }
+    PresetBrowser& browser() { return browser_; }
+
+    OBJ_METHODS(Editor, EditorView)
+    DEFINE_INTERFACES
+        DEF_INTERFACE(IPlugViewContentScaleSupport)
+        DEF_INTERFACE(IZorvaneSnapshot)
+    END_DEFINE_INTERFACES(EditorView)
+    REFCOUNT_METHODS(EditorView)
+
+private:
+    // What the view logic holds on to: forwards to the platform window while there is one.
+    class WindowLink final : public EditorWindow {
+    public:
+        explicit WindowLink(Editor& editor) : editor_(editor) {}
+        void invalidate() override;
+        void captureMouse() override;
+        void releaseMouse() override;
+        void trackMouseLeave() override;
+        void resize(int width, int height) override;
+
+    private:
+        Editor& editor_;
+    };
+
+    void closeWindow();
+
+    Controller* controller_;
+    double scaleFactor_ = 1.0;
+    std::array<ControlSpec, kControlCount> controls_ = kControlSpecs;
+    ParamArray<double> valueCache_{};
+    std::string lastPresetName_;
+    bool isOpen_ = false; // between attached and removed
+    std::unique_ptr<EditorWindow> window_;
+    std::unique_ptr<PlatformUi> platformUi_;
+    WindowLink windowLink_{*this};
+    PresetBrowser browser_;
+    MouseInteraction mouse_;
+};
+
+} // namespace zorvane

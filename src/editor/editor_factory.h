@@ -1,0 +1,13 @@
+#pragma once
+
+#include "pluginterfaces/gui/iplugview.h"
+
+namespace zorvane {
+
+class Controller;
+
+// The view for the controller's "editor" request, or nullptr (no controller, or
+// out of memory). The module installs this with Controller::setEditorFactory.
+Steinberg::IPlugView* createEditorView(Controller* controller);
+
+} // namespace zorvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/platform_ui.h"
+#include "presets/preset_storage.h"
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace zorvane {
+
+class Controller;
+
+// The top bar's flows: the preset menu, the arrows, SAVE AS..., LOAD... and FOLDER.
+// It keeps no state of its own: what is current comes from the controller every
+// time, the user list from the folder every time.
+class PresetBrowser {
+public:
+    // Menu command identifiers.
+    static constexpr int kCommandNone = 0;
+    static constexpr int kCommandSaveAs = 1;
+    static constexpr int kCommandLoad = 2;
+    static constexpr int kCommandOpenFolder = 3;
+    static constexpr int kFactoryCommandBase = 100;
+    static constexpr int kUserCommandBase = 1000;
+
+    static constexpr const char* kMessageTitle = "Zorvane - Presets";
+    static constexpr const char* kNoUserPresetsItem = "No presets yet - use SAVE AS...";
+    static constexpr const char* kDialogFailedMessage = "The file dialog could not be opened.";
+    static constexpr const char* kWrongExtensionMessage = "Please use the .zorvpreset file extension.";
+    static constexpr const char* kPresetRefusedMessage = "Invalid preset name or settings. The current sound was kept.";
+    static constexpr const char* kSaveTitle = "Save Zorvane preset - choose a name";
+    static constexpr const char* kLoadTitle = "Load Zorvane preset";
+    static constexpr const char* kFilterName = "Zorvane presets (*.zorvpreset)";
+    static constexpr const char* kFilterPattern = "*.zorvpreset";
+    static constexpr const char* kDefaultExtension = "zorvpreset";
+#if defined(_WIN32)
+    static constexpr const char* kOpenFolderFailedMessage = "Cannot open the preset folder in Explorer.";
+#else
+    static constexpr const char* kOpenFolderFailedMessage = "Cannot open the preset folder in the file manager.";
+#endif
+
+    // `scaleFactor` is read at every menu, so it follows the view's current factor.
+    PresetBrowser(Controller& controller, PlatformUi& ui, EditorWindow& window, const double& scaleFactor);
+
+    void showPresetMenu();
+    // direction -1 ("<") or +1 (">") through the factory bank and then the user presets.
+    void stepPreset(int direction);
+    void runPresetFileDialog(bool save);
+    void loadPresetFile(const std::filesystem::path& path);
+    void openPresetFolder();
+
+    void showPresetMessage(std::string_view text);
+    // The user presets, sorted by name; a folder or listing failure has been shown.
+    std::vector<UserPresetEntry> collectUserPresets();
+
+private:
+    bool presetFolder(std::filesystem::path& folder);
+    void savePreset(const std::filesystem::path& path);
+
+    Controller& controller_;
+    PlatformUi& ui_;
+    EditorWindow& window_;
+    const double& scaleFactor_;
+};
+
+} // namespace zorvane
