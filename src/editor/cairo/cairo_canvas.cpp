@@ -1,0 +1,218 @@
+#include "editor/cairo/cairo_canvas.h"
+
+#include "editor/control_specs.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <strings.h>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+bool familyInstalled(const char* wanted) {
+    PangoFontMap* map = pango_cairo_font_map_get_default(); // owned by Pango
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(map, &families, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i)
+        found = strcasecmp(pango_font_family_get_name(families[i]), wanted) == 0;
+    g_free(families);
+    return found;
+}
+
+} // namespace
+
+const char* CairoCanvas::fontFamily() {
+    // Fontconfig would silently substitute a missing family; ask once whether the
+    // design's family is really there.
+    static const char* const family = familyInstalled("Segoe UI") ? "Segoe UI" : "sans-serif";
+    return family;
+}
+
+CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight) : cr_(cr) {
+    cairo_save(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
+    cairo_scale(cr_, deviceWidth / kDesignWidth, deviceHeight / kDesignHeight);
+}
+
+CairoCanvas::~CairoCanvas() {
+    while (saveDepth_ > 0) restore();
+    cairo_restore(cr_);
+}
+
+void CairoCanvas::setSource(Argb c) {
+    cairo_set_source_rgba(cr_, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
+                          ((c >> 24) & 0xff) / 255.0);
+}
+
+void CairoCanvas::stroke(const Pen& pen) {
+    setSource(pen.colour);
+    const double w = pen.width;
+    cairo_set_line_width(cr_, w);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    // Dash lengths are multiples of the pen width: dash 3 on 1 off, dot 1 on 1 off.
+    switch (pen.style) {
+    case PenStyle::Solid: cairo_set_dash(cr_, nullptr, 0, 0.0); break;
+    case PenStyle::Dash: {
+        const double dashes[2] = {3.0 * w, 1.0 * w};
+        cairo_set_dash(cr_, dashes, 2, 0.0);
+        break;
+    }
+    case PenStyle::Dot: {
+        const double dots[2] = {1.0 * w, 1.0 * w};
+        cairo_set_dash(cr_, dots, 2, 0.0);
+        break;
+    }
+    }
+    cairo_stroke(cr_);
+    cairo_set_dash(cr_, nullptr, 0, 0.0);
+}
+
+void CairoCanvas::clear(Argb colour) {
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    setSource(colour);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
+void CairoCanvas::fillRect(float x, float y, float w, float h, Argb colour) {
+    if (!(w > 0.0f) || !(h > 0.0f)) return;
+    cairo_rectangle(cr_, x, y, w, h);
+    setSource(colour);
+    cairo_fill(cr_);
+}
+
+void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style) {
+    if (utf8.empty() || !(w > 0.0f) || !(h > 0.0f) || !(style.size > 0.0f)) return;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+
+    PangoLayout* layout = pango_cairo_create_layout(cr_);
+    // Unhinted metrics: the layout then scales with the design instead of snapping
+    // to whole device pixels at each size.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
+
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, fontFamily());
+    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_width(layout, static_cast<int>(std::lround(w * PANGO_SCALE)));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(layout, style.centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double lineHeight = static_cast<double>(logical.height) / PANGO_SCALE;
+    cairo_move_to(cr_, x, y + (h - lineHeight) / 2.0);
+    setSource(style.colour);
+    pango_cairo_show_layout(cr_, layout);
+    g_object_unref(layout);
+    cairo_restore(cr_);
+}
+
+void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x2, y2);
+    stroke(pen);
+}
+
+void CairoCanvas::drawPolyline(const Pen& pen, std::span<const Point> points) {
+    if (points.size() < 2) return;
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+    stroke(pen);
+}
+
+void CairoCanvas::ellipsePath(float x, float y, float w, float h) {
+    // Build the path in a unit-circle frame, but stroke it in the design frame so
+    // the pen keeps its width on flat ellipses.
+    cairo_save(cr_);
+    cairo_translate(cr_, x + w / 2.0, y + h / 2.0);
+    cairo_scale(cr_, w / 2.0, h / 2.0);
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, 0.0, 0.0, 1.0, 0.0, 2.0 * 3.14159265358979323846);
+    cairo_close_path(cr_);
+    cairo_restore(cr_);
+}
+
+void CairoCanvas::drawEllipse(const Pen& pen, float x, float y, float w, float h) {
+    if (!(w > 0.0f) || !(h > 0.0f)) return;
+    ellipsePath(x, y, w, h);
+    stroke(pen);
+}
+
+void CairoCanvas::fillEllipse(float x, float y, float w, float h, Argb colour) {
+    if (!(w > 0.0f) || !(h > 0.0f)) return;
+    ellipsePath(x, y, w, h);
+    setSource(colour);
+    cairo_fill(cr_);
+}
+
+void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees,
+                          float sweepDegrees) {
+    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
+    if (sweepDegrees == 0.0f) return;
+    const double sweep = std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0);
+    const double a0 = startDegrees * kDegreesToRadians;
+    const double a1 = (startDegrees + sweep) * kDegreesToRadians;
+    cairo_save(cr_);
+    cairo_translate(cr_, x + w / 2.0, y + h / 2.0);
+    cairo_scale(cr_, w / 2.0, h / 2.0);
+    cairo_new_sub_path(cr_);
+    // With y down, growing Cairo angles already turn clockwise on screen.
+    if (sweep > 0.0)
+        cairo_arc(cr_, 0.0, 0.0, 1.0, a0, a1);
+    else
+        cairo_arc_negative(cr_, 0.0, 0.0, 1.0, a0, a1);
+    cairo_restore(cr_);
+    stroke(pen);
+}
+
+void CairoCanvas::fillPolygon(std::span<const Point> points, Argb colour) {
+    if (points.size() < 3) return;
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+    cairo_close_path(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    setSource(colour);
+    cairo_fill(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+}
+
+void CairoCanvas::save() {
+    cairo_save(cr_);
+    ++saveDepth_;
+}
+
+void CairoCanvas::clipRect(float x, float y, float w, float h) {
+    cairo_rectangle(cr_, x, y, std::max(w, 0.0f), std::max(h, 0.0f));
+    cairo_clip(cr_);
+}
+
+void CairoCanvas::restore() {
+    if (saveDepth_ == 0) return; // unbalanced restore: keep the canvas's own frame
+    cairo_restore(cr_);
+    --saveDepth_;
+}
+
+} // namespace zorvane
