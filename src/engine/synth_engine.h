@@ -2,10 +2,11 @@
 
 #include "effects/building_blocks.h"
 #include "effects/effects_chain.h"
+#include "engine/acid_ladder.h"
 #include "engine/amp_envelope.h"
 #include "engine/biquad.h"
 #include "engine/note_slot.h"
-#include "engine/poly_blep.h"
+#include "engine/oscillator.h"
 #include "params/param_id.h"
 #include "params/param_specs.h"
 
@@ -101,13 +102,24 @@ struct SynthEngine {
         return out;
     }
 
+    // The ladder's corner for the next sample: envelope, accent and mod wheel
+    // above the cutoff, kept between 20 Hz and min(0.42 fs, 18 kHz).
+    double filterCutoff() const {
+        const double mod = plainSmoothed(ParamId::ModWheel);
+        const double depth = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves * filterEnv;
+        const double fc = cutoffHz * std::exp2(0.02 * mod + depth);
+        const double fMax = std::fmin(0.42 * sampleRate, 18000.0);
+        return fc < 20.0 ? 20.0 : (fc > fMax ? fMax : fc);
+    }
+
     // Beat clock restart of a note that finds nothing sounding and no host position.
     void restartBeatClock();
+
+    double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues[id]); }
 
 private:
     void smoothParameters();
     double renderVoice();
-    double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues[id]); }
     std::int32_t slideMode() const;
     double glideMs() const;
     void applyVelocity(double velocity);
@@ -147,61 +159,18 @@ inline double SynthEngine::renderVoice() {
     const double f = 440.0 * std::exp2((pitchOffset + currentPitch + bend - 69.0) / 12.0);
     const double fOsc = std::fmin(f, 0.18 * sampleRate);
 
-    // Cutoff, following the envelope, accent and mod wheel
-    const double mod = plainSmoothed(ParamId::ModWheel);
-    const double depth = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves * filterEnv;
-    double fc = cutoffHz * std::exp2(0.02 * mod + depth);
-    const double fMax = std::fmin(0.42 * sampleRate, 18000.0);
-    fc = fc < 20.0 ? 20.0 : (fc > fMax ? fMax : fc);
-
-    // Ladder coefficients at the doubled rate
-    const double g = std::tan(kPi * fc / (2.0 * sampleRate));
-    const double G = g / (1.0 + g);
-    const double h = 1.0 / (1.0 + g);
-    const double G2 = G * G;
-    const double G3 = G2 * G;
-    const double G4 = G2 * G2;
-    const double k = resonanceK;
-    const double A = driveGain;
-    const double inputGain = 0.55 * (1.0 + 0.18 * k);
-    const double feedbackNorm = 1.0 + k * G4;
+    const double fc = filterCutoff();
+    const LadderCoefs ladder = LadderCoefs::make(fc, sampleRate, resonanceK, driveGain, driveRoot);
     const double dt = fOsc / (2.0 * sampleRate);
 
+    // Two sub-steps at twice the rate; only the second one's decimated output is kept.
     double filterOut = 0.0;
     for (int sub = 0; sub < 2; ++sub) {
-        const double p = oscPhase;
-        double y;
-        if (waveformIndex == 2) {
-            y = std::sin(kTwoPi * p);
-        } else {
-            const double saw = 2.0 * p - 1.0 - polyBlep(p, dt);
-            if (waveformIndex == 0) {
-                y = saw;
-            } else if (waveformIndex == 1) {
-                y = -saw;
-            } else {
-                double q = p + 0.5;
-                if (q >= 1.0) q -= 1.0;
-                y = (p < 0.5 ? 1.0 : -1.0) + polyBlep(p, dt) - polyBlep(q, dt);
-            }
-        }
-        double np = p + dt;
-        if (np >= 1.0) np -= 1.0;
-        oscPhase = np;
-        double sp = subPhase + dt * 0.5;
-        if (sp >= 1.0) sp -= 1.0;
-        subPhase = sp;
-        const double x = y + subLevel * std::sin(kTwoPi * sp);
-
-        double* s = ladderState.data();
-        const double S = (G3 * s[0] + G2 * s[1] + G * s[2] + s[3]) * h;
-        double u = std::tanh(A * (inputGain * x - k * S) / feedbackNorm) / driveRoot;
-        for (int i = 0; i < 4; ++i) {
-            const double v = (u - s[i]) * G;
-            u = s[i] + v;
-            s[i] = snapDenormal(u + v);
-        }
-        filterOut = decimatorB.step(decimatorA.step(u));
+        const double y = oscillatorValue(waveformIndex, oscPhase, dt);
+        oscPhase = advancePhase(oscPhase, dt);
+        subPhase = advancePhase(subPhase, dt * 0.5);
+        const double x = y + subLevel * std::sin(kTwoPi * subPhase);
+        filterOut = decimatorB.step(decimatorA.step(ladderStep(ladderState, ladder, x)));
     }
 
     // Envelopes: the filter of this sample used the envelope of the previous one.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+
+#include <array>
+#include <cmath>
+
+namespace zorvane {
+
+// Coefficients of the four-pole ladder for one output sample (it runs at twice
+// the sample rate, so the prewarp uses 2 fs).
+struct LadderCoefs {
+    double G = 0.0;  // g / (1 + g), one-pole gain
+    double G2 = 0.0;
+    double G3 = 0.0;
+    double G4 = 0.0;
+    double h = 1.0;            // 1 / (1 + g)
+    double k = 0.0;            // resonance feedback, 0..3.94
+    double drive = 1.0;        // A, linear
+    double driveRoot = 1.0;    // sqrt(A): the saturated input is scaled back by it
+    double inputGain = 0.55;   // 0.55 (1 + 0.18 k): input rises with resonance
+    double feedbackNorm = 1.0; // 1 + k G^4
+
+    static LadderCoefs make(double fc, double sampleRate, double k, double drive, double driveRoot) {
+        LadderCoefs c;
+        const double g = std::tan(kPi * fc / (2.0 * sampleRate));
+        c.G = g / (1.0 + g);
+        c.h = 1.0 / (1.0 + g);
+        c.G2 = c.G * c.G;
+        c.G3 = c.G2 * c.G;
+        c.G4 = c.G2 * c.G2;
+        c.k = k;
+        c.drive = drive;
+        c.driveRoot = driveRoot;
+        c.inputGain = 0.55 * (1.0 + 0.18 * k);
+        c.feedbackNorm = 1.0 + k * c.G4;
+        return c;
+    }
+};
+
+// One sub-step: saturated input with resonance feedback estimated from the
+// current states, then four trapezoidal one-pole stages. Returns the 4th stage.
+inline double ladderStep(std::array<double, 4>& s, const LadderCoefs& c, double x) {
+    const double S = (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) * c.h;
+    double u = std::tanh(c.drive * (c.inputGain * x - c.k * S) / c.feedbackNorm) / c.driveRoot;
+    for (double& si : s) {
+        const double v = (u - si) * c.G;
+        u = si + v;
+        si = snapDenormal(u + v);
+    }
+    return u;
+}
+
+} // namespace zorvane

@@ -1,0 +1,140 @@
+#include "engine_fixture.h"
+#include "presets/morph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zorvane {
+namespace {
+
+using test::render;
+using test::setPlain;
+
+TEST(Smoothing, CutoffJumpFollowsTheEightMillisecondPole) {
+    SynthEngine e;
+    e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);
+    e.reset();
+    e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
+    render(e, 384); // 8 ms at 48 kHz
+    EXPECT_NEAR(e.smoothedValues[ParamId::Cutoff], 1.0 - std::exp(-1.0), 1e-3);
+    render(e, 48000);
+    // IDs below MORPH approach but never snap.
+    EXPECT_NE(e.smoothedValues[ParamId::Cutoff], 0.0);
+    EXPECT_NEAR(e.smoothedValues[ParamId::Cutoff], 1.0, 1e-12);
+}
+
+TEST(Smoothing, ParametersFromMorphOnSnapOntoTheTarget) {
+    SynthEngine e;
+    e.setParameter(static_cast<std::uint32_t>(ParamId::CompressorThreshold), 0.0);
+    render(e, 48000);
+    EXPECT_EQ(e.smoothedValues[ParamId::CompressorThreshold], 0.0);
+}
+
+TEST(Smoothing, SteppedParametersAreNotSmoothed) {
+    SynthEngine e;
+    const double before = e.smoothedValues[ParamId::Waveform];
+    setPlain(e, ParamId::Waveform, 3);
+    render(e, 100);
+    EXPECT_EQ(e.smoothedValues[ParamId::Waveform], before);
+    EXPECT_EQ(e.waveformIndex, 3);
+}
+
+TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
+    SynthEngine e;
+    render(e, 20); // the stream is at sample 20
+    setPlain(e, ParamId::Waveform, 2);
+    for (int n = 20; n < 32; ++n) {
+        e.renderSample();
+        EXPECT_EQ(e.waveformIndex, 0) << n;
+    }
+    e.renderSample(); // sample 32 runs the update first
+    EXPECT_EQ(e.waveformIndex, 2);
+}
+
+TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
+    SynthEngine e;
+    e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);
+    e.reset();
+    e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
+    double last = e.cutoffHz;
+    for (int n = 0; n < 160; ++n) {
+        e.renderSample();
+        if (n % 16 == 0) {
+            EXPECT_GE(e.cutoffHz, last);
+            last = e.cutoffHz;
+        } else {
+            EXPECT_EQ(e.cutoffHz, last) << n;
+        }
+    }
+    EXPECT_GT(last, 30.0);
+}
+
+TEST(ControlRate, MorphReachesTheVoiceButNotTheTargets) {
+    SynthEngine e;
+    setPlain(e, ParamId::Morph, 100.0);
+    e.reset();
+    EXPECT_NEAR(e.cutoffHz, 450.0 * std::pow(2.0, 3.5), 1e-6);
+    EXPECT_NEAR(e.resonanceK, 89.0 * 0.0394, 1e-9);
+    EXPECT_NEAR(e.envOctaves, 4.25, 1e-12);
+    EXPECT_NEAR(e.plainValues[ParamId::FilterDrive], 13.1, 1e-9);
+    EXPECT_NEAR(normalizedToPlain(ParamId::Cutoff, e.targetValues[ParamId::Cutoff]), 450.0, 1e-9);
+}
+
+TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
+    SynthEngine e;
+    setPlain(e, ParamId::Resonance, 10.0);
+    setPlain(e, ParamId::AmpEnvelopeMode, 1);
+    e.reset();
+    EXPECT_EQ(e.smoothedValues, e.targetValues);
+    EXPECT_NEAR(e.resonanceK, 0.394, 1e-12);
+    EXPECT_EQ(e.ampModeBlend, 1.0);
+    EXPECT_EQ(e.controlCounter, 0);
+}
+
+TEST(Morph, Table) {
+    const struct {
+        ParamId id;
+        double plain;
+        double morph;
+        double expected;
+    } cases[] = {
+        {ParamId::Cutoff, 450.0, 100.0, 450.0 * std::pow(2.0, 3.5)},
+        {ParamId::Cutoff, 2000.0, 100.0, 14000.0},
+        {ParamId::Resonance, 78.0, 100.0, 89.0},
+        {ParamId::Envelope, 3.5, 100.0, 4.25},
+        {ParamId::FilterDrive, 4.0, 100.0, 13.1},
+        {ParamId::DistortionDrive, 15.0, 100.0, 25.5},
+        {ParamId::DistortionDryWet, 20.0, 100.0, 64.0},
+        {ParamId::DistortionTone, 7000.0, 100.0, 10850.0},
+        {ParamId::Decay, 240.0, 100.0, 240.0 * std::pow(2.0, 0.65)},
+        {ParamId::Resonance, 78.0, 50.0, 78.0 + 11.0 * 0.5},
+        {ParamId::Resonance, 78.0, 25.0, 78.0 + 22.0 * 0.5 * 0.15625},
+        {ParamId::Resonance, 78.0, 250.0, 89.0}, // clamps to the ends
+        {ParamId::Resonance, 78.0, -20.0, 78.0},
+    };
+    for (const auto& c : cases) {
+        ParamValues v{};
+        for (std::size_t i = 0; i < kParamCount; ++i) v[i] = kParamSpecs[i].defaultValue;
+        v[c.id] = c.plain;
+        v[ParamId::Morph] = c.morph;
+        applyMorph(v);
+        EXPECT_NEAR(v[c.id], c.expected, 1e-9) << specOf(c.id).name << " morph " << c.morph;
+    }
+}
+
+TEST(Morph, ZeroLeavesEverythingBitForBit) {
+    ParamValues v{};
+    for (std::size_t i = 0; i < kParamCount; ++i) v[i] = kParamSpecs[i].min + 0.37 * i;
+    v[ParamId::Morph] = 0.0;
+    const ParamValues before = v;
+    applyMorph(v);
+    EXPECT_EQ(v, before);
+    v[ParamId::Morph] = 100.0;
+    applyMorph(v);
+    EXPECT_EQ(v[ParamId::Output], before[ParamId::Output]);
+    EXPECT_EQ(v[ParamId::Morph], 100.0);
+}
+
+} // namespace
+} // namespace zorvane

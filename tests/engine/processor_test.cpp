@@ -1,0 +1,218 @@
+#include "processor_fixture.h"
+
+#include "params/param_specs.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zorvane {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using test::ProcessorRig;
+
+TEST(ProcessorSetup, BusesAndArrangements) {
+    IPtr<Processor> p(new Processor, false);
+    ASSERT_EQ(p->initialize(nullptr), kResultOk);
+    EXPECT_EQ(p->getBusCount(kEvent, kInput), 1);
+    EXPECT_EQ(p->getBusCount(kAudio, kOutput), 1);
+    EXPECT_EQ(p->getBusCount(kAudio, kInput), 0);
+    BusInfo info{};
+    ASSERT_EQ(p->getBusInfo(kEvent, kInput, 0, info), kResultOk);
+    EXPECT_EQ(info.channelCount, 1);
+    EXPECT_EQ(info.busType, kMain);
+    EXPECT_TRUE(info.flags & BusInfo::kDefaultActive);
+    ASSERT_EQ(p->getBusInfo(kAudio, kOutput, 0, info), kResultOk);
+    EXPECT_EQ(info.channelCount, 2);
+
+    SpeakerArrangement stereo = SpeakerArr::kStereo, mono = SpeakerArr::kMono;
+    EXPECT_EQ(p->setBusArrangements(nullptr, 0, &stereo, 1), kResultTrue);
+    EXPECT_EQ(p->setBusArrangements(nullptr, 0, &mono, 1), kResultFalse);
+    EXPECT_EQ(p->setBusArrangements(&stereo, 1, &stereo, 1), kResultFalse);
+    EXPECT_EQ(p->setBusArrangements(nullptr, 0, nullptr, 1), kResultFalse);
+    SpeakerArrangement two[2] = {stereo, stereo};
+    EXPECT_EQ(p->setBusArrangements(nullptr, 0, two, 2), kResultFalse);
+    SpeakerArrangement arr = 0;
+    EXPECT_EQ(p->getBusArrangement(kOutput, 0, arr), kResultTrue);
+    EXPECT_EQ(arr, SpeakerArr::kStereo);
+
+    EXPECT_EQ(p->canProcessSampleSize(kSample32), kResultTrue);
+    EXPECT_EQ(p->canProcessSampleSize(kSample64), kResultTrue);
+    EXPECT_EQ(p->canProcessSampleSize(2), kResultFalse);
+    EXPECT_EQ(p->getLatencySamples(), 0u);
+    EXPECT_EQ(p->getProcessContextRequirements(), 0x444u);
+    TUID controller;
+    EXPECT_EQ(p->getControllerClassId(controller), kResultOk);
+    p->terminate();
+}
+
+TEST(ProcessorSetup, SampleRateLimits) {
+    IPtr<Processor> p(new Processor, false);
+    p->initialize(nullptr);
+    const struct {
+        double rate;
+        int32 size;
+        tresult result;
+    } cases[] = {
+        {7999.0, kSample32, kInvalidArgument},
+        {384001.0, kSample32, kInvalidArgument},
+        {std::numeric_limits<double>::quiet_NaN(), kSample32, kInvalidArgument},
+        {std::numeric_limits<double>::infinity(), kSample32, kInvalidArgument},
+        {44100.0, 7, kResultFalse},
+        {8000.0, kSample32, kResultOk},
+        {384000.0, kSample64, kResultOk},
+    };
+    for (const auto& c : cases) {
+        ProcessSetup setup{kRealtime, c.size, 512, c.rate};
+        EXPECT_EQ(p->setupProcessing(setup), c.result) << c.rate;
+    }
+    EXPECT_EQ(p->synthEngine().sampleRate, 384000.0); // refused rates changed nothing
+    ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
+    p->setupProcessing(setup);
+    EXPECT_EQ(p->getTailSamples(), 28800000u);
+}
+
+TEST(ProcessorLoop, ParameterPointBeforeNoteAtTheSameOffset) {
+    ProcessorRig rig;
+    // All-notes-off at 10 then the note at 10: the note survives. The reverse
+    // order would leave nothing sounding.
+    rig.params.add(index(ParamId::AllNotesOff), 10, 0.0);
+    rig.events.noteOn(10, 60, 0.8f);
+    rig.process(64);
+    EXPECT_TRUE(rig.engine().gate);
+    EXPECT_EQ(rig.engine().currentNote, 60);
+}
+
+TEST(ProcessorLoop, EventsApplyBeforeTheSampleAtTheirOffset) {
+    ProcessorRig rig;
+    rig.events.noteOn(5, 60, 0.8f);
+    rig.process(5);
+    EXPECT_FALSE(rig.engine().gate); // offset 5 is not inside a 5-sample block
+    rig.events.noteOn(0, 60, 0.8f);
+    rig.events.noteOff(3, 60);
+    rig.process(3);
+    EXPECT_TRUE(rig.engine().gate); // the off at 3 waits for a block that renders sample 3
+}
+
+TEST(ProcessorLoop, ZeroSamplesDeliversEverythingAndRendersNothing) {
+    ProcessorRig rig;
+    rig.left32[0] = 0.25f;
+    rig.params.add(index(ParamId::Cutoff), 4000, 0.9);
+    rig.events.noteOn(3000, 64, 0.8f);
+    EXPECT_EQ(rig.process(0), kResultOk);
+    EXPECT_TRUE(rig.engine().gate);
+    EXPECT_EQ(rig.engine().targetValues[ParamId::Cutoff], 0.9);
+    EXPECT_EQ(rig.engine().controlCounter, 0);
+    EXPECT_EQ(rig.left32[0], 0.25f);
+    rig.events.noteOn(0, 65, 0.8f);
+    EXPECT_EQ(rig.process(-5), kResultOk); // a negative count renders nothing either
+    EXPECT_EQ(rig.engine().currentNote, 65);
+    EXPECT_EQ(rig.left32[0], 0.25f);
+}
+
+TEST(ProcessorLoop, HostValuesAreSanitisedAndForeignEventsIgnored) {
+    ProcessorRig rig;
+    rig.params.add(index(ParamId::Resonance), 0, std::numeric_limits<double>::quiet_NaN());
+    rig.params.add(index(ParamId::Cutoff), 0, 1.7);
+    rig.params.add(85, 0, 0.5);
+    rig.params.add(0xFFFFFFFFu, 0, 0.5);
+    rig.events.noteOn(0, 128, 0.8f);
+    rig.events.noteOn(0, -1, 0.8f);
+    rig.process(16);
+    EXPECT_EQ(rig.engine().targetValues[ParamId::Resonance], 0.0);
+    EXPECT_EQ(rig.engine().targetValues[ParamId::Cutoff], 1.0);
+    EXPECT_FALSE(rig.engine().gate);
+    rig.events.noteOn(0, 60, 0.8f, -1, 9); // any channel plays
+    rig.process(16);
+    EXPECT_TRUE(rig.engine().gate);
+}
+
+TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
+    ProcessorRig rig;
+    rig.bus.numChannels = 1;
+    rig.left32[0] = 0.5f;
+    rig.events.noteOn(0, 60, 1.0f);
+    rig.process(256);
+    EXPECT_EQ(rig.engine().controlCounter, 256);
+    EXPECT_EQ(rig.left32[0], 0.5f);
+    EXPECT_EQ(rig.bus.silenceFlags, ~0ull);
+}
+
+TEST(ProcessorLoop, SixtyFourBitOutputMatchesThirtyTwoBit) {
+    ProcessorRig a(48000.0, kSample32), b(48000.0, kSample64);
+    for (ProcessorRig* r : {&a, &b}) {
+        r->events.noteOn(0, 45, 1.0f);
+        r->process(2048);
+    }
+    double peak = 0.0;
+    for (int i = 0; i < 2048; ++i) {
+        EXPECT_EQ(a.left32[i], static_cast<float>(b.left64[i]));
+        peak = std::fmax(peak, std::fabs(b.left64[i]));
+    }
+    EXPECT_GT(peak, 0.01);
+    EXPECT_EQ(a.bus.silenceFlags, 0u);
+}
+
+TEST(ProcessorTransport, TempoAndPositionValidation) {
+    ProcessorRig rig;
+    rig.transport(true, 140.0, 8.0);
+    rig.process(16);
+    EXPECT_EQ(rig.engine().tempo, 140.0);
+    EXPECT_TRUE(rig.engine().effects.positionValid);
+    EXPECT_EQ(rig.engine().effects.songPosition, 8.0);
+    for (double bad : {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        rig.transport(true, bad, 4.0);
+        rig.process(16);
+        EXPECT_EQ(rig.engine().tempo, 140.0) << bad;
+    }
+    for (double bad : {1e9, -1e9, std::numeric_limits<double>::quiet_NaN()}) {
+        rig.transport(true, 120.0, bad);
+        rig.process(16);
+        EXPECT_FALSE(rig.engine().effects.positionValid) << bad;
+    }
+    rig.transport(false, 120.0, 4.0); // a stopped host gives no position
+    rig.process(16);
+    EXPECT_FALSE(rig.engine().effects.positionValid);
+}
+
+TEST(ProcessorTransport, StopClearsNotesOnce) {
+    ProcessorRig rig;
+    rig.transport(true);
+    rig.events.noteOn(0, 60, 0.8f);
+    rig.process(64);
+    EXPECT_TRUE(rig.engine().gate);
+    rig.transport(false);
+    rig.process(64);
+    EXPECT_FALSE(rig.engine().gate);
+    rig.events.noteOn(0, 62, 0.8f);
+    rig.process(64);
+    rig.process(64);
+    EXPECT_TRUE(rig.engine().gate); // later stopped blocks leave notes alone
+
+    // A block without a context does not forget that the host was playing.
+    rig.transport(true);
+    rig.process(64);
+    rig.withContext = false;
+    rig.process(64);
+    EXPECT_TRUE(rig.engine().gate);
+    rig.transport(false);
+    rig.process(64);
+    EXPECT_FALSE(rig.engine().gate);
+}
+
+TEST(ProcessorLifecycle, SetProcessingOffEndsNotesAndResets) {
+    ProcessorRig rig;
+    rig.events.noteOn(0, 60, 0.8f);
+    rig.process(64);
+    rig.processor->setProcessing(false);
+    EXPECT_FALSE(rig.engine().gate);
+    EXPECT_EQ(rig.engine().controlCounter, 0);
+    EXPECT_EQ(rig.engine().ampEnv.stage, AmpStage::Idle);
+}
+
+} // namespace
+} // namespace zorvane

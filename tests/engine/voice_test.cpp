@@ -1,0 +1,266 @@
+#include "engine/acid_ladder.h"
+#include "engine/amp_envelope.h"
+#include "engine/biquad.h"
+#include "engine/oscillator.h"
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zorvane {
+namespace {
+
+using test::phaseDelta;
+using test::render;
+using test::setPlain;
+
+TEST(Oscillator, Note69RunsAt440HzAndHighNotesAreCapped) {
+    const struct {
+        double rate;
+        int note;
+        int octave;
+        int transpose;
+        double hz;
+    } cases[] = {
+        {48000.0, 69, 0, 0, 440.0},
+        {44100.0, 81, 0, 0, 880.0},
+        {48000.0, 57, 1, 0, 440.0},
+        {48000.0, 127, 3, 24, 0.18 * 48000.0}, // 8640 Hz cap
+        {8000.0, 127, 0, 0, 0.18 * 8000.0},
+    };
+    for (const auto& c : cases) {
+        SynthEngine e;
+        e.prepare(c.rate);
+        setPlain(e, ParamId::Octave, c.octave);
+        setPlain(e, ParamId::Transpose, c.transpose);
+        e.noteOn(c.note, 0.5f, -1);
+        render(e, 32);
+        const double before = e.oscPhase;
+        e.renderSample();
+        EXPECT_NEAR(phaseDelta(before, e.oscPhase), c.hz / c.rate, 1e-12) << c.note << " at " << c.rate;
+    }
+}
+
+TEST(Oscillator, PitchBendShiftsBySemitones) {
+    SynthEngine e;
+    e.setParameter(static_cast<std::uint32_t>(ParamId::PitchBend), 1.0); // +2 st
+    e.reset();                                                           // snap the smoothing
+    e.noteOn(67, 0.5f, -1);
+    const double before = e.oscPhase;
+    e.renderSample();
+    EXPECT_NEAR(phaseDelta(before, e.oscPhase), 440.0 / 48000.0, 1e-12);
+}
+
+TEST(Oscillator, BandLimitedEdgesStayInsideTheSwing) {
+    const double dt = 0.05;
+    // Right after an edge the corrected value lies strictly between the levels.
+    for (double p : {0.01, 0.03, 0.51, 0.53}) {
+        const double v = oscillatorValue(3, p, dt);
+        EXPECT_GT(v, -1.0);
+        EXPECT_LT(v, 1.0);
+    }
+    EXPECT_EQ(oscillatorValue(3, 0.25, dt), 1.0);
+    EXPECT_EQ(oscillatorValue(3, 0.75, dt), -1.0);
+    EXPECT_NEAR(oscillatorValue(0, 0.5, dt), 0.0, 1e-15);
+    EXPECT_NEAR(oscillatorValue(1, 0.75, dt), -0.5, 1e-15);
+    EXPECT_NEAR(oscillatorValue(2, 0.25, dt), 1.0, 1e-15);
+    // The saw's residual shrinks the wrap from a jump of 2 to a small symmetric step.
+    const double before = oscillatorValue(0, 0.999, 0.01), after = oscillatorValue(0, 0.001, 0.01);
+    EXPECT_NEAR(before + after, 0.0, 1e-12);
+    EXPECT_LT(before - after, 0.5);
+}
+
+TEST(AcidLadder, DcGainAtZeroDriveMatchesTheLinearModel) {
+    for (double k : {0.0, 1.0, 3.94}) {
+        const LadderCoefs c = LadderCoefs::make(1000.0, 48000.0, k, 1.0, 1.0);
+        std::array<double, 4> s{};
+        const double x = 1e-4; // small: tanh is linear here
+        double y = 0.0;
+        for (int i = 0; i < 200000; ++i) y = ladderStep(s, c, x);
+        EXPECT_NEAR(y / x, 0.55 * (1.0 + 0.18 * k) / (1.0 + k), 1e-6) << "k " << k;
+    }
+}
+
+TEST(AcidLadder, DriveSaturatesButStaysBounded) {
+    const LadderCoefs c = LadderCoefs::make(5000.0, 48000.0, 3.94, 7.943, std::sqrt(7.943));
+    std::array<double, 4> s{};
+    for (int i = 0; i < 48000; ++i) {
+        const double y = ladderStep(s, c, i % 100 < 50 ? 10.0 : -10.0);
+        ASSERT_TRUE(std::isfinite(y));
+        ASSERT_LT(std::fabs(y), 4.0);
+    }
+}
+
+TEST(Decimator, ButterworthSectionsPassDcAndCutNyquist) {
+    Biquad a, b;
+    designLowpass(a, 0.42 * 48000.0, 96000.0, 0.5411961);
+    designLowpass(b, 0.42 * 48000.0, 96000.0, 1.306563);
+    double dc = 0.0, ny = 0.0;
+    for (int i = 0; i < 4000; ++i) {
+        dc = b.step(a.step(1.0));
+    }
+    a.clearState();
+    b.clearState();
+    double peak = 0.0;
+    for (int i = 0; i < 4000; ++i) {
+        ny = b.step(a.step(i % 2 ? 1.0 : -1.0));
+        if (i > 3000) peak = std::fmax(peak, std::fabs(ny));
+    }
+    EXPECT_NEAR(dc, 1.0, 1e-9);
+    EXPECT_LT(peak, 0.01);
+    Biquad fresh;
+    EXPECT_EQ(fresh.step(0.3), 0.3); // undesigned sections pass their input
+}
+
+TEST(VoiceCutoff, EnvelopeOpensUpToTheLimit) {
+    // Cutoff 14000 with the envelope open: fc stops at 18 kHz above ~42.9 kHz and at 0.42 fs below.
+    const struct {
+        double rate;
+        double limit;
+    } cases[] = {{48000.0, 18000.0}, {44100.0, 18000.0}, {32000.0, 13440.0}};
+    for (const auto& c : cases) {
+        SynthEngine e;
+        e.prepare(c.rate);
+        setPlain(e, ParamId::Cutoff, 14000.0);
+        e.reset();
+        e.noteOn(60, 1.0f, -1);
+        EXPECT_NEAR(e.filterCutoff(), c.limit, 1e-9) << c.rate;
+    }
+}
+
+TEST(VoiceCutoff, EnvelopeAccentAndModWheelInOctaves) {
+    SynthEngine e;
+    setPlain(e, ParamId::Cutoff, 200.0);
+    setPlain(e, ParamId::Envelope, 2.0);
+    setPlain(e, ParamId::Accent, 100.0);
+    setPlain(e, ParamId::ModWheel, 50.0); // one octave
+    e.reset();
+    EXPECT_NEAR(e.filterCutoff(), 400.0, 1e-9); // envelope at rest
+    e.noteOn(60, 0.7f, -1);                     // no accent
+    EXPECT_NEAR(e.filterCutoff(), 200.0 * std::exp2(1.0 + 2.0), 1e-9);
+    e.noteOn(62, 1.0f, -1); // full accent: 65 % deeper
+    EXPECT_NEAR(e.filterCutoff(), 200.0 * std::exp2(1.0 + 2.0 * 1.65), 1e-9);
+
+    SynthEngine low;
+    setPlain(low, ParamId::Cutoff, 30.0);
+    setPlain(low, ParamId::Envelope, 0.0);
+    low.reset();
+    low.noteOn(60, 1.0f, -1);
+    EXPECT_NEAR(low.filterCutoff(), 30.0, 1e-12);
+}
+
+TEST(AmpEnvelope, AttackDecaySustainReleaseTimings) {
+    SynthEngine e; // 48 kHz; attack 2 ms, decay 180 ms, sustain 70 %, release 55 ms
+    e.noteOn(60, 1.0f, -1);
+    EXPECT_DOUBLE_EQ(e.ampEnv.attackStep, 1.0 / 96.0);
+    render(e, 95);
+    EXPECT_EQ(e.ampEnv.stage, AmpStage::Attack);
+    e.renderSample();
+    EXPECT_EQ(e.ampEnv.stage, AmpStage::Decay);
+    EXPECT_EQ(e.ampEnv.level, 1.0);
+
+    // Half-way through the decay.
+    render(e, 4320);
+    EXPECT_NEAR(e.ampEnv.stageTime, 0.5, 1e-9);
+    EXPECT_NEAR(e.ampEnv.level, 0.7 + 0.3 * 0.0306534, 1e-6);
+    render(e, 4320);
+    EXPECT_EQ(e.ampEnv.stage, AmpStage::Sustain);
+    EXPECT_EQ(e.ampEnv.level, e.ampEnv.sustain); // lands exactly on the sustain level
+    EXPECT_NEAR(e.ampEnv.level, 0.7, 1e-12);
+
+    e.noteOff(60, -1);
+    EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
+    render(e, 2639); // 55 ms = 2640 samples
+    EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
+    EXPECT_GT(e.ampEnv.level, 0.0);
+    e.renderSample();
+    EXPECT_EQ(e.ampEnv.stage, AmpStage::Idle);
+    EXPECT_EQ(e.ampEnv.level, 0.0);
+}
+
+TEST(AmpEnvelope, ReleaseAndRetriggerStartFromTheCurrentLevel) {
+    AmpEnvelope env;
+    env.attackStep = 0.1;
+    env.releaseStep = 0.25;
+    env.trigger();
+    for (int i = 0; i < 4; ++i) env.step();
+    EXPECT_NEAR(env.level, 0.4, 1e-12);
+    env.release();
+    EXPECT_NEAR(env.startLevel, 0.4, 1e-12);
+    env.step();
+    EXPECT_LT(env.level, 0.4);
+    env.step();
+    const double mid = env.level;
+    env.trigger();
+    EXPECT_EQ(env.startLevel, mid);
+    env.step();
+    EXPECT_NEAR(env.level, mid + (1.0 - mid) * 0.1, 1e-12);
+    // A release from Idle does nothing.
+    AmpEnvelope idle;
+    idle.release();
+    EXPECT_EQ(idle.stage, AmpStage::Idle);
+}
+
+TEST(AmpEnvelope, ZeroSustainHoldsSilenceUntilRelease) {
+    AmpEnvelope env;
+    env.sustain = 0.0;
+    env.attackStep = 1.0;
+    env.decayStep = 0.5;
+    env.trigger();
+    for (int i = 0; i < 4; ++i) env.step();
+    EXPECT_EQ(env.stage, AmpStage::Sustain);
+    EXPECT_EQ(env.level, 0.0);
+    env.release();
+    env.step();
+    EXPECT_EQ(env.level, 0.0);
+}
+
+TEST(ClassicContour, RisesFastSinksWithTheFilterEnvelopeAndReleases) {
+    SynthEngine e;
+    setPlain(e, ParamId::Accent, 0.0);
+    e.reset();
+    e.noteOn(60, 1.0f, -1);
+    render(e, 480); // 10 ms = five time constants of the rise
+    EXPECT_NEAR(e.classicLevel, 0.7 + 0.3 * e.filterEnv, 0.02);
+    render(e, 48000 * 2);
+    EXPECT_NEAR(e.classicLevel, 0.7, 1e-3);
+
+    e.noteOff(60, -1);
+    const double start = e.classicLevel;
+    render(e, 2640); // 55 ms: one time constant
+    EXPECT_NEAR(e.classicLevel / start, std::exp(-1.0), 1e-3);
+}
+
+TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
+    SynthEngine e;
+    setPlain(e, ParamId::Accent, 100.0);
+    e.reset();
+    e.noteOn(60, 1.0f, -1);
+    render(e, 48000 * 3);
+    EXPECT_NEAR(e.classicLevel, 1.5 * 0.7, 1e-3);
+}
+
+TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
+    SynthEngine e;
+    e.noteOn(60, 1.0f, -1);
+    render(e, 100);
+    setPlain(e, ParamId::AmpEnvelopeMode, 1);
+    e.renderSample();
+    EXPECT_GT(e.ampModeBlend, 0.0);
+    EXPECT_LT(e.ampModeBlend, 1.0);
+    int n = 1;
+    while (e.ampModeBlend != 1.0 && n < 48000) {
+        e.renderSample();
+        ++n;
+    }
+    EXPECT_EQ(e.ampModeBlend, 1.0);
+    EXPECT_GT(n, 384); // more than one time constant of 8 ms
+    // A reset never crossfades.
+    e.setParameter(static_cast<std::uint32_t>(ParamId::AmpEnvelopeMode), 0.3);
+    e.reset();
+    EXPECT_EQ(e.ampModeBlend, 0.0);
+}
+
+} // namespace
+} // namespace zorvane
