@@ -1,0 +1,97 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace zorvane {
+
+// Length of one gate step in quarter notes, indexed by "Gator rate":
+// "1/4", "1/8", "1/8 T", "1/16", "1/16 T", "1/32".
+inline constexpr std::array<double, 6> kGatorStepBeats{1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125};
+
+// Active steps per "Gator pattern", bit n = step n (0..7):
+// "PULSE" all, "OFFBEAT" 1 3 5 7, "TRANCE" 0 2 3 4 6 7, "BROKEN" 0 2 4 5 7.
+inline constexpr std::array<std::uint32_t, 4> kGatorPatternBits{255u, 170u, 221u, 181u};
+
+// Tempo-synced eight-step gate; one gain for both channels.
+//
+// The stage owns the beat clock. The current position in quarter notes is
+//   songPosition + samplesSincePosition x quarterNotesPerSample
+// and process() advances samplesSincePosition once per rendered sample; that is
+// the only place the clock moves. The owner writes the clock like this:
+//  - every block, from the host transport: with a valid musical position while
+//    playing call anchorClock(projectTimeMusic) (position, counter 0,
+//    positionValid true); otherwise set positionValid = false and leave the
+//    clock running;
+//  - on a note-on that finds no note sounding while positionValid is false, call
+//    restartClock() so the new phrase starts at step 0 (legato notes do not);
+//  - quarterNotesPerSample is never written from outside: updateCoefficients()
+//    derives it from the tempo and rebases songPosition so a tempo change never
+//    makes the pattern jump.
+// reset() zeroes the clock and clears positionValid.
+struct GatorStage {
+    double sampleRate = 48000.0;
+    double songPosition = 0.0;          // clock origin in quarter notes
+    double quarterNotesPerSample = 0.0; // clock rate, kept across reset
+    double gateLength = 0.5;            // open fraction of a step, 0.05..0.95
+    double edgeCoef = 0.0;              // exp(-1 / (sr x smoothing))
+    double depth = 0.0;                 // 0..1
+    double gateLevel = 1.0;             // smoothed gate, 0..1
+    std::uint64_t samplesSincePosition = 0;
+    std::int32_t rateIndex = 0;    // into kGatorStepBeats
+    std::int32_t patternIndex = 0; // into kGatorPatternBits
+    bool positionValid = false;    // the host gave a musical position for this block
+
+    void prepare(double rate);
+    void reset();
+    // `tempo` in beats per minute; clamped to 1..1000, a NaN leaves the clock rate as it is.
+    void updateCoefficients(const ParamValues& plain, double tempo);
+
+    // Re-anchors the clock to a host position (quarter notes) at the block start.
+    void anchorClock(double position) {
+        songPosition = position;
+        samplesSincePosition = 0;
+        positionValid = true;
+    }
+    // Starts the pattern again at step 0 from the next sample.
+    void restartClock() {
+        songPosition = 0.0;
+        samplesSincePosition = 0;
+    }
+    double currentPosition() const {
+        return static_cast<double>(samplesSincePosition) * quarterNotesPerSample + songPosition;
+    }
+
+    Stereo process(Stereo in) {
+        double s = currentPosition() / kGatorStepBeats[rateIndex];
+        // Positions within 1e-10 of a step boundary count as on it.
+        const double nearest = std::round(s);
+        if (std::fabs(s - nearest) < 1e-10) s = nearest;
+        const double n = std::floor(s);
+        double f = s - n;
+        if (std::fabs(f - gateLength) < 1e-10) f = gateLength;
+
+        // Negative positions (pre-roll) run backwards through the pattern: 7 precedes 0.
+        int step = static_cast<int>(std::fmod(n, 8.0));
+        if (step < 0) step += 8;
+
+        const bool active = (kGatorPatternBits[patternIndex] >> step) & 1u;
+        const double target = active && gateLength > f ? 1.0 : 0.0;
+        gateLevel = target + (gateLevel - target) * edgeCoef;
+        if (std::fabs(gateLevel - target) < 1e-15) gateLevel = target;
+
+        ++samplesSincePosition;
+
+        if (depth > 0.0) {
+            const double g = depth * gateLevel + (1.0 - depth);
+            return {in.left * g, in.right * g};
+        }
+        return in;
+    }
+};
+
+} // namespace zorvane
