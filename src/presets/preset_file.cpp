@@ -28,13 +28,21 @@ constexpr const char* kInvalidValue = "The preset contains an invalid sound sett
 
 bool isNormalizedValue(double v) { return std::isfinite(v) && v >= 0.0 && v <= 1.0; }
 
-void putU32(PresetBytes& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void putU64(PresetBytes& out, std::uint64_t v) {
-    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
+// Little-endian fields written into a buffer sized up front.
+struct Writer {
+    PresetBytes& out;
+    std::size_t at = 0;
+    void bytes(const void* data, std::size_t n) {
+        if (n != 0) std::memcpy(out.data() + at, data, n);
+        at += n;
+    }
+    void u32(std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) out[at++] = static_cast<std::uint8_t>(v >> shift);
+    }
+    void u64(std::uint64_t v) {
+        for (int shift = 0; shift < 64; shift += 8) out[at++] = static_cast<std::uint8_t>(v >> shift);
+    }
+};
 
 std::uint32_t getU32(std::span<const std::uint8_t> b, std::size_t at) {
     std::uint32_t v = 0;
@@ -142,19 +150,21 @@ bool writePresetBytes(const PresetData& preset, PresetBytes& image, std::string&
         ++records;
     }
 
-    PresetBytes out;
-    out.reserve(kHeaderBytes + preset.name.size() + kRecordBytes * records + kChecksumBytes);
-    out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
-    putU32(out, kFormatVersion);
-    putU32(out, static_cast<std::uint32_t>(preset.name.size()));
-    putU32(out, records);
-    out.insert(out.end(), preset.name.begin(), preset.name.end());
+    const std::size_t recordsAt = kHeaderBytes + preset.name.size();
+    const std::size_t checksumAt = recordsAt + kRecordBytes * records;
+    PresetBytes out(checksumAt + kChecksumBytes);
+    Writer w{out};
+    w.bytes(kMagic, sizeof kMagic);
+    w.u32(kFormatVersion);
+    w.u32(static_cast<std::uint32_t>(preset.name.size()));
+    w.u32(records);
+    w.bytes(preset.name.data(), preset.name.size());
     for (std::size_t i = 0; i < kParamCount; ++i) {
         if (isPerformanceControl(paramAt(i))) continue;
-        putU32(out, static_cast<std::uint32_t>(i));
-        putU64(out, std::bit_cast<std::uint64_t>(preset.values[i]));
+        w.u32(static_cast<std::uint32_t>(i));
+        w.u64(std::bit_cast<std::uint64_t>(preset.values[i]));
     }
-    putU32(out, presetCrc32(out));
+    w.u32(presetCrc32(std::span<const std::uint8_t>(out).first(checksumAt)));
 
     image = std::move(out);
     return true;
