@@ -121,6 +121,11 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     return kResultOk;
 }
 
+tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
     ParamValues values{};
     if (!readProcessorState(stream, values)) return kResultFalse;

@@ -32,6 +32,9 @@ public:
 
     //--- IEditController
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
+    // The SDK's container throws for an index outside the list; hosts get a refusal instead.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) override;
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,

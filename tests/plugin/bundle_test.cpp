@@ -1,0 +1,329 @@
+// The built Zorvane.vst3 loaded through its entry points and driven only through
+// the VST 3 interfaces, the way a DAW uses it.
+#include "host/event_list.h"
+#include "host/module.h"
+#include "host/parameter_changes.h"
+#include "host/plugin_instance.h"
+#include "params/param_id.h"
+#include "params/param_specs.h"
+#include "plugin/plugin_ids.h"
+#include "presets/preset_file.h"
+#include "zorvane_bundle_path.h"
+
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zorvane::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+std::shared_ptr<host::PluginModule> loadBundle() {
+    std::string error;
+    auto module = host::PluginModule::load(ZORVANE_BUNDLE_PATH, error);
+    EXPECT_TRUE(module) << error;
+    return module;
+}
+
+std::unique_ptr<host::PluginInstance> createInstance(const std::shared_ptr<host::PluginModule>& module) {
+    std::string error;
+    auto instance = host::PluginInstance::create(module, error);
+    EXPECT_TRUE(instance) << error;
+    return instance;
+}
+
+bool ok(tresult r) { return r == kResultOk || r == kResultTrue; }
+
+TEST(Bundle, FactoryAnnouncesTwoClassesProcessorFirst) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+
+    const host::FactoryInfo& factory = module->factoryInfo();
+    EXPECT_EQ(factory.vendor, "Quenfield");
+    EXPECT_EQ(factory.url, "");
+    EXPECT_EQ(factory.email, "");
+    EXPECT_EQ(factory.flags, PFactoryInfo::kUnicode);
+
+    struct Expected {
+        FUID cid;
+        const char* category;
+        const char* name;
+        uint32 classFlags;
+        const char* subCategories;
+    };
+    const Expected expected[] = {
+        {kProcessorUID, "Audio Module Class", "Zorvane", 1, "Instrument|Synth"},
+        {kControllerUID, "Component Controller Class", "Zorvane Controller", 0, ""},
+    };
+    const auto& classes = module->classes();
+    ASSERT_EQ(classes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const host::ClassInfo& c = classes[i];
+        const Expected& e = expected[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(c.cid, e.cid);
+        EXPECT_EQ(c.cardinality, PClassInfo::kManyInstances);
+        EXPECT_EQ(c.category, e.category);
+        EXPECT_EQ(c.name, e.name);
+        ASSERT_TRUE(c.info2);
+        ASSERT_TRUE(c.infoW);
+        for (const host::ClassDetails* d : {&*c.info2, &*c.infoW}) {
+            EXPECT_EQ(d->category, e.category);
+            EXPECT_EQ(d->name, e.name);
+            EXPECT_EQ(d->classFlags, e.classFlags);
+            EXPECT_EQ(d->subCategories, e.subCategories);
+            EXPECT_EQ(d->vendor, "");
+            EXPECT_EQ(d->version, "1.6.0");
+            EXPECT_EQ(d->sdkVersion, "VST 3.8.1");
+        }
+    }
+}
+
+TEST(Bundle, GetPluginFactoryAlwaysReturnsTheSameObject) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto again = module->callGetPluginFactory();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.get(), module->factory());
+    auto third = module->callGetPluginFactory();
+    EXPECT_EQ(third.get(), module->factory());
+}
+
+TEST(Bundle, FactoryCreatesOnlyItsClassesWithTheirInterfaces) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    IPluginFactory* factory = module->factory();
+
+    const FUID unknown(0x12345678, 0x9ABCDEF0, 0x0FEDCBA9, 0x87654321);
+    void* obj = reinterpret_cast<void*>(0x1);
+    EXPECT_NE(factory->createInstance(unknown.toTUID(), IComponent::iid.toTUID(), &obj), kResultOk);
+    EXPECT_EQ(obj, nullptr);
+
+    // The right class but an interface it does not have.
+    obj = reinterpret_cast<void*>(0x1);
+    EXPECT_NE(factory->createInstance(kControllerUID.toTUID(), IComponent::iid.toTUID(), &obj), kResultOk);
+    EXPECT_EQ(obj, nullptr);
+
+    EXPECT_TRUE(module->create<IComponent>(kProcessorUID));
+    EXPECT_TRUE(module->create<IAudioProcessor>(kProcessorUID));
+    EXPECT_TRUE(module->create<IEditController>(kControllerUID));
+    EXPECT_TRUE(module->create<IMidiMapping>(kControllerUID));
+    EXPECT_TRUE(module->create<IUnitInfo>(kControllerUID));
+
+    // Every controller is its own object: one instance's values are not another's.
+    auto a = module->create<IEditController>(kControllerUID);
+    auto b = module->create<IEditController>(kControllerUID);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->initialize(static_cast<IHostApplication*>(&module->hostContext())), kResultOk);
+    ASSERT_EQ(b->initialize(static_cast<IHostApplication*>(&module->hostContext())), kResultOk);
+    a->setParamNormalized(static_cast<ParamID>(ParamId::Cutoff), 0.9);
+    EXPECT_EQ(b->getParamNormalized(static_cast<ParamID>(ParamId::Cutoff)), normalizedDefaults()[ParamId::Cutoff]);
+    a->terminate();
+    b->terminate();
+}
+
+TEST(Bundle, ExportsOnlyTheEntryPoints) {
+    void* handle = dlopen(ZORVANE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit"})
+        EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    for (const char* name : {"InitDll", "ExitDll", "_ZN9Steinberg14gPluginFactoryE",
+                             "_ZN7zorvane10Controller14createInstanceEPv", "_ZN7zorvane18formatParamValueENS_7ParamIdEd"})
+        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+    dlclose(handle);
+}
+
+TEST(Bundle, ModuleInfoDescribesWhatTheFactoryReports) {
+    std::ifstream file(ZORVANE_MODULEINFO_PATH);
+    ASSERT_TRUE(file) << ZORVANE_MODULEINFO_PATH;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string json = text.str();
+
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    std::size_t previous = 0;
+    for (const host::ClassInfo& c : module->classes()) {
+        char cid[33] = {};
+        c.cid.toString(cid);
+        const std::size_t at = json.find("\"CID\": \"" + std::string(cid) + "\"");
+        ASSERT_NE(at, std::string::npos) << cid;
+        EXPECT_GT(at, previous) << "classes listed in factory order";
+        previous = at;
+        EXPECT_NE(json.find("\"Name\": \"" + c.name + "\"", at), std::string::npos);
+        EXPECT_NE(json.find("\"Category\": \"" + c.category + "\"", at), std::string::npos);
+    }
+    EXPECT_NE(json.find("\"Vendor\": \"" + module->factoryInfo().vendor + "\""), std::string::npos);
+    EXPECT_NE(json.find("\"Version\": \"" + module->classes()[0].info2->version + "\""), std::string::npos);
+    EXPECT_NE(json.find("\"Instrument\",\n        \"Synth\""), std::string::npos);
+}
+
+TEST(Bundle, LifecycleAsAHostDrivesIt) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto instance = createInstance(module);
+    ASSERT_TRUE(instance);
+    EXPECT_TRUE(ok(instance->busArrangementResult()));
+
+    struct RateCase {
+        double rate;
+        bool accepted;
+    };
+    for (const RateCase& c : {RateCase{8000, true}, RateCase{384000, true}, RateCase{7999, false},
+                              RateCase{384001, false}, RateCase{44100, true}}) {
+        EXPECT_EQ(ok(instance->setupProcessing(c.rate, 512)), c.accepted) << c.rate;
+    }
+
+    ASSERT_TRUE(instance->start(48000, 512));
+    host::EventList events(16);
+    events.addNoteOn(0, 45, 0.8f);
+    double peak = 0.0;
+    bool finite = true;
+    for (int block = 0; block < 16; ++block) {
+        ASSERT_EQ(instance->process(512, nullptr, block == 0 ? &events : nullptr), kResultOk);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i) {
+                const double s = instance->block()->sample(ch, i);
+                finite = finite && std::isfinite(s);
+                peak = std::max(peak, std::abs(s));
+            }
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_GT(peak, 1e-3);
+    instance->stop();
+    EXPECT_FALSE(instance->isActive());
+
+    // Activation can be repeated after a stop.
+    ASSERT_TRUE(instance->start(96000, 256));
+    EXPECT_EQ(instance->process(256), kResultOk);
+    instance->stop();
+}
+
+// Plays one note for `blocks` blocks of 256 samples and returns the RMS of the
+// left channel after the first block.
+double renderRms(host::PluginInstance& instance, host::ParameterChanges* firstBlockChanges, int blocks = 32) {
+    host::EventList events(4);
+    events.addNoteOn(0, 45, 0.8f);
+    double sum = 0.0;
+    int count = 0;
+    for (int block = 0; block < blocks; ++block) {
+        EXPECT_EQ(instance.process(256, block == 0 ? firstBlockChanges : nullptr, block == 0 ? &events : nullptr),
+                  kResultOk);
+        if (block == 0) continue;
+        for (int i = 0; i < 256; ++i) {
+            const double s = instance.block()->sample(0, i);
+            sum += s * s;
+            ++count;
+        }
+    }
+    return std::sqrt(sum / count);
+}
+
+TEST(Bundle, AutomationReachesTheSound) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto plain = createInstance(module);
+    auto automated = createInstance(module);
+    ASSERT_TRUE(plain && automated);
+    ASSERT_TRUE(plain->start(48000, 256));
+    ASSERT_TRUE(automated->start(48000, 256));
+
+    // "Output" from its default -12 dB down to -48 dB: 36 dB quieter.
+    host::ParameterChanges changes(4, 4);
+    ASSERT_TRUE(changes.add(static_cast<ParamID>(ParamId::Output), 0, 0.0));
+    const double reference = renderRms(*plain, nullptr);
+    const double quiet = renderRms(*automated, &changes);
+    ASSERT_GT(reference, 1e-3);
+    EXPECT_LT(quiet, reference * 0.05);
+    EXPECT_GT(quiet, reference * 0.005);
+    plain->stop();
+    automated->stop();
+}
+
+TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto original = createInstance(module);
+    ASSERT_TRUE(original);
+    ASSERT_TRUE(original->start(48000, 256));
+
+    // The user plays with the sound (automation reaches the processor) ...
+    struct Change {
+        ParamId id;
+        double value;
+    };
+    const Change changes[] = {{ParamId::Cutoff, 0.2}, {ParamId::Waveform, 1.0}, {ParamId::GatorDepth, 0.6},
+                              {ParamId::Bypass, 1.0}, {ParamId::PitchBend, 0.9}};
+    host::ParameterChanges queue(8, 2);
+    for (const Change& c : changes) ASSERT_TRUE(queue.add(static_cast<ParamID>(c.id), 0, c.value));
+    ASSERT_EQ(original->process(256, &queue), kResultOk);
+
+    // ... and the controller compares it with a user preset it loaded before.
+    PresetData reference;
+    reference.name = "Project Bass";
+    reference.values[ParamId::Cutoff] = 0.2;
+    PresetBytes image;
+    std::string message;
+    ASSERT_TRUE(writePresetBytes(reference, image, message)) << message;
+    host::Bytes controllerState{'C', 'V', 'R', 'Z', 1, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) controllerState.push_back(static_cast<std::uint8_t>(image.size() >> (8 * i)));
+    controllerState.insert(controllerState.end(), image.begin(), image.end());
+    ASSERT_EQ(original->setControllerState(controllerState), kResultOk);
+
+    host::Bytes savedProcessor, savedController;
+    ASSERT_EQ(original->getProcessorState(savedProcessor), kResultOk);
+    ASSERT_EQ(original->getControllerState(savedController), kResultOk);
+    EXPECT_EQ(savedProcessor.size(), 692u);
+    EXPECT_EQ(savedController, controllerState);
+    original->stop();
+
+    // Reopening the project: processor state, then the controller's two streams.
+    auto reloaded = createInstance(module);
+    ASSERT_TRUE(reloaded);
+    ASSERT_EQ(reloaded->setProcessorState(savedProcessor), kResultOk);
+    ASSERT_EQ(reloaded->setControllerComponentState(savedProcessor), kResultOk);
+    ASSERT_EQ(reloaded->setControllerState(savedController), kResultOk);
+
+    IEditController* controller = reloaded->controller();
+    for (const Change& c : changes) {
+        const double expected = isPerformanceControl(c.id) && c.id != ParamId::Bypass ? normalizedDefaults()[c.id] : c.value;
+        EXPECT_EQ(controller->getParamNormalized(static_cast<ParamID>(c.id)), expected) << specOf(c.id).name;
+    }
+    host::Bytes again;
+    ASSERT_EQ(reloaded->getControllerState(again), kResultOk);
+    EXPECT_EQ(again, savedController);
+
+    // The processor got the sound as well: saving again gives the same values
+    // (the pitch bend wheel, a performance control, comes back centred).
+    host::Bytes processorAgain;
+    ASSERT_EQ(reloaded->getProcessorState(processorAgain), kResultOk);
+    ASSERT_EQ(processorAgain.size(), savedProcessor.size());
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        if (paramAt(i) >= ParamId::PitchBend && paramAt(i) <= ParamId::AllNotesOff) continue;
+        EXPECT_TRUE(std::equal(processorAgain.begin() + 12 + 8 * i, processorAgain.begin() + 20 + 8 * i,
+                               savedProcessor.begin() + 12 + 8 * i))
+            << kParamSpecs[i].name;
+    }
+
+    // The controller state alone, restored before the component state, is lost:
+    // the component state always clears the reference.
+    auto wrongOrder = createInstance(module);
+    ASSERT_TRUE(wrongOrder);
+    ASSERT_EQ(wrongOrder->setControllerState(savedController), kResultOk);
+    ASSERT_EQ(wrongOrder->setControllerComponentState(savedProcessor), kResultOk);
+    host::Bytes cleared;
+    ASSERT_EQ(wrongOrder->getControllerState(cleared), kResultOk);
+    EXPECT_EQ(cleared, (host::Bytes{'C', 'V', 'R', 'Z', 1, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace zorvane::test
