@@ -4,18 +4,45 @@ namespace zorvane {
 
 void EffectsChain::prepare(double rate) {
     sampleRate = rate;
+    bitcrusher.prepare(rate);
+    distortion.prepare(rate);
     preDcBlocker.setCorner(18.0, rate);
+    delay.prepare(rate);
+    reverb.prepare(rate);
+    phaser.prepare(rate);
+    flanger.prepare(rate);
+    compressor.prepare(rate);
+    gator.prepare(rate);
+    spatializer.prepare(rate);
     output.prepare(rate);
 }
 
 void EffectsChain::reset(const ParamValues& targets) {
+    bitcrusher.reset();
+    distortion.reset();
     preDcBlocker.reset();
+    delay.reset();
+    reverb.reset();
+    phaser.reset();
+    flanger.reset();
+    compressor.reset();
+    gator.reset();
+    spatializer.reset();
     output.reset(targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5);
 }
 
-void EffectsChain::updateCoefficients(const ParamValues& plain, double /*tempo*/) {
-    output.updateCoefficients(plain[ParamId::Output]);
+void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
+    bitcrusher.updateCoefficients(plain);
+    distortion.updateCoefficients(plain);
+    delay.updateCoefficients(plain, tempo);
+    reverb.updateCoefficients(plain);
     reverbMix = plain[ParamId::ReverbDryWet] * 0.01;
+    phaser.updateCoefficients(plain);
+    flanger.updateCoefficients(plain);
+    compressor.updateCoefficients(plain);
+    gator.updateCoefficients(plain, tempo);
+    spatializer.updateCoefficients(plain);
+    output.updateCoefficients(plain[ParamId::Output]);
 }
 
 } // namespace zorvane

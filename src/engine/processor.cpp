@@ -98,7 +98,7 @@ void Processor::applyCurrentValues() {
 
 void Processor::readTransport(const ProcessContext* context) {
     if (!context) {
-        engine.effects.positionValid = false;
+        engine.effects.gator.positionValid = false;
         return;
     }
     const uint32 state = context->state;
@@ -108,11 +108,9 @@ void Processor::readTransport(const ProcessContext* context) {
     const double position = context->projectTimeMusic;
     if ((state & ProcessContext::kProjectTimeMusicValid) && playing && std::isfinite(position) &&
         std::fabs(position) < 1e9) {
-        engine.effects.songPosition = position;
-        engine.effects.samplesSincePosition = 0;
-        engine.effects.positionValid = true;
+        engine.effects.gator.anchorClock(position);
     } else {
-        engine.effects.positionValid = false;
+        engine.effects.gator.positionValid = false;
     }
     // The host stopped: end every note once, at the first stopped block.
     if (wasPlaying && !playing) engine.setParameter(index(ParamId::AllNotesOff), 0.0);

@@ -185,15 +185,15 @@ TEST_F(NoteHandling, VelocityGainAndAccent) {
 }
 
 TEST_F(NoteHandling, NoteFromSilenceRestartsTheFreeRunningBeatClock) {
-    e.effects.songPosition = 12.5;
-    e.effects.samplesSincePosition = 1000;
+    e.effects.gator.songPosition = 12.5;
+    e.effects.gator.samplesSincePosition = 1000;
     e.noteOn(C3, 0.5f, -1);
-    EXPECT_EQ(e.effects.songPosition, 0.0);
-    EXPECT_EQ(e.effects.samplesSincePosition, 0u);
+    EXPECT_EQ(e.effects.gator.songPosition, 0.0);
+    EXPECT_EQ(e.effects.gator.samplesSincePosition, 0u);
     // With a host position, or while a note sounds, it is left alone.
-    e.effects.samplesSincePosition = 50;
+    e.effects.gator.samplesSincePosition = 50;
     e.noteOn(D3, 0.5f, -1);
-    EXPECT_EQ(e.effects.samplesSincePosition, 50u);
+    EXPECT_EQ(e.effects.gator.samplesSincePosition, 50u);
 }
 
 } // namespace
