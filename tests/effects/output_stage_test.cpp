@@ -1,0 +1,117 @@
+#include "effects/effects_chain.h"
+#include "effects/output_stage.h"
+#include "engine/synth_engine.h"
+#include "params/param_specs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zorvane {
+namespace {
+
+constexpr double kCoef = 0.0026; // any smoothing coefficient in (0, 1)
+
+TEST(OutputStage, LimiterBoundsAnyFiniteInput) {
+    OutputStage o;
+    o.prepare(48000.0);
+    o.reset(false, false);
+    o.updateCoefficients(0.0);
+    Stereo out;
+    for (double x : {1e300, -1e300, 5.0, -5.0, 0.3, 1e-30}) {
+        ASSERT_TRUE(o.process({x, -x}, false, false, kCoef, out));
+        EXPECT_LE(std::fabs(out.left), 0.95);
+        EXPECT_LE(std::fabs(out.right), 0.95);
+    }
+    EXPECT_DOUBLE_EQ(OutputStage{}.outputGain, 1.0);
+    o.updateCoefficients(-48.0);
+    EXPECT_NEAR(o.outputGain, std::pow(10.0, -2.4), 1e-15);
+}
+
+TEST(OutputStage, NonFiniteFrameBecomesSilence) {
+    OutputStage o;
+    o.prepare(48000.0);
+    o.reset(false, false);
+    Stereo out{1.0, 1.0};
+    EXPECT_FALSE(o.process({std::numeric_limits<double>::quiet_NaN(), 0.0}, false, false, kCoef, out));
+    EXPECT_EQ(out.left, 0.0);
+    EXPECT_EQ(out.right, 0.0);
+}
+
+TEST(OutputStage, BypassFadesPerSample) {
+    OutputStage o;
+    o.prepare(48000.0);
+    o.reset(false, false);
+    Stereo out;
+    o.process({0.0, 0.0}, true, false, kCoef, out);
+    EXPECT_DOUBLE_EQ(o.bypassGain, 0.995);
+    for (int i = 1; i < 1378; ++i) o.process({0.0, 0.0}, true, false, kCoef, out);
+    EXPECT_LT(20.0 * std::log10(o.bypassGain), -59.9); // about -60 dB after 1378 samples
+    const double low = o.bypassGain;
+    o.process({0.0, 0.0}, false, false, kCoef, out);
+    EXPECT_DOUBLE_EQ(o.bypassGain, low + (1.0 - low) * 0.005);
+    o.reset(true, false);
+    EXPECT_EQ(o.bypassGain, 0.0);
+}
+
+TEST(OutputStage, MonoCheckGlidesToIdenticalChannels) {
+    OutputStage o;
+    o.prepare(48000.0);
+    o.reset(false, false);
+    o.updateCoefficients(0.0);
+    const double c = 1.0 - std::exp(-1.0 / (0.008 * 48000.0));
+    Stereo out;
+    o.process({0.4, -0.2}, false, true, c, out);
+    EXPECT_NE(out.left, out.right);
+    int n = 1;
+    while (o.monoCheckLevel != 1.0 && n < 48000) {
+        o.process({0.4, -0.2}, false, true, c, out);
+        ++n;
+    }
+    EXPECT_EQ(o.monoCheckLevel, 1.0);
+    o.process({0.4, -0.2}, false, true, c, out);
+    EXPECT_EQ(out.left, out.right);
+}
+
+TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
+    SynthEngine e; // default sound has several effect amounts above 0: zero them
+    for (ParamId id : {ParamId::DistortionDryWet, ParamId::DelayDryWet, ParamId::ReverbDryWet, ParamId::CrusherDryWet,
+                       ParamId::PhaserDryWet, ParamId::FlangerDryWet, ParamId::CompressorDryWet, ParamId::GatorDepth})
+        e.setParameter(index(id), 0.0);
+    e.setParameter(index(ParamId::Output), 1.0);
+    e.reset();
+    OnePoleHighPass pre, post;
+    pre.setCorner(18.0, 48000.0);
+    post.a = pre.a;
+    for (int i = 0; i < 2000; ++i) {
+        const double v = 0.8 * std::sin(i * 0.05) + (i % 300 == 0 ? 0.5 : 0.0);
+        const Stereo out = e.processEffects(v);
+        const double expected = 0.95 * std::tanh(post.step(pre.step(v)) / 0.95);
+        ASSERT_EQ(out.left, expected) << i;
+        ASSERT_EQ(out.right, expected) << i;
+    }
+}
+
+TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevel) {
+    SynthEngine e;
+    e.noteOn(48, 1.0f, -1);
+    for (int i = 0; i < 500; ++i) e.renderSample();
+    ASSERT_NE(e.ladderState[0], 0.0);
+    ASSERT_GT(e.classicLevel, 0.0);
+    const Stereo out = e.processEffects(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(out.left, 0.0);
+    EXPECT_EQ(out.right, 0.0);
+    for (double s : e.ladderState) EXPECT_EQ(s, 0.0);
+    EXPECT_EQ(e.classicLevel, 0.0);
+    // No NaN was stored anywhere downstream, so the following frames are finite again.
+    bool recovered = false;
+    for (int i = 0; i < 48000 && !recovered; ++i) {
+        const Stereo next = e.renderSample();
+        recovered = std::isfinite(next.left) && std::isfinite(next.right) && i > 10;
+    }
+    EXPECT_TRUE(recovered);
+}
+
+} // namespace
+} // namespace zorvane
