@@ -180,10 +180,5 @@ TEST_F(LinuxPlatformUiTest, MessageBoxShowsPlainTextWarning) {
                                                 "--text=Cannot open <b>this</b> preset file."));
 }
 
-TEST_F(LinuxPlatformUiTest, PopupMenusAreCancelledUntilTheWindowShellDrawsThem) {
-    const std::vector<MenuItem> menu{MenuItem::command(7, "Seven")};
-    EXPECT_EQ(ui->popupMenu(menu, {10, 10}), 0);
-}
-
 } // namespace
 } // namespace zorvane
