@@ -1,0 +1,53 @@
+#include "effects/spatializer.h"
+
+#include <algorithm>
+
+namespace zorvane {
+
+void SpatializerStage::prepare(double rate) {
+    sampleRate = rate;
+    decorrelatorA.allocate(static_cast<std::size_t>(rate * 0.0071) + 1);
+    decorrelatorB.allocate(static_cast<std::size_t>(rate * 0.0113) + 1);
+    // Room for the longest Haas delay (30 ms) plus the interpolation margin.
+    const std::size_t haasLength = static_cast<std::size_t>(std::ceil(rate * 0.03)) + 4;
+    haasLeft.allocate(haasLength);
+    haasRight.allocate(haasLength);
+    reflections.allocate(static_cast<std::size_t>(rate * 0.07) + 8);
+    for (OnePoleHighPass& hp : crossover) hp.setCorner(180.0, rate);
+    tapEarly = 0.014 * rate;
+    tapMiddle = 0.027 * rate;
+    tapLate = 0.043 * rate;
+    smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
+}
+
+void SpatializerStage::reset() {
+    decorrelatorA.clear();
+    decorrelatorB.clear();
+    haasLeft.clear();
+    haasRight.clear();
+    reflections.clear();
+    for (OnePoleHighPass& hp : crossover) hp.reset();
+    depthLowLeft = 0.0;
+    depthLowRight = 0.0;
+    primed = false; // the next refresh jumps to the targets instead of gliding
+}
+
+void SpatializerStage::updateCoefficients(const ParamValues& plain) {
+    width = plain[ParamId::SpatialWidth] * 0.01;
+    position = plain[ParamId::SpatialPosition] * 0.01;
+    depth = plain[ParamId::SpatialDepth] * 0.01;
+    mix = plain[ParamId::SpatialDryWet] * 0.01;
+    modeTarget = std::floor(plain[ParamId::SpatialMode] + 0.5) >= 0.5 ? 1.0 : 0.0;
+    haasTargetLeft = sampleRate * std::clamp(plain[ParamId::HaasLeftDelay], 0.0, 30.0) * 0.001;
+    haasTargetRight = sampleRate * std::clamp(plain[ParamId::HaasRightDelay], 0.0, 30.0) * 0.001;
+    if (!primed) {
+        haasDelayLeft = haasTargetLeft;
+        haasDelayRight = haasTargetRight;
+        modeLevel = modeTarget;
+        primed = true;
+    }
+    const double cornerHz = std::min(0.42 * sampleRate, 18000.0 * std::pow(0.15555555555555556, depth));
+    depthCoef = 1.0 - std::exp(-kTwoPi * cornerHz / sampleRate);
+}
+
+} // namespace zorvane

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "params/param_id.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace zorvane {
+
+// Schroeder allpass with gain 0.6; its delay is the buffer length.
+struct SchroederAllpass {
+    std::vector<double> buffer;
+    std::size_t index = 0;
+
+    void allocate(std::size_t length) {
+        buffer.assign(length < 8 ? 8 : length, 0.0);
+        index = 0;
+    }
+    void clear() {
+        for (double& v : buffer) v = 0.0;
+        index = 0;
+    }
+    std::size_t size() const { return buffer.size(); }
+
+    double process(double x) {
+        const double out = buffer[index] - 0.6 * x;
+        buffer[index] = snapDenormal(x + 0.6 * out);
+        if (++index == buffer.size()) index = 0;
+        return out;
+    }
+};
+
+// Places the finished stereo image: width (M/S or Haas widening), pan with
+// crossfeed, and distance (low-pass, quieter direct sound, early reflections).
+// Every buffer and filter runs every sample in every mode, so a mode or setting
+// change never starts from stale state.
+struct SpatializerStage {
+    SchroederAllpass decorrelatorA; // diffusers for widening above 100 %
+    SchroederAllpass decorrelatorB;
+    DelayLine haasLeft;  // upper band of each channel
+    DelayLine haasRight;
+    double haasTargetLeft = 0.0; // samples
+    double haasTargetRight = 0.0;
+    double haasDelayLeft = 0.0; // smoothed, samples
+    double haasDelayRight = 0.0;
+    DelayLine reflections;                  // mid signal for the early reflections
+    std::array<OnePoleHighPass, 4> crossover; // 180 Hz: 0, 1 for mid; 2, 3 for side
+    double depthLowLeft = 0.0; // distance low-pass states
+    double depthLowRight = 0.0;
+    double sampleRate = 48000.0;
+    double width = 1.0;     // 0..2
+    double position = 0.0;  // -1..1
+    double depth = 0.0;     // 0..1
+    double mix = 1.0;       // 0..1
+    double depthCoef = 1.0; // distance low-pass, 18 kHz at depth 0 to 2.8 kHz at full depth
+    double tapEarly = 0.0;  // reflection taps in samples: 14, 27 and 43 ms
+    double tapMiddle = 0.0;
+    double tapLate = 0.0;
+    double modeTarget = 0.0; // 1 "HAAS", 0 "M/S SAFE"
+    double modeLevel = 0.0;  // smoothed mode
+    double smoothing = 0.0;  // 5 ms glide for the Haas delays and the mode
+    bool primed = false;     // the first refresh after a reset has set delays and mode
+
+    void prepare(double rate);
+    void reset();
+    void updateCoefficients(const ParamValues& plain);
+
+    Stereo process(Stereo in) {
+        const double a = in.left;
+        const double b = in.right;
+        const double mid = (a + b) * 0.5;
+        const double side = (a - b) * 0.5;
+        const double midHigh = crossover[1].step(crossover[0].step(mid));
+        const double sideHigh = crossover[3].step(crossover[2].step(side));
+        const double dA = decorrelatorA.process(midHigh);
+        const double dB = decorrelatorB.process(midHigh);
+
+        const double r14 = reflections.read(tapEarly);
+        const double r27 = reflections.read(tapMiddle);
+        const double r43 = reflections.read(tapLate);
+        reflections.write(mid);
+
+        // M/S SAFE: the mid signal is never touched by the width.
+        const double side2 =
+            width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
+        const double msL = mid + side2;
+        const double msR = mid - side2;
+
+        const double highL = midHigh + sideHigh;
+        const double uL = haasUpperBand(haasLeft, haasDelayLeft, haasTargetLeft, highL);
+        const double highR = midHigh - sideHigh;
+        const double uR = haasUpperBand(haasRight, haasDelayRight, haasTargetRight, highR);
+
+        modeLevel += (modeTarget - modeLevel) * smoothing;
+        if (std::fabs(modeTarget - modeLevel) < 1e-12) modeLevel = modeTarget;
+
+        double L = msL;
+        double R = msR;
+        if (modeLevel > 0.0) {
+            // Each channel keeps its low band undelayed and gets its delayed upper band.
+            const double hL = a - highL + uL;
+            const double hR = b - highR + uR;
+            const double hSide = (hL - hR) * 0.5;
+            const double hMid = (hL + hR) * 0.5;
+            const double hSide2 = width <= 1.0 ? hSide * width : hSide + (width - 1.0) * (uL - uR) * 0.5;
+            const double haasL = hMid + hSide2;
+            const double haasR = hMid - hSide2;
+            if (modeLevel == 1.0) {
+                L = haasL;
+                R = haasR;
+            } else {
+                L = msL + (haasL - msL) * modeLevel;
+                R = msR + (haasR - msR) * modeLevel;
+            }
+        }
+
+        depthLowLeft = snapDenormal(depthLowLeft + (L - depthLowLeft) * depthCoef);
+        depthLowRight = snapDenormal(depthLowRight + (R - depthLowRight) * depthCoef);
+        if (depth > 0.0) {
+            const double k = 0.45 * depth;
+            const double er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
+            L = ((L + (depthLowLeft - L) * depth) * (1.0 - k) + 0.32 * depth * er) / (1.0 + k);
+            R = ((R + (depthLowRight - R) * depth) * (1.0 - k) + 0.32 * depth * er) / (1.0 + k);
+        }
+
+        // Pan: the far channel is crossfed into the near one instead of being dropped.
+        const double p = position;
+        if (p > 0.0) {
+            const double theta = p * kPi / 2.0;
+            const double s = std::sin(theta);
+            const double n = std::sqrt(1.0 + s);
+            R = (R + s * L) / n;
+            L = L * std::cos(theta) / n;
+        } else if (p < 0.0) {
+            const double theta = -p * kPi / 2.0;
+            const double s = std::sin(theta);
+            const double n = std::sqrt(1.0 + s);
+            L = (L + s * R) / n;
+            R = R * std::cos(theta) / n;
+        }
+
+        if (mix == 0.0 || (modeLevel == 0.0 && width == 1.0 && position == 0.0 && depth == 0.0)) return in;
+        if (mix != 1.0) {
+            L = (L - a) * mix + a;
+            R = (R - b) * mix + b;
+        }
+        return {L, R};
+    }
+
+private:
+    // Glides the delay towards its target, reads the delayed upper band and
+    // writes the current one. Below one sample the delay is a linear blend.
+    double haasUpperBand(DelayLine& line, double& delay, double target, double high) {
+        delay += (target - delay) * smoothing;
+        if (std::fabs(target - delay) < 1e-9) delay = target;
+        const double u = delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
+        line.write(high);
+        return u;
+    }
+};
+
+} // namespace zorvane
