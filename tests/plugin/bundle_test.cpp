@@ -10,6 +10,7 @@
 #include "presets/preset_file.h"
 #include "zorvane_bundle_path.h"
 
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <gtest/gtest.h>
@@ -91,11 +92,25 @@ TEST(Bundle, FactoryAnnouncesTwoClassesProcessorFirst) {
 TEST(Bundle, GetPluginFactoryAlwaysReturnsTheSameObject) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
-    auto again = module->callGetPluginFactory();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again.get(), module->factory());
-    auto third = module->callGetPluginFactory();
-    EXPECT_EQ(third.get(), module->factory());
+    IPluginFactory* factory = module->factory();
+    auto referencesNow = [factory] {
+        const uint32 count = factory->addRef();
+        factory->release();
+        return count;
+    };
+    const uint32 before = referencesNow();
+    {
+        auto again = module->callGetPluginFactory();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again.get(), factory);
+        // Each call hands out one more reference to the same object.
+        EXPECT_EQ(referencesNow(), before + 1);
+        auto third = module->callGetPluginFactory();
+        EXPECT_EQ(third.get(), factory);
+        EXPECT_EQ(referencesNow(), before + 2);
+    }
+    EXPECT_EQ(referencesNow(), before);
+    EXPECT_EQ(factory->countClasses(), 2);
 }
 
 TEST(Bundle, FactoryCreatesOnlyItsClassesWithTheirInterfaces) {
@@ -129,6 +144,23 @@ TEST(Bundle, FactoryCreatesOnlyItsClassesWithTheirInterfaces) {
     EXPECT_EQ(b->getParamNormalized(static_cast<ParamID>(ParamId::Cutoff)), normalizedDefaults()[ParamId::Cutoff]);
     a->terminate();
     b->terminate();
+}
+
+TEST(Bundle, ControllerCreatesTheEditorViewByNameOnly) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto instance = createInstance(module);
+    ASSERT_TRUE(instance);
+    IEditController* controller = instance->controller();
+    for (const char* name : {"editorX", "edit", ""}) EXPECT_EQ(controller->createView(name), nullptr) << name;
+    IPlugView* view = controller->createView("editor");
+#if ZORVANE_BUNDLE_HAS_EDITOR
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    view->release();
+#else
+    EXPECT_EQ(view, nullptr);
+#endif
 }
 
 TEST(Bundle, ExportsOnlyTheEntryPoints) {
