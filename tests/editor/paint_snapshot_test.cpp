@@ -1,0 +1,156 @@
+#include "editor/cairo/png_snapshot.h"
+#include "editor/editor_factory.h"
+#include "editor/painter.h"
+#include "editor/snapshot_interface.h"
+#include "params/param_specs.h"
+#include "plugin/controller.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+
+namespace zorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SnapshotFolder : public ::testing::Test {
+protected:
+    SnapshotFolder() {
+        char pattern[] = "/tmp/zorvane-snapshot-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made) dir = made;
+    }
+    ~SnapshotFolder() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+    std::string file(const char* name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+struct LoadedPng {
+    explicit LoadedPng(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~LoadedPng() { cairo_surface_destroy(surface); }
+    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface); }
+    int height() const { return cairo_image_surface_get_height(surface); }
+    Argb pixel(int x, int y) const {
+        cairo_surface_flush(surface);
+        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    }
+    cairo_surface_t* surface;
+};
+
+int colourDistance(Argb a, Argb b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    return d;
+}
+
+TEST_F(SnapshotFolder, WritesTheFrameAtTheRequestedScale) {
+    ASSERT_FALSE(dir.empty());
+    struct Case {
+        double scale;
+        int width, height;
+    };
+    const Case cases[] = {{1.0, 1040, 780}, {1.25, 1300, 975}, {2.0, 2080, 1560}, {0.5, 520, 390}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        const std::string path = file("frame.png");
+        PaintModel m = defaultPaintModel();
+        m.currentPage = static_cast<std::int32_t>(EditorPage::GatorPage);
+        ASSERT_EQ(writeSnapshotPng(m, path, c.scale), "");
+        const LoadedPng png(path);
+        ASSERT_TRUE(png.ok());
+        EXPECT_EQ(png.width(), c.width);
+        EXPECT_EQ(png.height(), c.height);
+        const auto at = [&](double x, double y) {
+            return png.pixel(static_cast<int>(x * c.scale), static_cast<int>(y * c.scale));
+        };
+        EXPECT_LE(colourDistance(at(5, 5), kColorBackground), 4);
+        EXPECT_LE(colourDistance(at(23.5, 200), kColorGreen), 4);
+        EXPECT_LE(colourDistance(at(23.5, 600), kColorOrange), 4); // GATOR panel stripe
+        EXPECT_EQ(at(5, 5) >> 24, 0xffu);                          // opaque
+    }
+}
+
+TEST_F(SnapshotFolder, RefusesBadScalesAndUnwritablePaths) {
+    ASSERT_FALSE(dir.empty());
+    const PaintModel m = defaultPaintModel();
+    for (double scale : {0.0, -1.0, 0.2, 8.5, std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity()}) {
+        const std::string path = file("bad.png");
+        EXPECT_NE(writeSnapshotPng(m, path, scale), "") << scale;
+        EXPECT_FALSE(fs::exists(path)) << scale;
+    }
+    EXPECT_NE(writeSnapshotPng(m, file("missing-folder/frame.png"), 1.0), "");
+    EXPECT_NE(writeSnapshotPng(m, "", 1.0), "");
+}
+
+// The private interface on the real view: what the render tool uses.
+class ViewSnapshot : public SnapshotFolder {
+protected:
+    ViewSnapshot() {
+        controller = new Controller;
+        controller->initialize(nullptr);
+        view = createEditorView(controller);
+        if (view) view->queryInterface(IZorvaneSnapshot::iid, reinterpret_cast<void**>(&snapshot));
+    }
+    ~ViewSnapshot() override {
+        if (snapshot) snapshot->release();
+        if (view) view->release();
+        controller->terminate();
+        controller->release();
+    }
+    void set(ParamId id, double v) { controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(id), v); }
+
+    Controller* controller = nullptr;
+    Steinberg::IPlugView* view = nullptr;
+    IZorvaneSnapshot* snapshot = nullptr;
+};
+
+TEST_F(ViewSnapshot, PaintsTheControllersValuesOnTheChosenPage) {
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(snapshot, nullptr);
+    set(ParamId::Cutoff, 1.0);
+    set(ParamId::GatorPattern, 1.0 / 3); // OFFBEAT: box 1 dark, box 2 lit
+    const std::string path = file("view.png");
+
+    ASSERT_EQ(snapshot->renderPng(path.c_str(), static_cast<Steinberg::int32>(EditorPage::GatorPage), 1.0),
+              Steinberg::kResultOk);
+    const LoadedPng gator(path);
+    ASSERT_TRUE(gator.ok());
+    EXPECT_LE(colourDistance(gator.pixel(416, 200 - 29 - 4), kColorGreen), 4); // Cutoff at its maximum
+    EXPECT_LE(colourDistance(gator.pixel(55, 560), kColorWell), 4);
+    EXPECT_LE(colourDistance(gator.pixel(108, 560), kColorOrange), 4);
+    EXPECT_LE(colourDistance(gator.pixel(22 + 125 * 7 + 4, 419), kColorOrange), 4); // GATOR tab selected
+
+    // Page -1 is the page the view shows: a fresh view opens on the spatializer.
+    ASSERT_EQ(snapshot->renderPng(path.c_str(), -1, 2.0), Steinberg::kResultOk);
+    const LoadedPng opening(path);
+    ASSERT_TRUE(opening.ok());
+    EXPECT_EQ(opening.width(), 2080);
+    EXPECT_LE(colourDistance(opening.pixel(2 * (22 + 125 * 4 + 4), 2 * 419), kColorGreen), 4);
+    EXPECT_LE(colourDistance(opening.pixel(2 * (22 + 125 * 7 + 4), 2 * 419), kColorPanel), 4);
+}
+
+TEST_F(ViewSnapshot, RefusesBadArguments) {
+    ASSERT_NE(snapshot, nullptr);
+    const std::string path = file("bad.png");
+    EXPECT_EQ(snapshot->renderPng(nullptr, 0, 1.0), Steinberg::kInvalidArgument);
+    EXPECT_EQ(snapshot->renderPng(path.c_str(), 8, 1.0), Steinberg::kInvalidArgument);
+    EXPECT_EQ(snapshot->renderPng(path.c_str(), -2, 1.0), Steinberg::kInvalidArgument);
+    EXPECT_EQ(snapshot->renderPng(path.c_str(), 0, 0.0), Steinberg::kInvalidArgument);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(snapshot->renderPng(file("no/such/folder.png").c_str(), 0, 1.0), Steinberg::kResultFalse);
+}
+
+} // namespace
+} // namespace zorvane
