@@ -68,7 +68,7 @@ HINSTANCE gInstance = nullptr;
 }
 
 // The editor registers its window class with the instance handle.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
     if (reason == DLL_PROCESS_ATTACH) gInstance = instance;
     return TRUE;
 }

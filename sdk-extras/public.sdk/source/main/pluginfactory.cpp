@@ -144,7 +144,7 @@ tresult PLUGIN_API CPluginFactory::getFactoryInfo (PFactoryInfo* info)
 {
 	if (!info)
 		return kInvalidArgument;
-	memcpy (info, &factoryInfo, sizeof (PFactoryInfo));
+	*info = factoryInfo;
 	return kResultOk;
 }
 
@@ -160,7 +160,7 @@ tresult PLUGIN_API CPluginFactory::getClassInfo (int32 index, PClassInfo* info)
 	if (!info || index < 0 || index >= countClasses ())
 		return kInvalidArgument;
 	const PClassEntry& entry = classes[static_cast<size_t> (index)];
-	memset (info, 0, sizeof (PClassInfo));
+	*info = PClassInfo ();
 	if (entry.isUnicode)
 		return kResultFalse;
 	memcpy (info->cid, entry.info8.cid, sizeof (TUID));
@@ -178,10 +178,10 @@ tresult PLUGIN_API CPluginFactory::getClassInfo2 (int32 index, PClassInfo2* info
 	const PClassEntry& entry = classes[static_cast<size_t> (index)];
 	if (entry.isUnicode)
 	{
-		memset (info, 0, sizeof (PClassInfo2));
+		*info = PClassInfo2 ();
 		return kResultFalse;
 	}
-	memcpy (info, &entry.info8, sizeof (PClassInfo2));
+	*info = entry.info8;
 	return kResultOk;
 }
 
@@ -190,7 +190,7 @@ tresult PLUGIN_API CPluginFactory::getClassInfoUnicode (int32 index, PClassInfoW
 {
 	if (!info || index < 0 || index >= countClasses ())
 		return kInvalidArgument;
-	memcpy (info, &classes[static_cast<size_t> (index)].info16, sizeof (PClassInfoW));
+	*info = classes[static_cast<size_t> (index)].info16;
 	return kResultOk;
 }
 
