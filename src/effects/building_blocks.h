@@ -51,6 +51,8 @@ struct DelayLine {
             d = 1.0;
         double p = static_cast<double>(w) - d;
         if (p < 0.0) p += n;
+        // w - d a hair below 0 rounds up to exactly n after the wrap.
+        if (p >= n) p -= n;
         const std::size_t i = static_cast<std::size_t>(p);
         const double f = p - static_cast<double>(i);
         const std::size_t next = i + 1 == buffer.size() ? 0 : i + 1;

@@ -3,10 +3,12 @@
 #include "presets/morph.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zorvane {
 
 SynthEngine::SynthEngine() {
+    unmorphedSource.fill(std::numeric_limits<double>::quiet_NaN());
     targetValues = normalizedDefaults();
     smoothedValues = normalizedDefaults();
     prepare(48000.0);
@@ -33,6 +35,7 @@ void SynthEngine::reset() {
 
     ampModeBlend = normalizedToPlain(ParamId::AmpEnvelopeMode, targetValues[ParamId::AmpEnvelopeMode]);
     smoothedValues = targetValues;
+    movingParams = {};
     effects.reset(targetValues);
     decimatorA.clearState();
     decimatorB.clearState();
@@ -41,10 +44,15 @@ void SynthEngine::reset() {
 }
 
 void SynthEngine::updateControl() {
+    // Most values sit still between updates: convert only those that moved.
     for (std::size_t i = 0; i < kParamCount; ++i) {
         const double v = kParamSpecs[i].stepCount != 0 ? targetValues[i] : smoothedValues[i];
-        plainValues[i] = normalizedToPlain(paramAt(i), v);
+        if (v != unmorphedSource[i]) {
+            unmorphedSource[i] = v;
+            unmorphedPlain[i] = normalizedToPlain(paramAt(i), v);
+        }
     }
+    plainValues = unmorphedPlain;
     applyMorph(plainValues);
 
     const ParamValues& p = plainValues;
@@ -75,6 +83,7 @@ void SynthEngine::updateControl() {
 void SynthEngine::setParameter(std::uint32_t id, double value) {
     if (id >= kParamCount) return;
     targetValues[id] = sanitizeNormalized(value);
+    if (kParamSpecs[id].stepCount == 0) movingParams[id / 64] |= std::uint64_t{1} << (id % 64);
     if (id == index(ParamId::SustainPedal)) {
         // Judged on the raw value: a NaN counts as pedal up.
         const bool down = value >= 0.5;

@@ -11,6 +11,7 @@
 #include "params/param_specs.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -42,9 +43,13 @@ struct SynthEngine {
 
     // Smoothing and control rate
     ParamValues smoothedValues{};
+    std::array<std::uint64_t, 2> movingParams{}; // continuous parameters not yet at rest, one bit per id
     ParamValues plainValues{}; // after MORPH, refreshed every 16 samples
+    ParamValues unmorphedPlain{};   // plain values before MORPH, cached ...
+    ParamValues unmorphedSource{};  // ... for these normalised inputs (NaN = none yet)
     double smoothingCoef = 0.0;
-    std::int32_t controlCounter = 0;
+    // Unsigned so it wraps after 2^32 samples (a multiple of 16) instead of overflowing.
+    std::uint32_t controlCounter = 0;
 
     // Acid filter
     std::array<double, 4> ladderState{};
@@ -85,11 +90,14 @@ struct SynthEngine {
     void reselectNote();
     void allNotesOff();
 
-    Stereo renderSample() {
+    Stereo renderSample() { return processEffects(renderVoiceSample()); }
+
+    // Everything up to the effects: the control schedule, smoothing and the
+    // voice. Returns the mono voice sample.
+    double renderVoiceSample() {
         if (controlCounter++ % 16 == 0) updateControl();
         smoothParameters();
-        const double voice = renderVoice();
-        return processEffects(voice);
+        return renderVoice();
     }
 
     Stereo processEffects(double voice) {
@@ -126,24 +134,23 @@ private:
     void triggerEnvelopes();
 };
 
-// Continuous parameters (stepCount 0), in ascending order: the only ones smoothed.
-inline constexpr auto kContinuousParams = [] {
-    std::array<std::uint8_t, kParamCount> ids{};
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        if (kParamSpecs[i].stepCount == 0) ids[n++] = static_cast<std::uint8_t>(i);
-    return std::pair{ids, n};
-}();
-
 inline void SynthEngine::smoothParameters() {
-    const auto& [ids, count] = kContinuousParams;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t id = ids[k];
-        const double t = targetValues[id];
-        double s = smoothedValues[id] + (t - smoothedValues[id]) * smoothingCoef;
-        // MORPH and the parameters after it settle exactly; the older ones only approach.
-        if (id >= index(ParamId::Morph) && std::fabs(t - s) < 1e-12) s = t;
-        smoothedValues[id] = s;
+    // Only parameters still moving are visited. A value whose step leaves it
+    // unchanged has reached its fixed point (the same inputs give the same
+    // output), so it drops out until setParameter gives it a new target.
+    for (std::size_t word = 0; word < movingParams.size(); ++word) {
+        std::uint64_t bits = movingParams[word];
+        while (bits) {
+            const std::size_t id = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            const double t = targetValues[id];
+            const double before = smoothedValues[id];
+            double s = before + (t - before) * smoothingCoef;
+            // From MORPH on, values settle exactly; the older ones only approach.
+            if (id >= index(ParamId::Morph) && std::fabs(t - s) < 1e-12) s = t;
+            smoothedValues[id] = s;
+            if (s == before) movingParams[word] &= ~(std::uint64_t{1} << (id % 64));
+        }
     }
 }
 

@@ -11,20 +11,6 @@ const std::array<const char*, kUnitCount> kUnitNames{
     "Phaser",      "Flanger",     "Compressor",  "Gator",
 };
 
-double sanitizeNormalized(double x) {
-    if (!std::isfinite(x)) return 0.0;
-    return std::clamp(x, 0.0, 1.0);
-}
-
-double normalizedToPlain(ParamId id, double normalized) {
-    const ParamSpec& s = specOf(id);
-    const double a = std::isfinite(normalized) ? std::clamp(normalized, 0.0, 1.0) : 0.0;
-    double plain = s.logarithmic ? s.min * std::pow(s.max / s.min, a) : (s.max - s.min) * a + s.min;
-    // std::round rounds halves away from zero, which the stepped lists rely on.
-    if (s.stepCount != 0) plain = std::round(plain);
-    return plain;
-}
-
 double plainToNormalized(ParamId id, double plain) {
     const ParamSpec& s = specOf(id);
     // std::clamp would keep a NaN too, but the comparison order matters: do it by hand.

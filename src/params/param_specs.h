@@ -3,6 +3,7 @@
 #include "params/param_id.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace zorvane {
@@ -111,9 +112,22 @@ constexpr bool isStepped(ParamId id) { return specOf(id).stepCount != 0; }
 
 // Non-finite becomes 0, everything else is clamped to [0, 1]. Every normalised
 // value entering the engine passes through here.
-double sanitizeNormalized(double x);
+inline double sanitizeNormalized(double x) {
+    if (!std::isfinite(x)) return 0.0;
+    return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+}
 
-double normalizedToPlain(ParamId id, double normalized);
+// Normalised [0, 1] to the parameter's own unit. Non-finite input maps like 0;
+// stepped parameters round their plain value, halves away from zero.
+inline double normalizedToPlain(ParamId id, double normalized) {
+    const ParamSpec& s = specOf(id);
+    const double a = sanitizeNormalized(normalized);
+    double plain = s.logarithmic ? s.min * std::pow(s.max / s.min, a) : (s.max - s.min) * a + s.min;
+    if (s.stepCount != 0) plain = std::round(plain);
+    return plain;
+}
+
+// The inverse, without rounding; out-of-range plain values clamp, NaN gives 0.
 double plainToNormalized(ParamId id, double plain);
 
 // plainToNormalized of every row's default: the starting point of every fresh sound.

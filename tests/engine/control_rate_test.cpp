@@ -89,7 +89,7 @@ TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
     EXPECT_EQ(e.smoothedValues, e.targetValues);
     EXPECT_NEAR(e.resonanceK, 0.394, 1e-12);
     EXPECT_EQ(e.ampModeBlend, 1.0);
-    EXPECT_EQ(e.controlCounter, 0);
+    EXPECT_EQ(e.controlCounter, 0u);
 }
 
 TEST(Morph, Table) {

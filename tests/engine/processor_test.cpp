@@ -106,7 +106,7 @@ TEST(ProcessorLoop, ZeroSamplesDeliversEverythingAndRendersNothing) {
     EXPECT_EQ(rig.process(0), kResultOk);
     EXPECT_TRUE(rig.engine().gate);
     EXPECT_EQ(rig.engine().targetValues[ParamId::Cutoff], 0.9);
-    EXPECT_EQ(rig.engine().controlCounter, 0);
+    EXPECT_EQ(rig.engine().controlCounter, 0u);
     EXPECT_EQ(rig.left32[0], 0.25f);
     rig.events.noteOn(0, 65, 0.8f);
     EXPECT_EQ(rig.process(-5), kResultOk); // a negative count renders nothing either
@@ -137,7 +137,7 @@ TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
     rig.left32[0] = 0.5f;
     rig.events.noteOn(0, 60, 1.0f);
     rig.process(256);
-    EXPECT_EQ(rig.engine().controlCounter, 256);
+    EXPECT_EQ(rig.engine().controlCounter, 256u);
     EXPECT_EQ(rig.left32[0], 0.5f);
     EXPECT_EQ(rig.bus.silenceFlags, ~0ull);
 }
@@ -210,7 +210,7 @@ TEST(ProcessorLifecycle, SetProcessingOffEndsNotesAndResets) {
     rig.process(64);
     rig.processor->setProcessing(false);
     EXPECT_FALSE(rig.engine().gate);
-    EXPECT_EQ(rig.engine().controlCounter, 0);
+    EXPECT_EQ(rig.engine().controlCounter, 0u);
     EXPECT_EQ(rig.engine().ampEnv.stage, AmpStage::Idle);
 }
 

@@ -1,0 +1,104 @@
+// The engine's cost per sample, as a real-time factor and against a floor made
+// of exactly the transcendental calls the voice needs per sample.
+#include "acid_line.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace zorvane::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One tan and two exp2 per sample; per sub-step a sin, a tanh and a sqrt. The
+// arguments sweep the ranges the voice feeds them (libm's cost depends on the
+// argument), and each call depends on the previous result so none is skipped.
+double transcendentalFloor(int samples, double seed) {
+    double acc = seed;
+    double phase = 0.0;
+    for (int i = 0; i < samples; ++i) {
+        phase += 0.0123;
+        if (phase >= 1.0) phase -= 1.0;
+        const double wobble = acc * 1e-300; // 0 in value, a dependency for the compiler
+        acc += std::tan(0.02 + 1.2 * phase + wobble);                 // corner prewarp
+        acc += std::exp2(-4.0 + 8.0 * phase + wobble);                // pitch
+        acc += std::exp2(6.0 * (1.0 - phase) + wobble);               // cutoff sweep
+        for (int s = 0; s < 2; ++s) {
+            const double p = phase + 0.5 * s + wobble;
+            acc += std::sin(6.283185307179586 * p);                   // sub oscillator
+            acc += std::tanh(-4.0 + 8.0 * p);                         // ladder input
+            acc += std::sqrt(1.0 + 7.0 * phase + wobble);             // drive scaling
+        }
+    }
+    return acc;
+}
+
+void setRealtimeCounters(benchmark::State& state, double seconds, double samples) {
+    const double perSample = seconds / samples;
+    state.counters["ns_per_sample"] = perSample * 1e9;
+    state.counters["realtime_factor"] = (samples / kBenchRate) / seconds;
+}
+
+void BM_EngineDefaultSound(benchmark::State& state) {
+    auto e = std::make_unique<SynthEngine>();
+    e->prepare(kBenchRate);
+    double seconds = 0.0, samples = 0.0, sink = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int n = 0; n < kBenchSamples; ++n) {
+            playAcidLine(*e, n);
+            const Stereo f = e->renderSample();
+            sink += f.left;
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        samples += kBenchSamples;
+    }
+    benchmark::DoNotOptimize(sink);
+    setRealtimeCounters(state, seconds, samples);
+}
+BENCHMARK(BM_EngineDefaultSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The voice alone (control schedule, smoothing, oscillators, ladder, decimator,
+// envelopes), timed against the floor in the same iterations.
+void BM_VoiceAgainstFloor(benchmark::State& state) {
+    auto e = std::make_unique<SynthEngine>();
+    e->prepare(kBenchRate);
+    double voiceSeconds = 0.0, floorSeconds = 0.0, samples = 0.0, sink = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int n = 0; n < kBenchSamples; ++n) {
+            playAcidLine(*e, n);
+            sink += e->renderVoiceSample();
+        }
+        const auto t1 = Clock::now();
+        sink += transcendentalFloor(kBenchSamples, sink * 1e-30 + 0.1);
+        const auto t2 = Clock::now();
+        voiceSeconds += std::chrono::duration<double>(t1 - t0).count();
+        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+        samples += kBenchSamples;
+    }
+    benchmark::DoNotOptimize(sink);
+    setRealtimeCounters(state, voiceSeconds, samples);
+    state.counters["floor_ns_per_sample"] = floorSeconds / samples * 1e9;
+    state.counters["floor_ratio"] = voiceSeconds / floorSeconds;
+}
+BENCHMARK(BM_VoiceAgainstFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TranscendentalFloor(benchmark::State& state) {
+    double sink = 0.0, seconds = 0.0, samples = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        sink += transcendentalFloor(kBenchSamples, 0.1 + sink * 1e-30);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        samples += kBenchSamples;
+    }
+    benchmark::DoNotOptimize(sink);
+    setRealtimeCounters(state, seconds, samples);
+}
+BENCHMARK(BM_TranscendentalFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+} // namespace zorvane::bench
