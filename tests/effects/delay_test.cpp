@@ -202,10 +202,11 @@ TEST(Delay, WithoutPingPongOrModulationTheEchoesAreCentred) {
         d.prepare(kRate);
         d.updateCoefficients(p, 120);
         const Frames f = run(d, noise(48000, 1.0, 2));
-        if (depthMs == 0.0)
+        if (depthMs == 0.0) {
             EXPECT_EQ(f.left, f.right);
-        else
+        } else {
             EXPECT_NE(f.left, f.right); // the read positions move in opposite directions
+        }
     }
 }
 

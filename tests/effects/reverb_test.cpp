@@ -1,0 +1,478 @@
+#include "effects/reverb.h"
+#include "params/param_specs.h"
+#include "support/alloc_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace zorvane {
+namespace {
+
+constexpr double kRate = 48000.0;
+
+ParamValues plainDefaults() {
+    ParamValues p{};
+    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    return p;
+}
+
+ReverbStage makeReverb(const ParamValues& p, double sr = kRate) {
+    ReverbStage r;
+    r.prepare(sr);
+    r.updateCoefficients(p);
+    return r;
+}
+
+struct Frames {
+    std::vector<double> left;
+    std::vector<double> right;
+};
+
+// A unit impulse on the left input only, then silence.
+Frames impulseResponse(ReverbStage& r, std::size_t n) {
+    Frames f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Stereo s = r.process({i == 0 ? 1.0 : 0.0, 0.0});
+        f.left.push_back(s.left);
+        f.right.push_back(s.right);
+    }
+    return f;
+}
+
+std::vector<Stereo> noise(std::size_t n, double amplitude, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+    std::vector<Stereo> v(n);
+    for (Stereo& x : v) x = {dist(rng), dist(rng)};
+    return v;
+}
+
+std::size_t firstNonZero(const std::vector<double>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i] != 0.0) return i;
+    return v.size();
+}
+
+TEST(Reverb, LineLengthsAt48kHz) {
+    ReverbStage r;
+    r.prepare(kRate);
+    const double combs[2][4] = {{1214, 1389, 1547, 1694}, {1239, 1414, 1572, 1719}};
+    const std::size_t combBuffers[2][4] = {{3640, 4095, 4506, 4888}, {3705, 4160, 4571, 4953}};
+    const std::size_t allpasses[2][4] = {{605, 371, 244, 127}, {630, 396, 269, 152}};
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(r.combs[ch][k].baseLength, combs[ch][k]) << ch << "/" << k;
+            EXPECT_EQ(r.combs[ch][k].length, combs[ch][k]) << ch << "/" << k;
+            EXPECT_EQ(r.combs[ch][k].line.size(), combBuffers[ch][k]) << ch << "/" << k;
+            EXPECT_EQ(r.allpasses[ch][k].buffer.size(), allpasses[ch][k]) << ch << "/" << k;
+        }
+    }
+    EXPECT_EQ(r.preDelayLeft.size(), 12484u);
+    EXPECT_EQ(r.preDelayRight.size(), 12484u);
+}
+
+TEST(Reverb, BuffersHoldTheLongestCombAndTapsAtEveryRate) {
+    for (double sr : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 384000.0}) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModel] = 1; // HALL at full size: the longest combs
+        p[ParamId::ReverbSize] = 100;
+        p[ParamId::ReverbModulationDepth] = 100;
+        p[ParamId::ReverbPreDelay] = 200;
+        ReverbStage r = makeReverb(p, sr);
+        const double maxModulation = 0.91 * r.modDepthSamples;
+        for (const auto& channel : r.combs) {
+            for (const ReverbComb& comb : channel) {
+                EXPECT_NEAR(comb.length, 2.4 * comb.baseLength, 1e-9);
+                // The read rule clamps at N - 2: the longest modulated read must stay below it.
+                EXPECT_LE(comb.length + maxModulation, static_cast<double>(comb.line.size()) - 2.0) << sr;
+            }
+        }
+        EXPECT_LE(r.preDelaySamples + 0.031 * sr, static_cast<double>(r.preDelayLeft.size()) - 2.0) << sr;
+        EXPECT_EQ(r.allpasses[1][3].buffer.size(), static_cast<std::size_t>(std::floor(140.0 * sr / 44100.0)));
+    }
+}
+
+TEST(Reverb, DefaultsGiveAutoRoomCoefficients) {
+    const ReverbStage r = makeReverb(plainDefaults());
+    EXPECT_EQ(r.model, 0);
+    EXPECT_NEAR(r.damping, 0.51, 1e-15);
+    EXPECT_NEAR(r.diffusion, 0.5, 1e-15);
+    for (const auto& channel : r.combs) {
+        for (const ReverbComb& comb : channel) {
+            EXPECT_EQ(comb.length, comb.baseLength);
+            EXPECT_NEAR(comb.feedback, 0.7905, 1e-12);
+        }
+    }
+}
+
+TEST(Reverb, ModelAndSizeScaleTheCombs) {
+    struct Case {
+        double model;
+        double sizePercent;
+        double decaySeconds;
+        double scale;
+        double autoFeedback; // 0 when the decay is explicit
+    };
+    const Case cases[] = {
+        {0, 45, 0, 1.0, 0.7905},     // ROOM in AUTO keeps the table lengths
+        {0, 100, 0, 1.0, 0.95},
+        {0, 0, 0, 1.0, 0.66},
+        {0, 45, 2, 1.005, 0},        // ROOM with a decay time is sized
+        {1, 45, 0, 1.608, 0.7905},   // HALL
+        {1, 100, 0, 2.4, 0.95},
+        {2, 45, 0, 0.7437, 0.7905},  // PLATE
+        {2, 0, 3, 0.444, 0},
+    };
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModel] = c.model;
+        p[ParamId::ReverbSize] = c.sizePercent;
+        p[ParamId::ReverbDecay] = c.decaySeconds;
+        const ReverbStage r = makeReverb(p);
+        for (const auto& channel : r.combs) {
+            for (const ReverbComb& comb : channel) {
+                EXPECT_NEAR(comb.length, c.scale * comb.baseLength, 1e-9) << "model " << c.model;
+                if (c.autoFeedback > 0.0) {
+                    EXPECT_NEAR(comb.feedback, c.autoFeedback, 1e-12) << "model " << c.model;
+                }
+            }
+        }
+    }
+}
+
+TEST(Reverb, HallWithTwoSecondDecay) {
+    ParamValues p = plainDefaults();
+    p[ParamId::ReverbModel] = 1;
+    p[ParamId::ReverbSize] = 45;
+    p[ParamId::ReverbDecay] = 2.0;
+    const ReverbStage r = makeReverb(p);
+    EXPECT_NEAR(r.combs[0][0].length, 1952.112, 1e-9);
+    EXPECT_NEAR(r.combs[0][0].feedback, 0.86895, 1e-5);
+}
+
+TEST(Reverb, ExplicitDecayFallsSixtyDecibelsOnEveryComb) {
+    for (double model : {0.0, 1.0, 2.0}) {
+        for (double decay : {0.3, 2.0, 12.0}) {
+            ParamValues p = plainDefaults();
+            p[ParamId::ReverbModel] = model;
+            p[ParamId::ReverbSize] = 70;
+            p[ParamId::ReverbDecay] = decay;
+            const ReverbStage r = makeReverb(p);
+            for (const auto& channel : r.combs) {
+                for (const ReverbComb& comb : channel) {
+                    // Passes through the comb within the decay time.
+                    const double passes = decay * kRate / comb.length;
+                    EXPECT_NEAR(std::pow(comb.feedback, passes), 0.001, 1e-9) << model << " " << decay;
+                }
+            }
+        }
+    }
+}
+
+TEST(Reverb, DecayAndFeedbackLimits) {
+    ParamValues p = plainDefaults();
+    p[ParamId::ReverbSize] = 50;
+    p[ParamId::ReverbDecay] = 0.05;
+    const ReverbStage atFloor = makeReverb(p);
+    p[ParamId::ReverbDecay] = 0.01; // below 0.05 s, but not AUTO
+    const ReverbStage belowFloor = makeReverb(p);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(belowFloor.combs[ch][k].feedback, atFloor.combs[ch][k].feedback);
+
+    // The shortest PLATE comb (539 samples) with a 20 s decay would need 0.9961.
+    p[ParamId::ReverbModel] = 2;
+    p[ParamId::ReverbSize] = 0;
+    p[ParamId::ReverbDecay] = 20;
+    const ReverbStage longTail = makeReverb(p);
+    EXPECT_EQ(longTail.combs[0][0].feedback, 0.995);
+    for (const auto& channel : longTail.combs)
+        for (const ReverbComb& comb : channel) EXPECT_LE(comb.feedback, 0.995);
+}
+
+TEST(Reverb, PreDelayShiftsTheTailAndBelowOneSampleIsBypassed) {
+    struct Case {
+        double preDelayMs;
+        std::size_t firstLeft; // left comb 0 is the shortest: 1214 samples
+    };
+    const Case cases[] = {{0.0, 1214}, {0.01, 1214}, {10.0, 1214 + 480}, {200.0, 1214 + 9600}};
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbPreDelay] = c.preDelayMs;
+        ReverbStage r = makeReverb(p);
+        const Frames f = impulseResponse(r, c.firstLeft + 20);
+        EXPECT_EQ(firstNonZero(f.left), c.firstLeft) << c.preDelayMs << " ms";
+        EXPECT_NE(f.left[c.firstLeft], 0.0);
+    }
+}
+
+TEST(Reverb, AllpassesActByModelAndDiffusion) {
+    // Right output at the first comb arrival plus each allpass delay: a diffuser that acts
+    // adds its echo there, one that does not leaves the sample at exactly 0. (On the left,
+    // 244 + 127 = 371 lets the last two cancel the second one's echo.)
+    struct Case {
+        double model;
+        double diffusionPercent;
+        bool active[4];
+    };
+    // Weights of 0 and 1 only: a half weight cancels the direct sound (next test), which
+    // would also hide the later diffusers' taps.
+    const Case cases[] = {
+        {0, 0, {false, false, false, false}},
+        {0, 50, {true, true, false, false}}, // the default ROOM
+        {0, 100, {true, true, true, true}},
+        {1, 50, {true, true, true, true}},   // HALL uses all four from the start of the range
+        {2, 50, {true, true, true, true}},   // PLATE too
+        {2, 0, {false, false, false, false}},
+    };
+    const std::size_t delays[4] = {630, 396, 269, 152};
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModel] = c.model;
+        p[ParamId::ReverbDiffusion] = c.diffusionPercent;
+        ReverbStage r = makeReverb(p);
+        const Frames f = impulseResponse(r, 4000);
+        const std::vector<double>& out = f.right;
+        const std::size_t arrival = static_cast<std::size_t>(r.combs[1][0].length);
+        ASSERT_EQ(firstNonZero(out), arrival) << c.model;
+        for (int j = 0; j < 4; ++j) {
+            // A fractional comb length spreads the arrival over two samples.
+            const double tap = std::fabs(out[arrival + delays[j]]) + std::fabs(out[arrival + delays[j] + 1]);
+            if (c.active[j]) {
+                EXPECT_GT(tap, 1e-4) << "model " << c.model << " diffusion " << c.diffusionPercent << " allpass " << j;
+            } else {
+                EXPECT_EQ(tap, 0.0) << "model " << c.model << " diffusion " << c.diffusionPercent << " allpass " << j;
+            }
+        }
+    }
+}
+
+TEST(Reverb, DiffuserWeightBlendsTheDirectSound) {
+    // ROOM, first comb arrival (0.11 from the left impulse, x 0.55 at the output). Each
+    // acting diffuser first outputs -v; a half weight gives v + (-v - v) x 0.5 = 0.
+    struct Case {
+        double diffusionPercent;
+        double atArrival;
+    };
+    const Case cases[] = {{0, 0.0605}, {25, 0.0}, {50, 0.0605}, {75, 0.0}, {100, 0.0605}};
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbDiffusion] = c.diffusionPercent;
+        ReverbStage r = makeReverb(p);
+        const Frames f = impulseResponse(r, 1215);
+        EXPECT_NEAR(f.left[1214], c.atArrival, 1e-15) << c.diffusionPercent;
+    }
+}
+
+TEST(Reverb, DampingLowPassesEveryCombPass) {
+    // ROOM without diffusion: at 2 x 1214 samples only comb 0's second pass sounds. It
+    // carries (1 - damping) of the first pass times the feedback, then decays by the
+    // damping factor per sample.
+    for (double dampingPercent : {0.0, 60.0, 100.0}) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbDiffusion] = 0;
+        p[ParamId::ReverbDamping] = dampingPercent;
+        ReverbStage r = makeReverb(p);
+        const double damping = dampingPercent * 0.0085;
+        const double feedback = r.combs[0][0].feedback;
+        const Frames f = impulseResponse(r, 2431);
+        EXPECT_NEAR(f.left[2428], 0.55 * 0.11 * (1.0 - damping) * feedback, 1e-15) << dampingPercent;
+        EXPECT_NEAR(f.left[2429], 0.55 * 0.11 * (1.0 - damping) * feedback * damping, 1e-15) << dampingPercent;
+        EXPECT_NEAR(f.left[2430], 0.55 * 0.11 * (1.0 - damping) * feedback * damping * damping, 1e-15);
+    }
+}
+
+TEST(Reverb, ZeroDiffusionStillFillsTheAllpasses) {
+    ParamValues p = plainDefaults();
+    p[ParamId::ReverbDiffusion] = 0;
+    ReverbStage r = makeReverb(p);
+    impulseResponse(r, 2000);
+    for (const auto& channel : r.allpasses) {
+        for (const ReverbAllpass& ap : channel) {
+            double sum = 0.0;
+            for (double v : ap.buffer) sum += std::fabs(v);
+            EXPECT_GT(sum, 0.0);
+        }
+    }
+}
+
+struct Tap {
+    bool left;
+    std::size_t index;
+    double value;
+};
+
+TEST(Reverb, FullEarlyReflectionsReplaceTheTail) {
+    for (double preDelayMs : {0.0, 10.0}) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbEarlyReflections] = 100;
+        p[ParamId::ReverbPreDelay] = preDelayMs;
+        ReverbStage r = makeReverb(p);
+        const std::size_t pd = static_cast<std::size_t>(preDelayMs * 48);
+        // Left input only: the left taps at 7 and 19 ms and the right's cross tap at 31 ms.
+        const Tap taps[] = {{true, pd + 336, 0.46}, {true, pd + 912, 0.31}, {false, pd + 1488, 0.23}};
+        const Frames f = impulseResponse(r, 4000);
+        for (std::size_t n = 0; n < 4000; ++n) {
+            double expectLeft = 0.0;
+            double expectRight = 0.0;
+            for (const Tap& t : taps)
+                if (t.index == n) (t.left ? expectLeft : expectRight) = t.value;
+            ASSERT_NEAR(f.left[n], expectLeft, 1e-12) << "pre-delay " << preDelayMs << " at " << n;
+            ASSERT_NEAR(f.right[n], expectRight, 1e-12) << "pre-delay " << preDelayMs << " at " << n;
+        }
+    }
+}
+
+TEST(Reverb, NoEarlyReflectionsLeavesOnlyTheTail) {
+    ReverbStage r = makeReverb(plainDefaults());
+    const Frames f = impulseResponse(r, 1214);
+    for (std::size_t n = 0; n < 1214; ++n) {
+        ASSERT_EQ(f.left[n], 0.0) << n;
+        ASSERT_EQ(f.right[n], 0.0) << n;
+    }
+}
+
+TEST(Reverb, LowAndHighCutActFromHalfAHertz) {
+    // The 0.46 reflection at sample 336 (everything before is silent) and the sample after it.
+    const double c1000 = 1.0 - std::exp(-kTwoPi * 1000.0 / kRate);
+    const double c20 = 1.0 - std::exp(-kTwoPi * 20.0 / kRate);
+    const double a200 = std::exp(-kTwoPi * 200.0 / kRate);
+    struct Case {
+        double lowCutHz;
+        double highCutHz;
+        double at336;
+        double at337;
+    };
+    const Case cases[] = {
+        {0, 0, 0.46, 0.0},
+        {0.4, 0.4, 0.46, 0.0},                       // below half a hertz: off
+        {0, 1000, 0.46 * c1000, 0.46 * c1000 * (1.0 - c1000)},
+        {0, 10, 0.46 * c20, 0.46 * c20 * (1.0 - c20)}, // acts as 20 Hz
+        {200, 0, 0.46, 0.46 * (a200 - 1.0)},
+    };
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbEarlyReflections] = 100;
+        p[ParamId::ReverbLowCut] = c.lowCutHz;
+        p[ParamId::ReverbHighCut] = c.highCutHz;
+        ReverbStage r = makeReverb(p);
+        const Frames f = impulseResponse(r, 338);
+        EXPECT_NEAR(f.left[336], c.at336, 1e-12) << c.lowCutHz << " / " << c.highCutHz;
+        EXPECT_NEAR(f.left[337], c.at337, 1e-12) << c.lowCutHz << " / " << c.highCutHz;
+    }
+}
+
+TEST(Reverb, HighCutStateRunsWhileOff) {
+    ParamValues p = plainDefaults();
+    p[ParamId::ReverbEarlyReflections] = 100;
+    ReverbStage r = makeReverb(p);
+    impulseResponse(r, 337);
+    p[ParamId::ReverbHighCut] = 1000;
+    r.updateCoefficients(p);
+    const double c1000 = 1.0 - std::exp(-kTwoPi * 1000.0 / kRate);
+    const double c20 = 1.0 - std::exp(-kTwoPi * 20.0 / kRate);
+    // The state tracked the reflection at the 20 Hz floor while the filter was off.
+    EXPECT_NEAR(r.process({0.0, 0.0}).left, 0.46 * c20 * (1.0 - c1000), 1e-12);
+}
+
+TEST(Reverb, WidthScalesTheSideOfTheWetSignal) {
+    struct Case {
+        double widthPercent;
+        double left;
+        double right;
+    };
+    // The left reflection alone: mid 0.23, side 0.23.
+    const Case cases[] = {{0, 0.23, 0.23}, {100, 0.46, 0.0}, {200, 0.69, -0.23}};
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbEarlyReflections] = 100;
+        p[ParamId::ReverbStereoWidth] = c.widthPercent;
+        ReverbStage r = makeReverb(p);
+        const Frames f = impulseResponse(r, 337);
+        EXPECT_NEAR(f.left[336], c.left, 1e-12) << c.widthPercent;
+        EXPECT_NEAR(f.right[336], c.right, 1e-12) << c.widthPercent;
+    }
+}
+
+TEST(Reverb, ModulationDepthChangesTheTailOfBothChannels) {
+    for (double depth : {0.0, 100.0}) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModulationDepth] = depth;
+        p[ParamId::ReverbModulationRate] = 2.0;
+        ReverbStage plain = makeReverb(plainDefaults());
+        ReverbStage modulated = makeReverb(p);
+        double difference = 0.0;
+        for (const Stereo& x : noise(20000, 1.0, 3)) {
+            const Stereo a = plain.process({x.left, x.left});
+            const Stereo b = modulated.process({x.left, x.left});
+            difference += std::fabs(a.left - b.left) + std::fabs(a.right - b.right);
+        }
+        if (depth == 0.0) {
+            EXPECT_EQ(difference, 0.0);
+        } else {
+            EXPECT_GT(difference, 1.0);
+        }
+    }
+}
+
+TEST(Reverb, ResetRestoresTheFreshStage) {
+    ParamValues p = plainDefaults();
+    p[ParamId::ReverbModel] = 1;
+    p[ParamId::ReverbEarlyReflections] = 30;
+    p[ParamId::ReverbPreDelay] = 25;
+    p[ParamId::ReverbModulationDepth] = 40;
+    p[ParamId::ReverbLowCut] = 150;
+    p[ParamId::ReverbHighCut] = 6000;
+    ReverbStage used = makeReverb(p);
+    ReverbStage fresh = makeReverb(p);
+    for (const Stereo& x : noise(20000, 1.0, 4)) used.process(x);
+    used.reset();
+    for (const Stereo& x : noise(20000, 1.0, 5)) {
+        const Stereo a = used.process(x);
+        const Stereo b = fresh.process(x);
+        ASSERT_EQ(a.left, b.left);
+        ASSERT_EQ(a.right, b.right);
+    }
+}
+
+TEST(Reverb, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
+    constexpr double kAmplitude = 2.0;
+    // Comb lines stay within u / (1 - 0.995), u <= 0.22 A; four combs; each allpass at most
+    // triples; x 0.55; the low-cut at most doubles; width 200 % at most doubles.
+    const double bound = 2.0 * 2.0 * 0.55 * 81.0 * 4.0 * 0.22 * kAmplitude / 0.005 + 4.0 * kAmplitude;
+    for (double sr : {8000.0, 384000.0}) {
+        for (double model : {0.0, 1.0, 2.0}) {
+            ParamValues p = plainDefaults();
+            p[ParamId::ReverbModel] = model;
+            p[ParamId::ReverbSize] = 100;
+            p[ParamId::ReverbDecay] = 20;
+            p[ParamId::ReverbDamping] = 0;
+            p[ParamId::ReverbDiffusion] = 100;
+            p[ParamId::ReverbStereoWidth] = 200;
+            p[ParamId::ReverbPreDelay] = 200;
+            p[ParamId::ReverbEarlyReflections] = 50;
+            p[ParamId::ReverbModulationDepth] = 100;
+            p[ParamId::ReverbModulationRate] = 2;
+            p[ParamId::ReverbLowCut] = 2000;
+            p[ParamId::ReverbHighCut] = 20000;
+            ReverbStage r = makeReverb(p, sr);
+            const std::vector<Stereo> x = noise(static_cast<std::size_t>(sr * 2.0), kAmplitude, 6);
+            double peak = 0.0;
+            test::AllocationScope scope;
+            for (std::size_t n = 0; n < x.size(); ++n) {
+                if (n % 16 == 0) r.updateCoefficients(p);
+                const Stereo y = r.process(x[n]);
+                ASSERT_TRUE(std::isfinite(y.left) && std::isfinite(y.right)) << n;
+                peak = std::fmax(peak, std::fmax(std::fabs(y.left), std::fabs(y.right)));
+            }
+            EXPECT_EQ(scope.allocations(), 0u);
+            EXPECT_LE(peak, bound) << sr << " model " << model;
+            EXPECT_GT(peak, 0.0);
+        }
+    }
+}
+
+} // namespace
+} // namespace zorvane
