@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorvane::render {
+
+enum class SampleFormat { Pcm16, Pcm24, Float32 };
+
+// Everything the command line can ask for.
+struct RenderOptions {
+    std::string midiFile;         // empty: the built-in acid line
+    std::string outputFile;       // empty: derived from the MIDI file, or "zorvane-demo.wav"
+    std::string preset;           // factory number, exact factory name, or a .zorvpreset path
+    std::vector<std::pair<std::string, std::string>> settings; // --set NAME=TEXT, in order
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    std::optional<double> lengthSeconds; // the music; the demo defaults to eight bars
+    double tailSeconds = 2.0;
+    std::optional<double> tempo;         // BPM; the demo's default is 130, a MIDI file's own map otherwise
+    SampleFormat format = SampleFormat::Float32;
+    std::string pluginPath;              // empty: the bundle beside the tool
+    bool listPresets = false;
+    bool listParams = false;
+    bool help = false;
+    // Editor snapshot mode.
+    std::string snapshotFile;            // empty: render audio
+    int snapshotPage = 0;                // 0..7
+    double snapshotScale = 1.0;
+};
+
+// Parses argv[1..]; false with a one-line reason in `error` on a bad option.
+bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
+const char* renderUsage();
+const char* sampleFormatName(SampleFormat format);
+
+// The editor snapshot mode, provided by snapshot.cpp when the editor is built:
+// draws the editor page `snapshotPage` at `snapshotScale` with the sound the
+// options select, writes `snapshotFile`, and returns the process exit code
+// (printing its own one-line error on failure).
+int runSnapshot(const RenderOptions& options);
+
+} // namespace zorvane::render

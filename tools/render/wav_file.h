@@ -1,0 +1,18 @@
+#pragma once
+
+#include "tools/render/render_options.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvane::render {
+
+// Writes interleaved stereo frames as a WAV file. The data goes to a new
+// temporary file beside `path` that is renamed onto it only when complete,
+// so a failure never leaves a partial (or damaged old) file at `path`.
+// PCM formats clip at full scale. False with a one-line reason in `error`.
+bool writeWavFile(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate,
+                  SampleFormat format, std::string& error);
+
+} // namespace zorvane::render
