@@ -145,8 +145,8 @@ TEST_F(ControllerStateTest, PayloadLengthLimitIsCheckedBeforeReading) {
 }
 
 TEST_F(ControllerStateTest, StateArrivingInSmallPiecesIsReadWhole) {
-    IPtr<BoundedStream> stream = owned(new BoundedStream(controllerStateBytes(presetImage(acidPreset())), 0, 5));
-    ASSERT_EQ(controller->setState(stream), kResultOk);
+    BoundedStream stream(controllerStateBytes(presetImage(acidPreset())), 0, 5);
+    ASSERT_EQ(controller->setState(&stream), kResultOk);
     EXPECT_EQ(controller->referencePreset().name, "My Acid Preset");
 }
 
