@@ -4,11 +4,11 @@
 #include "editor/editor.h"
 #include "params/param_specs.h"
 #include "plugin/controller.h"
-#include "support/edit_log.h"
-#include "support/fake_platform_ui.h"
-#include "support/fake_window.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
+#include "edit_log.h"
+#include "fake_platform_ui.h"
+#include "fake_window.h"
+#include "scoped_env.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 

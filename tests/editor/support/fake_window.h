@@ -2,7 +2,7 @@
 
 #include "editor/editor.h"
 #include "editor/platform_ui.h"
-#include "support/edit_log.h"
+#include "edit_log.h"
 
 #include <memory>
 
