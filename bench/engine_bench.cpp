@@ -1,6 +1,7 @@
 // The engine's cost per sample, as a real-time factor and against a floor made
 // of exactly the transcendental calls the voice needs per sample.
 #include "acid_line.h"
+#include "support/sounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,9 +43,11 @@ void setRealtimeCounters(benchmark::State& state, double seconds, double samples
     state.counters["realtime_factor"] = (samples / kBenchRate) / seconds;
 }
 
-void BM_EngineDefaultSound(benchmark::State& state) {
+void renderAcidLine(benchmark::State& state, std::initializer_list<test::PlainSetting> sound) {
     auto e = std::make_unique<SynthEngine>();
     e->prepare(kBenchRate);
+    for (const auto& [id, plain] : sound) e->setParameter(index(id), plainToNormalized(id, plain));
+    e->reset();
     double seconds = 0.0, samples = 0.0, sink = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -59,7 +62,11 @@ void BM_EngineDefaultSound(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
     setRealtimeCounters(state, seconds, samples);
 }
+void BM_EngineDefaultSound(benchmark::State& state) { renderAcidLine(state, {}); }
 BENCHMARK(BM_EngineDefaultSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EngineEverythingEngaged(benchmark::State& state) { renderAcidLine(state, test::kEverythingEngaged); }
+BENCHMARK(BM_EngineEverythingEngaged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The voice alone (control schedule, smoothing, oscillators, ladder, decimator,
 // envelopes), timed against the floor in the same iterations.

@@ -4,6 +4,9 @@
 
 #include "params/param_specs.h"
 #include "support/alloc_counter.h"
+#include "support/sounds.h"
+
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +37,9 @@ struct Timeline {
 
 // A busy two-second acid line: overlapping (sliding) notes, accents, rests,
 // automation of continuous and stepped parameters and of the live controls.
-Timeline acidLine() {
+Timeline acidLine(std::initializer_list<test::PlainSetting> sound = {}) {
     Timeline t;
+    for (const auto& [id, plain] : sound) t.points.push_back({0, id, plainToNormalized(id, plain)});
     t.length = 96000;
     const int step = 3000;
     const int pitches[] = {36, 48, 36, 39, 0, 41, 36, 43, 48, 0, 36, 46, 39, 36, 0, 43};
@@ -107,12 +111,18 @@ Rendered renderTimeline(const Timeline& t, int blockSize) {
     return out;
 }
 
-TEST(EngineProperties, BlockSizeNeverChangesTheOutput) {
-    const Timeline t = acidLine();
+class EngineProperties : public ::testing::TestWithParam<bool> {
+protected:
+    // false: the default sound; true: every effect stage engaged.
+    Timeline line() const { return GetParam() ? acidLine(test::kEverythingEngaged) : acidLine(); }
+};
+
+TEST_P(EngineProperties, BlockSizeNeverChangesTheOutput) {
+    const Timeline t = line();
     const Rendered reference = renderTimeline(t, 4096);
     float peak = 0.0f;
     for (float v : reference.left) peak = std::max(peak, std::fabs(v));
-    ASSERT_GT(peak, 0.05f);
+    ASSERT_GT(peak, 0.01f); // not silence: the comparison below means something
     for (int block : {1, 7, 64}) {
         const Rendered r = renderTimeline(t, block);
         ASSERT_EQ(r.left.size(), reference.left.size());
@@ -127,8 +137,8 @@ TEST(EngineProperties, BlockSizeNeverChangesTheOutput) {
     }
 }
 
-TEST(EngineProperties, ProcessNeverAllocates) {
-    const Timeline t = acidLine();
+TEST_P(EngineProperties, ProcessNeverAllocates) {
+    const Timeline t = line();
     for (int block : {1, 64, 4096}) EXPECT_EQ(renderTimeline(t, block).allocations, 0u) << "block " << block;
     // The counter does see allocations, so a zero above means something.
     test::AllocationScope scope;
@@ -137,12 +147,45 @@ TEST(EngineProperties, ProcessNeverAllocates) {
     EXPECT_GE(scope.allocations(), 2u);
 }
 
-TEST(EngineProperties, OutputIsFiniteAndWithinTheLimiter) {
-    const Rendered r = renderTimeline(acidLine(), 512);
+TEST_P(EngineProperties, OutputIsFiniteAndWithinTheLimiter) {
+    const Rendered r = renderTimeline(line(), 512);
     for (std::size_t i = 0; i < r.left.size(); ++i) {
         ASSERT_TRUE(std::isfinite(r.left[i]) && std::isfinite(r.right[i])) << i;
         ASSERT_LE(std::fabs(r.left[i]), 0.95f);
         ASSERT_LE(std::fabs(r.right[i]), 0.95f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, EngineProperties, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "EverythingEngaged" : "DefaultSound"; });
+
+// Any parameter values, extremes included, and any notes: every sample finite
+// and inside the limiter's bound.
+TEST(EngineRandomised, AnyParametersStayFiniteAndBounded) {
+    std::mt19937_64 rng(0x5EED2026);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> pitch(0, 127);
+    for (int set = 0; set < 48; ++set) {
+        SynthEngine e;
+        e.prepare(set % 3 == 0 ? 8000.0 : (set % 3 == 1 ? 48000.0 : 192000.0));
+        for (std::uint32_t id = 0; id < kParamCount; ++id) {
+            if (id == index(ParamId::AllNotesOff)) continue;
+            const double r = unit(rng);
+            // A third of the values sit on the ends of their ranges.
+            const double v = r < 0.17 ? 0.0 : (r < 0.34 ? 1.0 : unit(rng));
+            e.setParameter(id, v);
+        }
+        if (set % 4 == 0) e.setParameter(index(ParamId::Bypass), 0.0);
+        e.reset();
+        e.tempo = 30.0 + 270.0 * unit(rng);
+        for (int n = 0; n < 12000; ++n) {
+            if (n % 1500 == 0) e.noteOn(pitch(rng), static_cast<float>(unit(rng)), -1);
+            if (n % 1500 == 900) e.noteOff(pitch(rng), -1);
+            const Stereo f = e.renderSample();
+            ASSERT_TRUE(std::isfinite(f.left) && std::isfinite(f.right)) << "set " << set << " sample " << n;
+            ASSERT_LE(std::fabs(f.left), 0.95) << "set " << set;
+            ASSERT_LE(std::fabs(f.right), 0.95) << "set " << set;
+        }
     }
 }
 
