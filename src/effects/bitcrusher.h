@@ -10,11 +10,11 @@ namespace zorvane {
 // Sample-and-hold by a (fractional) rate factor, then rounding to a grid of
 // `levels` steps per polarity. The hold keeps running at any dry/wet amount.
 struct BitcrusherStage {
-    double holdPhase = 1.0;   // [0, 1) after each capture; 1 forces a capture on the next sample
-    double heldSample = 0.0;  // last quantised value, in [-1, 1]
-    double rateFactor = 1.0;  // "Rate reduction", 1..48, may be fractional
-    double levels = 127.0;    // 2^(bits - 1) - 1: 3..32767
-    double mix = 0.0;         // 0..1
+    double holdPhase = 1.0;  // [0, 1) after each capture; 1 forces a capture on the next sample
+    double heldSample = 0.0; // last quantised value, in [-1, 1]
+    double rateFactor = 1.0; // "Rate reduction", 1..48, may be fractional
+    double levels = 127.0;   // 2^(bits - 1) - 1: 3..32767
+    double mix = 0.0;        // 0..1
 
     void prepare(double sampleRate);
     void reset();

@@ -21,27 +21,27 @@ inline constexpr double kDelayMaxSeconds = 8.0;
 struct DelayStage {
     DelayLine lineLeft;
     DelayLine lineRight;
-    double timeSamples = 0.0;       // smoothed delay, samples
-    double toneLeft = 0.0;          // echo-path low-pass states
+    double timeSamples = 0.0; // smoothed delay, samples
+    double toneLeft = 0.0;    // echo-path low-pass states
     double toneRight = 0.0;
     OnePoleHighPass lowCutLeft;
     OnePoleHighPass lowCutRight;
-    double modPhase = 0.0;          // [0, 1)
-    double modDepthSamples = 0.0;   // opposite excursion of the two read positions
-    double modIncrement = 0.0;      // Hz / sr
-    double saturationDrive = 1.0;   // 10^(dB / 20) in front of the feedback tanh
-    double width = 1.0;             // echo side gain, 0..2
-    double pingPong = 0.0;          // cross-feed, 0..1
-    double highCutCoef = 1.0;       // echo-path low-pass coefficient when the filters are on
-    double duckEnvelope = 0.0;      // follower of |dry|
-    double duckAttack = 0.0;        // 3 ms
-    double duckRelease = 0.0;       // "Delay duck release"
-    double ducking = 0.0;           // 0..1
+    double modPhase = 0.0;        // [0, 1)
+    double modDepthSamples = 0.0; // opposite excursion of the two read positions
+    double modIncrement = 0.0;    // Hz / sr
+    double saturationDrive = 1.0; // 10^(dB / 20) in front of the feedback tanh
+    double width = 1.0;           // echo side gain, 0..2
+    double pingPong = 0.0;        // cross-feed, 0..1
+    double highCutCoef = 1.0;     // echo-path low-pass coefficient when the filters are on
+    double duckEnvelope = 0.0;    // follower of |dry|
+    double duckAttack = 0.0;      // 3 ms
+    double duckRelease = 0.0;     // "Delay duck release"
+    double ducking = 0.0;         // 0..1
     bool filtersOn = false;
-    double targetSamples = 1.0;     // [1, 8 x sr]
-    double timeSmoothing = 0.0;     // 45 ms glide of the read position
-    double feedback = 0.0;          // 0..0.9
-    double mix = 0.0;               // 0..1
+    double targetSamples = 1.0; // [1, 8 x sr]
+    double timeSmoothing = 0.0; // 45 ms glide of the read position
+    double feedback = 0.0;      // 0..0.9
+    double mix = 0.0;           // 0..1
     double sampleRate = 48000.0;
 
     // Without the filters the feedback path still darkens by this fixed low-pass step.

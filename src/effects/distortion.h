@@ -11,9 +11,9 @@ namespace zorvane {
 // tanh saturation with level correction for high drive, a one-pole low-pass on
 // the distorted part only, then a blend with the unfiltered input.
 struct DistortionStage {
-    double drive = 1.0;          // linear gain, 10^(dB / 20): 1..63.1
-    OnePoleLowPass toneLowPass;  // "Distortion tone" corner, limited to 0.42 x sr
-    double mix = 0.0;            // 0..1
+    double drive = 1.0;         // linear gain, 10^(dB / 20): 1..63.1
+    OnePoleLowPass toneLowPass; // "Distortion tone" corner, limited to 0.42 x sr
+    double mix = 0.0;           // 0..1
     double sampleRate = 48000.0;
 
     void prepare(double rate);

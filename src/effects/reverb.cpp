@@ -56,7 +56,8 @@ void ReverbStage::reset() {
     }
     preDelayLeft.clear();
     preDelayRight.clear();
-    for (OnePoleHighPass& hp : lowCut) hp.reset();
+    for (OnePoleHighPass& hp : lowCut)
+        hp.reset();
     highCutState = {0.0, 0.0};
     modPhase = 0.0;
 }
@@ -96,9 +97,9 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
             comb.length = scale * comb.baseLength;
             // An explicit decay sets each comb's gain so that it falls by 60 dB in that
             // time, whatever its own length.
-            comb.feedback = autoDecay ? 0.29 * size + 0.66
-                                      : std::fmin(std::exp(std::log(0.001) * comb.length / sr / std::fmax(decay, 0.05)),
-                                                  0.995);
+            comb.feedback =
+                autoDecay ? 0.29 * size + 0.66
+                          : std::fmin(std::exp(std::log(0.001) * comb.length / sr / std::fmax(decay, 0.05)), 0.995);
         }
     }
 }

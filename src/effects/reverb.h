@@ -48,9 +48,9 @@ struct ReverbAllpass {
 // modulation, optional low/high cut and a width control on the wet signal.
 // Returns the wet signal only.
 struct ReverbStage {
-    std::array<std::array<ReverbComb, 4>, 2> combs;         // [left, right][comb]
-    std::array<std::array<ReverbAllpass, 4>, 2> allpasses;  // [left, right][processing order]
-    DelayLine preDelayLeft;  // also carries the early-reflection taps
+    std::array<std::array<ReverbComb, 4>, 2> combs;        // [left, right][comb]
+    std::array<std::array<ReverbAllpass, 4>, 2> allpasses; // [left, right][processing order]
+    DelayLine preDelayLeft;                                // also carries the early-reflection taps
     DelayLine preDelayRight;
     std::array<OnePoleHighPass, 2> lowCut;
     std::array<double, 2> highCutState{};
@@ -64,9 +64,9 @@ struct ReverbStage {
     double highCutHz = 0.0;        // 0 = off
     double highCutCoef = 1.0;
     double modDepthSamples = 0.0;
-    double modPhase = 0.0;         // [0, 1)
+    double modPhase = 0.0; // [0, 1)
     double modIncrement = 0.0;
-    std::int32_t model = 0;        // ReverbModel
+    std::int32_t model = 0; // ReverbModel
 
     void prepare(double rate);
     void reset();

@@ -13,7 +13,8 @@ namespace {
 
 ParamValues plainDefaults() {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     return p;
 }
 
@@ -32,7 +33,8 @@ std::vector<double> noise(std::size_t n, double amplitude, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> dist(-amplitude, amplitude);
     std::vector<double> v(n);
-    for (double& x : v) x = dist(rng);
+    for (double& x : v)
+        x = dist(rng);
     return v;
 }
 
@@ -46,16 +48,12 @@ struct GridCase {
 
 TEST(Bitcrusher, QuantisesToTheBitDepthGridAndBlends) {
     const GridCase cases[] = {
-        {3, 100, 0.5, 2, 3},     // 1.5 steps: halves go away from zero
-        {3, 100, -0.5, -2, 3},
-        {3, 100, 0.1, 0, 3},
-        {3, 100, 0.9, 3, 3},
-        {3, 100, 1.7, 3, 3},     // beyond full scale: clipped to +1
-        {3, 100, -3.0, -3, 3},
-        {8, 100, 0.25, 32, 127}, // 31.75 steps
-        {16, 100, 0.5, 16384, 32767},
-        {16, 100, -1.0, -32767, 32767},
-        {3, 50, 0.3, 1, 3},      // half of the way from the input to the held value
+        {3, 100, 0.5, 2, 3}, // 1.5 steps: halves go away from zero
+        {3, 100, -0.5, -2, 3},        {3, 100, 0.1, 0, 3},
+        {3, 100, 0.9, 3, 3},          {3, 100, 1.7, 3, 3},     // beyond full scale: clipped to +1
+        {3, 100, -3.0, -3, 3},        {8, 100, 0.25, 32, 127}, // 31.75 steps
+        {16, 100, 0.5, 16384, 32767}, {16, 100, -1.0, -32767, 32767},
+        {3, 50, 0.3, 1, 3}, // half of the way from the input to the held value
         {3, 25, -1.2, -3, 3},
     };
     for (const GridCase& c : cases) {
@@ -115,7 +113,8 @@ TEST(Bitcrusher, FractionalRateAlternatesTwoAndThreeSampleGaps) {
 TEST(Bitcrusher, DryWetZeroPassesInputExactlyWhileTheHoldRuns) {
     BitcrusherStage s = makeCrusher(3, 4.0, 0);
     const std::vector<double> x = noise(11, 1.5, 7);
-    for (std::size_t n = 0; n < 10; ++n) EXPECT_EQ(s.process(x[n]), x[n]) << n;
+    for (std::size_t n = 0; n < 10; ++n)
+        EXPECT_EQ(s.process(x[n]), x[n]) << n;
 
     // Captures fell on samples 0, 3 and 7; sample 10 holds the value taken at 7.
     ParamValues p = plainDefaults();
@@ -130,9 +129,11 @@ TEST(Bitcrusher, DryWetZeroPassesInputExactlyWhileTheHoldRuns) {
 TEST(Bitcrusher, ResetRestoresTheFreshStage) {
     BitcrusherStage used = makeCrusher(5, 3.7, 80);
     BitcrusherStage fresh = makeCrusher(5, 3.7, 80);
-    for (double x : noise(1001, 1.0, 3)) used.process(x);
+    for (double x : noise(1001, 1.0, 3))
+        used.process(x);
     used.reset();
-    for (double x : noise(500, 1.0, 4)) ASSERT_EQ(used.process(x), fresh.process(x));
+    for (double x : noise(500, 1.0, 4))
+        ASSERT_EQ(used.process(x), fresh.process(x));
 }
 
 TEST(Bitcrusher, OutputStaysBetweenInputAndFullScaleWithoutAllocating) {

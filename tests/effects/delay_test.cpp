@@ -16,7 +16,8 @@ constexpr double kRate = 48000.0;
 
 ParamValues plainDefaults() {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     return p;
 }
 
@@ -40,7 +41,8 @@ struct Frames {
 
 // Lets the read position glide from its reset value onto the target (3 s is ~67 time constants).
 void settle(DelayStage& d) {
-    for (int n = 0; n < static_cast<int>(3.0 * d.sampleRate); ++n) d.process(0.0);
+    for (int n = 0; n < static_cast<int>(3.0 * d.sampleRate); ++n)
+        d.process(0.0);
 }
 
 Frames run(DelayStage& d, const std::vector<double>& input) {
@@ -63,13 +65,15 @@ std::vector<double> noise(std::size_t n, double amplitude, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> dist(-amplitude, amplitude);
     std::vector<double> v(n);
-    for (double& x : v) x = dist(rng);
+    for (double& x : v)
+        x = dist(rng);
     return v;
 }
 
 double energy(const std::vector<double>& v, std::size_t from, std::size_t to) {
     double e = 0.0;
-    for (std::size_t i = from; i < to && i < v.size(); ++i) e += v[i] * v[i];
+    for (std::size_t i = from; i < to && i < v.size(); ++i)
+        e += v[i] * v[i];
     return e;
 }
 
@@ -97,22 +101,21 @@ TEST(Delay, TargetTimeFollowsSyncTempoAndLimits) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {120, 1, 0, 320, 0.5},       // 1/4
-        {120, 2, 0, 320, 0.25},      // 1/8
-        {120, 3, 0, 320, 0.375},     // 1/8 D, the default
-        {120, 4, 0, 320, 0.125},     // 1/16
-        {120, 5, 0, 320, 0.1875},    // 1/16 D
-        {120, 6, 0, 320, 0.75},      // 1/4 D
-        {120, 7, 0, 320, 1.0 / 6.0}, // 1/8 T
-        {120, 3, 1, 320, 1.0},       // long sync 1/2 overrides sync
-        {120, 0, 2, 40, 1.5},        // 3/4 overrides free time too
-        {120, 1, 3, 320, 2.0},       // 1/1
-        {120, 0, 0, 40, 0.04},       // FREE: 1920 samples
-        {30, 0, 3, 320, 8.0},        // exactly the limit
-        {20, 0, 3, 320, 8.0},        // tempo counts as 30
-        {20, 1, 0, 320, 2.0},
-        {400, 4, 0, 320, 0.05},      // tempo counts as 300
-        {nan, 1, 0, 320, 2.0},       // an unusable tempo counts as 30
+        {120, 1, 0, 320, 0.5},                               // 1/4
+        {120, 2, 0, 320, 0.25},                              // 1/8
+        {120, 3, 0, 320, 0.375},                             // 1/8 D, the default
+        {120, 4, 0, 320, 0.125},                             // 1/16
+        {120, 5, 0, 320, 0.1875},                            // 1/16 D
+        {120, 6, 0, 320, 0.75},                              // 1/4 D
+        {120, 7, 0, 320, 1.0 / 6.0},                         // 1/8 T
+        {120, 3, 1, 320, 1.0},                               // long sync 1/2 overrides sync
+        {120, 0, 2, 40, 1.5},                                // 3/4 overrides free time too
+        {120, 1, 3, 320, 2.0},                               // 1/1
+        {120, 0, 0, 40, 0.04},                               // FREE: 1920 samples
+        {30, 0, 3, 320, 8.0},                                // exactly the limit
+        {20, 0, 3, 320, 8.0},                                // tempo counts as 30
+        {20, 1, 0, 320, 2.0},        {400, 4, 0, 320, 0.05}, // tempo counts as 300
+        {nan, 1, 0, 320, 2.0},                               // an unusable tempo counts as 30
     };
     for (const Case& c : cases) {
         ParamValues p = plainDefaults();
@@ -135,9 +138,9 @@ TEST(Delay, EchoArrivesAfterTheSettledDelay) {
         std::size_t samples;
     };
     const Case cases[] = {
-        {120, 4, 0, 6000},    // 1/16 at 120 BPM
-        {120, 0, 0, 1920},    // 40 ms free
-        {30, 0, 3, 384000},   // the 8 s maximum
+        {120, 4, 0, 6000},  // 1/16 at 120 BPM
+        {120, 0, 0, 1920},  // 40 ms free
+        {30, 0, 3, 384000}, // the 8 s maximum
     };
     for (const Case& c : cases) {
         ParamValues p = cleanEcho(40);
@@ -168,7 +171,8 @@ TEST(Delay, ResetStartsFrom320MsAndGlidesToTheTarget) {
     const double start = 0.32 * kRate;
     EXPECT_EQ(d.timeSamples, start);
     // One time constant (45 ms) later the position has covered 1 - 1/e of the way.
-    for (int n = 0; n < static_cast<int>(0.045 * kRate); ++n) d.process(0.0);
+    for (int n = 0; n < static_cast<int>(0.045 * kRate); ++n)
+        d.process(0.0);
     EXPECT_NEAR((d.timeSamples - d.targetSamples) / (start - d.targetSamples), std::exp(-1.0), 1e-6);
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 ParamValues plainDefaults() {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     return p;
 }
 
@@ -36,7 +37,8 @@ std::vector<double> noise(std::size_t n, double amplitude, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> dist(-amplitude, amplitude);
     std::vector<double> v(n);
-    for (double& x : v) x = dist(rng);
+    for (double& x : v)
+        x = dist(rng);
     return v;
 }
 
@@ -56,7 +58,8 @@ TEST(Distortion, LevelCorrectionStartsAboveADriveOfTwo) {
             DistortionStage s = makeDistortion(48000.0, c.driveDb, 18000.0, 100);
             double out = 0.0;
             // A constant input lets the tone low-pass settle on the shaped value.
-            for (int n = 0; n < 2000; ++n) out = s.process(y);
+            for (int n = 0; n < 2000; ++n)
+                out = s.process(y);
             const double drive = std::pow(10.0, c.driveDb / 20.0);
             EXPECT_NEAR(out / std::tanh(y * drive), c.correction, 1e-5) << c.driveDb << " dB, y " << y;
         }
@@ -70,11 +73,8 @@ TEST(Distortion, ToneCornerIsLimitedToPointFortyTwoOfTheRate) {
         double effectiveHz;
     };
     const Case cases[] = {
-        {48000.0, 7000.0, 7000.0},
-        {32000.0, 18000.0, 13440.0},
-        {32000.0, 13440.0, 13440.0},
-        {8000.0, 600.0, 600.0},
-        {8000.0, 5000.0, 3360.0},
+        {48000.0, 7000.0, 7000.0}, {32000.0, 18000.0, 13440.0}, {32000.0, 13440.0, 13440.0},
+        {8000.0, 600.0, 600.0},    {8000.0, 5000.0, 3360.0},
     };
     for (const Case& c : cases) {
         DistortionStage s = makeDistortion(c.sr, 0.0, c.toneHz, 100);
@@ -94,8 +94,10 @@ TEST(Distortion, ToneFiltersOnlyTheWetPart) {
 
 TEST(Distortion, DryWetZeroPassesInputExactlyWhileTheToneRuns) {
     DistortionStage s = makeDistortion(48000.0, 24.0, 2000.0, 0);
-    for (double x : noise(500, 2.0, 5)) ASSERT_EQ(s.process(x), x);
-    for (int n = 0; n < 2000; ++n) ASSERT_EQ(s.process(0.25), 0.25);
+    for (double x : noise(500, 2.0, 5))
+        ASSERT_EQ(s.process(x), x);
+    for (int n = 0; n < 2000; ++n)
+        ASSERT_EQ(s.process(0.25), 0.25);
 
     // The low-pass has settled on the shaped constant while the stage was dry.
     s.updateCoefficients(distortionParams(24.0, 2000.0, 100));
@@ -106,9 +108,11 @@ TEST(Distortion, DryWetZeroPassesInputExactlyWhileTheToneRuns) {
 TEST(Distortion, ResetRestoresTheFreshStage) {
     DistortionStage used = makeDistortion(44100.0, 30.0, 900.0, 70);
     DistortionStage fresh = makeDistortion(44100.0, 30.0, 900.0, 70);
-    for (double x : noise(1000, 1.0, 8)) used.process(x);
+    for (double x : noise(1000, 1.0, 8))
+        used.process(x);
     used.reset();
-    for (double x : noise(500, 1.0, 9)) ASSERT_EQ(used.process(x), fresh.process(x));
+    for (double x : noise(500, 1.0, 9))
+        ASSERT_EQ(used.process(x), fresh.process(x));
 }
 
 TEST(Distortion, WetPartStaysWithinFullScaleWithoutAllocating) {

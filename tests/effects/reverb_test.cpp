@@ -15,7 +15,8 @@ constexpr double kRate = 48000.0;
 
 ParamValues plainDefaults() {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     return p;
 }
 
@@ -46,7 +47,8 @@ std::vector<Stereo> noise(std::size_t n, double amplitude, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> dist(-amplitude, amplitude);
     std::vector<Stereo> v(n);
-    for (Stereo& x : v) x = {dist(rng), dist(rng)};
+    for (Stereo& x : v)
+        x = {dist(rng), dist(rng)};
     return v;
 }
 
@@ -117,13 +119,10 @@ TEST(Reverb, ModelAndSizeScaleTheCombs) {
         double autoFeedback; // 0 when the decay is explicit
     };
     const Case cases[] = {
-        {0, 45, 0, 1.0, 0.7905},     // ROOM in AUTO keeps the table lengths
-        {0, 100, 0, 1.0, 0.95},
-        {0, 0, 0, 1.0, 0.66},
-        {0, 45, 2, 1.005, 0},        // ROOM with a decay time is sized
-        {1, 45, 0, 1.608, 0.7905},   // HALL
-        {1, 100, 0, 2.4, 0.95},
-        {2, 45, 0, 0.7437, 0.7905},  // PLATE
+        {0, 45, 0, 1.0, 0.7905}, // ROOM in AUTO keeps the table lengths
+        {0, 100, 0, 1.0, 0.95},    {0, 0, 0, 1.0, 0.66},       {0, 45, 2, 1.005, 0}, // ROOM with a decay time is sized
+        {1, 45, 0, 1.608, 0.7905},                                                   // HALL
+        {1, 100, 0, 2.4, 0.95},    {2, 45, 0, 0.7437, 0.7905},                       // PLATE
         {2, 0, 3, 0.444, 0},
     };
     for (const Case& c : cases) {
@@ -180,7 +179,8 @@ TEST(Reverb, DecayAndFeedbackLimits) {
     p[ParamId::ReverbDecay] = 0.01; // below 0.05 s, but not AUTO
     const ReverbStage belowFloor = makeReverb(p);
     for (int ch = 0; ch < 2; ++ch)
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(belowFloor.combs[ch][k].feedback, atFloor.combs[ch][k].feedback);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(belowFloor.combs[ch][k].feedback, atFloor.combs[ch][k].feedback);
 
     // The shortest PLATE comb (539 samples) with a 20 s decay would need 0.9961.
     p[ParamId::ReverbModel] = 2;
@@ -189,7 +189,8 @@ TEST(Reverb, DecayAndFeedbackLimits) {
     const ReverbStage longTail = makeReverb(p);
     EXPECT_EQ(longTail.combs[0][0].feedback, 0.995);
     for (const auto& channel : longTail.combs)
-        for (const ReverbComb& comb : channel) EXPECT_LE(comb.feedback, 0.995);
+        for (const ReverbComb& comb : channel)
+            EXPECT_LE(comb.feedback, 0.995);
 }
 
 TEST(Reverb, PreDelayShiftsTheTailAndBelowOneSampleIsBypassed) {
@@ -223,8 +224,8 @@ TEST(Reverb, AllpassesActByModelAndDiffusion) {
         {0, 0, {false, false, false, false}},
         {0, 50, {true, true, false, false}}, // the default ROOM
         {0, 100, {true, true, true, true}},
-        {1, 50, {true, true, true, true}},   // HALL uses all four from the start of the range
-        {2, 50, {true, true, true, true}},   // PLATE too
+        {1, 50, {true, true, true, true}}, // HALL uses all four from the start of the range
+        {2, 50, {true, true, true, true}}, // PLATE too
         {2, 0, {false, false, false, false}},
     };
     const std::size_t delays[4] = {630, 396, 269, 152};
@@ -292,7 +293,8 @@ TEST(Reverb, ZeroDiffusionStillFillsTheAllpasses) {
     for (const auto& channel : r.allpasses) {
         for (const ReverbAllpass& ap : channel) {
             double sum = 0.0;
-            for (double v : ap.buffer) sum += std::fabs(v);
+            for (double v : ap.buffer)
+                sum += std::fabs(v);
             EXPECT_GT(sum, 0.0);
         }
     }
@@ -347,7 +349,7 @@ TEST(Reverb, LowAndHighCutActFromHalfAHertz) {
     };
     const Case cases[] = {
         {0, 0, 0.46, 0.0},
-        {0.4, 0.4, 0.46, 0.0},                       // below half a hertz: off
+        {0.4, 0.4, 0.46, 0.0}, // below half a hertz: off
         {0, 1000, 0.46 * c1000, 0.46 * c1000 * (1.0 - c1000)},
         {0, 10, 0.46 * c20, 0.46 * c20 * (1.0 - c20)}, // acts as 20 Hz
         {200, 0, 0.46, 0.46 * (a200 - 1.0)},
@@ -427,7 +429,8 @@ TEST(Reverb, ResetRestoresTheFreshStage) {
     p[ParamId::ReverbHighCut] = 6000;
     ReverbStage used = makeReverb(p);
     ReverbStage fresh = makeReverb(p);
-    for (const Stereo& x : noise(20000, 1.0, 4)) used.process(x);
+    for (const Stereo& x : noise(20000, 1.0, 4))
+        used.process(x);
     used.reset();
     for (const Stereo& x : noise(20000, 1.0, 5)) {
         const Stereo a = used.process(x);
