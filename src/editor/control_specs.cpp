@@ -17,8 +17,7 @@ constexpr const char* kDelayFilterHelp = "Enable FILTERS to shape the repeats an
 constexpr const char* kReverbFilterHelp = "At zero the filter is OFF. Filters affect only the wet signal.";
 constexpr const char* kHaasHelp =
     "0-30 ms per channel in HAAS mode. Different times create width; the low band stays undelayed.";
-constexpr const char* kModRateHelp =
-    "Free-running modulation speed in Hz. Slower rates create long evolving sweeps.";
+constexpr const char* kModRateHelp = "Free-running modulation speed in Hz. Slower rates create long evolving sweeps.";
 constexpr const char* kFeedbackHelp =
     "Resonance of the effect. Negative flanger feedback gives a different comb-filter colour.";
 constexpr const char* kMainAmountHelp =

@@ -221,21 +221,25 @@ struct SectionPanel {
     Rect box;
 };
 
-inline constexpr std::array<SectionPanel, 13> kSectionPanels{{
-    {kAlwaysShown, "OSCILLATOR", "01", Accent::Green, {22, 105, 307, 263}},
-    {kAlwaysShown, "ACID FILTER", "02", Accent::Green, {345, 105, 439, 263}},
-    {kAlwaysShown, "PERFORMANCE", "08", Accent::Orange, {800, 105, 218, 263}},
-    {control_spec_detail::pg(EditorPage::AmpEnvelopePage), "AMPLITUDE ENVELOPE", "07", Accent::Green, {22, 435, 996, 286}},
-    {control_spec_detail::pg(EditorPage::CrushDistPage), "BITCRUSHER", "03", Accent::Orange, {22, 435, 489, 286}},
-    {control_spec_detail::pg(EditorPage::CrushDistPage), "DISTORTION", "04", Accent::Orange, {529, 435, 489, 286}},
-    {control_spec_detail::pg(EditorPage::DelayPage), "DELAY / ECHO", "05", Accent::Green, {22, 435, 996, 286}},
-    {control_spec_detail::pg(EditorPage::ReverbPage), "REVERB", "06", Accent::Green, {22, 435, 996, 286}},
-    {control_spec_detail::pg(EditorPage::SpatializerPage), "SPATIALIZER", "09", Accent::Green, {22, 435, 996, 286}},
-    {control_spec_detail::pg(EditorPage::PhaserFlangerPage), "PHASER", "10", Accent::Orange, {22, 435, 489, 286}},
-    {control_spec_detail::pg(EditorPage::PhaserFlangerPage), "FLANGER", "11", Accent::Orange, {529, 435, 489, 286}},
-    {control_spec_detail::pg(EditorPage::CompressorPage), "COMPRESSOR", "12", Accent::Orange, {22, 435, 996, 286}},
-    {control_spec_detail::pg(EditorPage::GatorPage), "GATOR", "13", Accent::Orange, {22, 435, 996, 286}},
-}};
+inline constexpr std::array<SectionPanel, 13> kSectionPanels = [] {
+    using control_spec_detail::pg;
+    using E = EditorPage;
+    return std::array<SectionPanel, 13>{{
+        {kAlwaysShown, "OSCILLATOR", "01", Accent::Green, {22, 105, 307, 263}},
+        {kAlwaysShown, "ACID FILTER", "02", Accent::Green, {345, 105, 439, 263}},
+        {kAlwaysShown, "PERFORMANCE", "08", Accent::Orange, {800, 105, 218, 263}},
+        {pg(E::AmpEnvelopePage), "AMPLITUDE ENVELOPE", "07", Accent::Green, {22, 435, 996, 286}},
+        {pg(E::CrushDistPage), "BITCRUSHER", "03", Accent::Orange, {22, 435, 489, 286}},
+        {pg(E::CrushDistPage), "DISTORTION", "04", Accent::Orange, {529, 435, 489, 286}},
+        {pg(E::DelayPage), "DELAY / ECHO", "05", Accent::Green, {22, 435, 996, 286}},
+        {pg(E::ReverbPage), "REVERB", "06", Accent::Green, {22, 435, 996, 286}},
+        {pg(E::SpatializerPage), "SPATIALIZER", "09", Accent::Green, {22, 435, 996, 286}},
+        {pg(E::PhaserFlangerPage), "PHASER", "10", Accent::Orange, {22, 435, 489, 286}},
+        {pg(E::PhaserFlangerPage), "FLANGER", "11", Accent::Orange, {529, 435, 489, 286}},
+        {pg(E::CompressorPage), "COMPRESSOR", "12", Accent::Orange, {22, 435, 996, 286}},
+        {pg(E::GatorPage), "GATOR", "13", Accent::Orange, {22, 435, 996, 286}},
+    }};
+}();
 
 // Top bar. Zones are what the mouse hovers and clicks (inclusive edges).
 enum class TopZone : std::int32_t { None = 0, SaveAs = 1, Load = 2, Folder = 3, PresetName = 4 };

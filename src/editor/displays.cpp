@@ -87,7 +87,8 @@ void drawAdsrPreview(Canvas& canvas, const ParamValues& v) {
 
     const Pen grid{kGridDots, 1.0f, PenStyle::Dot};
     canvas.drawLine(grid, 60, 513, x[4], 513);
-    for (int i = 1; i <= 3; ++i) canvas.drawLine(grid, x[i], 513, x[i], 642);
+    for (int i = 1; i <= 3; ++i)
+        canvas.drawLine(grid, x[i], 513, x[i], 642);
 
     canvas.drawLine({c, 1.0f, PenStyle::Dash}, x[3], 508, x[3], 645);
     canvas.drawText("NOTE OFF", x[3] - 36, 491, 72, 17, {9, c, false, true});
@@ -164,7 +165,8 @@ void drawStereoField(Canvas& canvas, const ParamValues& v) {
         canvas.drawText("MONO CHECK is ON / click the button to return to stereo", 43, 698, 437, 17,
                         {9, kColorOrange, false, true});
     else
-        canvas.drawText("Schematic: position + depth / span = width", 43, 698, 437, 17, {9, kColorTextDim, false, true});
+        canvas.drawText("Schematic: position + depth / span = width", 43, 698, 437, 17,
+                        {9, kColorTextDim, false, true});
 }
 
 void drawGatorSteps(Canvas& canvas, const ParamValues& v) {

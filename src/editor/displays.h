@@ -14,10 +14,10 @@ namespace zorvane {
 
 // Horizontal layout of the envelope preview: four segments spanning x 60..462.
 struct EnvelopeSegments {
-    float attack;  // wA
-    float decay;   // wD
-    float sustain; // wS, always 92
-    float release; // wR
+    float attack;           // wA
+    float decay;            // wD
+    float sustain;          // wS, always 92
+    float release;          // wR
     std::array<float, 5> x; // boundaries x0..x4
 };
 

@@ -95,12 +95,12 @@ void drawPageContent(Canvas& canvas, const PaintModel& m) {
     case EditorPage::AmpEnvelopePage: {
         note(canvas,
              on(v, ParamId::AmpEnvelopeMode) ? "ADSR shapes volume; FILTER DECAY stays independent."
-                                              : "CLASSIC preserves old sounds. Turn an ADSR knob to activate.",
+                                             : "CLASSIC preserves old sounds. Turn an ADSR knob to activate.",
              428, 443, 529, 28, 11, kColorTextDim);
         drawAdsrPreview(canvas, v);
         canvas.fillRect(498, 490, 1, 202, kColorLine);
         static constexpr std::array<const char*, 4> kStages{"Fade in", "Peak to sustain", "Held level",
-                                                             "Fade after note-off"};
+                                                            "Fade after note-off"};
         for (int i = 0; i < 4; ++i)
             note(canvas, kStages[static_cast<std::size_t>(i)], 503.0f + 130.0f * static_cast<float>(i), 623, 110, 30,
                  10, kColorTextDim);
@@ -159,12 +159,25 @@ void drawPageContent(Canvas& canvas, const PaintModel& m) {
     }
 }
 
-// What MORPH would make of every value, as the engine computes it.
-ParamValues morphTargets(const ParamValues& normalized) {
+// What MORPH would make of every value, as the engine computes it, beside the
+// unmorphed plain values.
+struct MorphTargets {
     ParamValues plain{};
-    for (std::size_t i = 0; i < kParamCount; ++i) plain[i] = normalizedToPlain(paramAt(i), unit(normalized[i]));
-    applyMorph(plain);
-    return plain;
+    ParamValues morphed{};
+
+    // A value that MORPH leaves alone gets no change arc, even where the round
+    // trip through a stepped plain value would not land on its normalised value
+    // again (a host may automate "Octave" to 0.3, which plays as 1/3).
+    bool moves(ParamId id) const { return morphed[id] != plain[id]; }
+};
+
+MorphTargets morphTargets(const ParamValues& normalized) {
+    MorphTargets t;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        t.plain[i] = normalizedToPlain(paramAt(i), unit(normalized[i]));
+    t.morphed = t.plain;
+    applyMorph(t.morphed);
+    return t;
 }
 
 void drawWaveformIcon(Canvas& canvas, const ControlSpec& c, double e, Argb colour) {
@@ -203,7 +216,7 @@ void drawButton(Canvas& canvas, const ControlSpec& c, double e, Argb colour, con
     }
 }
 
-void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour, const ParamValues& targets,
+void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour, const MorphTargets& targets,
               bool hovered) {
     const ParamId id = controlParam(c);
     const float X = c.x;
@@ -215,8 +228,8 @@ void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour
     canvas.drawArc({kColorLine, 3.0f}, X - R - 4, Y - R - 4, 2 * R + 8, 2 * R + 8, 135.0f, 270.0f);
     canvas.drawArc({colour, 3.0f}, X - R - 4, Y - R - 4, 2 * R + 8, 2 * R + 8, 135.0f, static_cast<float>(270.0 * e));
 
-    if (id != ParamId::Morph) {
-        const double m = unit(plainToNormalized(id, targets[id]));
+    if (id != ParamId::Morph && targets.moves(id)) {
+        const double m = unit(plainToNormalized(id, targets.morphed[id]));
         if (std::fabs(m - e) > 0.0001)
             canvas.drawArc({kColorOrange, 1.5f}, X - R - 8, Y - R - 8, 2 * R + 16, 2 * R + 16,
                            static_cast<float>(135.0 + 270.0 * e), static_cast<float>(270.0 * (m - e)));
@@ -224,12 +237,15 @@ void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour
 
     const double theta = (135.0 + 270.0 * e) * kPi / 180.0;
     canvas.drawLine({kColorText, 2.3f}, static_cast<float>(X + 0.48 * R * std::cos(theta)),
-                    static_cast<float>(Y + 0.48 * R * std::sin(theta)), static_cast<float>(X + 0.83 * R * std::cos(theta)),
+                    static_cast<float>(Y + 0.48 * R * std::sin(theta)),
+                    static_cast<float>(X + 0.83 * R * std::cos(theta)),
                     static_cast<float>(Y + 0.83 * R * std::sin(theta)));
 
     TextStyle caption{10, kColorTextDim, true, true};
-    if (id == ParamId::Morph) caption = {17, kColorOrange, true, true};
-    else if (id == ParamId::Cutoff || id == ParamId::Resonance) caption.size = 12;
+    if (id == ParamId::Morph)
+        caption = {17, kColorOrange, true, true};
+    else if (id == ParamId::Cutoff || id == ParamId::Resonance)
+        caption.size = 12;
     const Rect cb = knobCaptionBox(c);
     canvas.drawText(c.label, cb.x, cb.y, cb.width, cb.height, caption);
 
@@ -241,7 +257,7 @@ void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour
 }
 
 void drawControls(Canvas& canvas, const PaintModel& m) {
-    const ParamValues targets = morphTargets(m.values);
+    const MorphTargets targets = morphTargets(m.values);
     for (std::size_t i = 0; i < kControlSpecs.size(); ++i) {
         const ControlSpec& c = kControlSpecs[i];
         if (!isLive(c, m.currentPage)) continue;

@@ -14,10 +14,10 @@ inline constexpr Argb kColorGreen = 0xff94edae;
 inline constexpr Argb kColorOrange = 0xffffa75c;
 inline constexpr Argb kColorLine = 0xff303e43;
 // Further fixed colours.
-inline constexpr Argb kColorSelected = 0xff2b3a3e;     // selected tab, hovered top button
+inline constexpr Argb kColorSelected = 0xff2b3a3e; // selected tab, hovered top button
 inline constexpr Argb kColorButtonFace = 0xff263136;
 inline constexpr Argb kColorMonoCheckOn = 0xff55361e;
-inline constexpr Argb kColorWell = 0xff12181c;         // knob body, display backgrounds, gator boxes
+inline constexpr Argb kColorWell = 0xff12181c; // knob body, display backgrounds, gator boxes
 inline constexpr Argb kColorHoverRing = 0x78dcebf0;
 
 constexpr Argb accentColour(Accent a) { return a == Accent::Green ? kColorGreen : kColorOrange; }

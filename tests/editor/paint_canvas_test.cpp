@@ -20,7 +20,8 @@ constexpr Argb kBlue = 0xff0000ff;
 
 int colourDistance(Argb a, Argb b) {
     int d = 0;
-    for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    for (int shift : {16, 8, 0})
+        d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
     return d;
 }
 
@@ -46,8 +47,9 @@ TEST(CairoCanvas, ArcAnglesRunClockwiseOnScreenFromTheRight) {
     // Centre (200, 200), radius 100; probes on the circle by angle (0 right, 90 down).
     const auto lit = [](const RasterFrame& f, double degrees) {
         const double a = degrees * 3.14159265358979323846 / 180.0;
-        return near(f.pixel(static_cast<int>(200.0 + 100.0 * std::cos(a)), static_cast<int>(200.0 + 100.0 * std::sin(a))),
-                    kRed);
+        return near(
+            f.pixel(static_cast<int>(200.0 + 100.0 * std::cos(a)), static_cast<int>(200.0 + 100.0 * std::sin(a))),
+            kRed);
     };
     struct Case {
         float start, sweep;
@@ -63,8 +65,10 @@ TEST(CairoCanvas, ArcAnglesRunClockwiseOnScreenFromTheRight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " sweep " << c.sweep);
         const RasterFrame f = drawDesign([&](Canvas& k) { k.drawArc(pen, 100, 100, 200, 200, c.start, c.sweep); });
-        for (double a : c.litAt) EXPECT_TRUE(lit(f, a)) << "at " << a;
-        for (double a : c.darkAt) EXPECT_FALSE(lit(f, a)) << "at " << a;
+        for (double a : c.litAt)
+            EXPECT_TRUE(lit(f, a)) << "at " << a;
+        for (double a : c.darkAt)
+            EXPECT_FALSE(lit(f, a)) << "at " << a;
     }
 }
 
@@ -99,7 +103,8 @@ TEST(CairoCanvas, PenStylesLeaveGaps) {
     const auto coverage = [](PenStyle style) {
         const RasterFrame f = drawDesign([&](Canvas& k) { k.drawLine({kRed, 2.0f, style}, 0, 50, 400, 50); });
         int lit = 0;
-        for (int x = 0; x < 400; ++x) lit += near(f.pixel(x, 49), kRed) ? 1 : 0;
+        for (int x = 0; x < 400; ++x)
+            lit += near(f.pixel(x, 49), kRed) ? 1 : 0;
         return lit / 400.0;
     };
     EXPECT_GT(coverage(PenStyle::Solid), 0.97);
@@ -187,8 +192,9 @@ Ink inkOf(const RasterFrame& f) {
 
 TEST(CairoCanvas, TextIsCentredVerticallyAndAlignedAsAsked) {
     const auto text = [](bool centred) {
-        return inkOf(drawDesign(
-            [&](Canvas& k) { k.drawText("HHHHHH", 100, 100, 300, 60, {20, 0xffffffff, true, centred}); }));
+        return inkOf(drawDesign([&](Canvas& k) {
+            k.drawText("HHHHHH", 100, 100, 300, 60, {20, 0xffffffff, true, centred});
+        }));
     };
     const Ink left = text(false);
     const Ink mid = text(true);

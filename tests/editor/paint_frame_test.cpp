@@ -15,7 +15,8 @@ namespace {
 
 int colourDistance(Argb a, Argb b) {
     int d = 0;
-    for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    for (int shift : {16, 8, 0})
+        d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
     return d;
 }
 
@@ -23,7 +24,8 @@ int colourDistance(Argb a, Argb b) {
 int closestAround(const RasterFrame& f, int x, int y, int radius, Argb colour) {
     int best = 255;
     for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) best = std::min(best, colourDistance(f.pixel(x + dx, y + dy), colour));
+        for (int dx = -radius; dx <= radius; ++dx)
+            best = std::min(best, colourDistance(f.pixel(x + dx, y + dy), colour));
     return best;
 }
 
@@ -31,7 +33,8 @@ int closestAround(const RasterFrame& f, int x, int y, int radius, Argb colour) {
 int closestIn(const RasterFrame& f, int x0, int y0, int x1, int y1, Argb colour) {
     int best = 255;
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) best = std::min(best, colourDistance(f.pixel(x, y), colour));
+        for (int x = x0; x <= x1; ++x)
+            best = std::min(best, colourDistance(f.pixel(x, y), colour));
     return best;
 }
 
@@ -71,12 +74,12 @@ TEST(PaintFrame, BackgroundPanelsAndStripes) {
     EXPECT_TRUE(shows(f, 5, 5, kColorBackground));
     EXPECT_TRUE(shows(f, 1030, 770, kColorBackground));
     EXPECT_TRUE(shows(f, 500, 377, kColorBackground)); // between the sections and the tabs
-    EXPECT_TRUE(shows(f, 300, 360, kColorPanel));       // inside OSCILLATOR
-    EXPECT_TRUE(shows(f, 23, 200, kColorGreen));        // OSCILLATOR stripe
-    EXPECT_TRUE(shows(f, 346, 200, kColorGreen));       // ACID FILTER stripe
-    EXPECT_TRUE(shows(f, 801, 200, kColorOrange));      // PERFORMANCE stripe
-    EXPECT_TRUE(shows(f, 26, 200, kColorPanel));        // stripes are 3 pixels wide
-    EXPECT_TRUE(shows(f, 500, 738, kColorLine));        // footer separator
+    EXPECT_TRUE(shows(f, 300, 360, kColorPanel));      // inside OSCILLATOR
+    EXPECT_TRUE(shows(f, 23, 200, kColorGreen));       // OSCILLATOR stripe
+    EXPECT_TRUE(shows(f, 346, 200, kColorGreen));      // ACID FILTER stripe
+    EXPECT_TRUE(shows(f, 801, 200, kColorOrange));     // PERFORMANCE stripe
+    EXPECT_TRUE(shows(f, 26, 200, kColorPanel));       // stripes are 3 pixels wide
+    EXPECT_TRUE(shows(f, 500, 738, kColorLine));       // footer separator
 }
 
 TEST(PaintFrame, LowerPanelsFollowThePage) {
@@ -129,7 +132,9 @@ TEST(PaintFrame, KnobValueArcRunsClockwiseFromLowerLeft) {
         ParamId id;
         Argb accent;
     };
-    const Case knobs[] = {{ParamId::Cutoff, kColorGreen}, {ParamId::Glide, kColorGreen}, {ParamId::Output, kColorGreen},
+    const Case knobs[] = {{ParamId::Cutoff, kColorGreen},
+                          {ParamId::Glide, kColorGreen},
+                          {ParamId::Output, kColorGreen},
                           {ParamId::Morph, kColorOrange}};
     for (const Case& k : knobs) {
         const ControlSpec& c = row(k.id);
@@ -188,6 +193,24 @@ TEST(PaintFrame, MorphArcsAppearOnlyWhileMorphIsAboveZero) {
     EXPECT_FALSE(orangeNear(morphed, glide, glideValue, glideValue + 0.2));
 }
 
+TEST(PaintFrame, OffStepValuesShowNoMorphArc) {
+    // A host may automate a stepped knob between its steps; MORPH does not touch
+    // "Octave", so no change arc may claim otherwise.
+    const ControlSpec& octave = row(ParamId::Octave);
+    for (const double morph : {0.0, 1.0}) {
+        PaintModel m = modelOn(kOpeningPage);
+        m.values[ParamId::Octave] = 0.3; // plays as -1 octave, normalised 1/3
+        m.values[ParamId::Morph] = morph;
+        const RasterFrame f = frameOf(m);
+        const double a = (135.0 + 270.0 * 0.3166) * 3.14159265358979323846 / 180.0;
+        const double r = octave.width + 8.0;
+        EXPECT_GT(closestAround(f, static_cast<int>(octave.x + r * std::cos(a)),
+                                static_cast<int>(octave.y + r * std::sin(a)), 2, kColorOrange),
+                  40)
+            << "MORPH " << morph;
+    }
+}
+
 TEST(PaintFrame, InactiveKnobsAreDimmed) {
     struct Case {
         ParamId knob;
@@ -201,9 +224,15 @@ TEST(PaintFrame, InactiveKnobsAreDimmed) {
         {ParamId::DelayLowCut, EditorPage::DelayPage, {{ParamId::DelayFilters, 0.0}}, true},
         {ParamId::DelayLowCut, EditorPage::DelayPage, {{ParamId::DelayFilters, 1.0}}, false},
         {ParamId::DelayTime, EditorPage::DelayPage, {{ParamId::DelaySync, 0.0}, {ParamId::DelayLongSync, 0.0}}, false},
-        {ParamId::DelayTime, EditorPage::DelayPage, {{ParamId::DelaySync, 1.0 / 7}, {ParamId::DelayLongSync, 0.0}}, true},
+        {ParamId::DelayTime,
+         EditorPage::DelayPage,
+         {{ParamId::DelaySync, 1.0 / 7}, {ParamId::DelayLongSync, 0.0}},
+         true},
         // A long choice ("1/2") counts although "Delay sync" says FREE.
-        {ParamId::DelayTime, EditorPage::DelayPage, {{ParamId::DelaySync, 0.0}, {ParamId::DelayLongSync, 1.0 / 3}}, true},
+        {ParamId::DelayTime,
+         EditorPage::DelayPage,
+         {{ParamId::DelaySync, 0.0}, {ParamId::DelayLongSync, 1.0 / 3}},
+         true},
         {ParamId::HaasLeftDelay, EditorPage::SpatializerPage, {{ParamId::SpatialMode, 0.0}}, true},
         {ParamId::HaasLeftDelay, EditorPage::SpatializerPage, {{ParamId::SpatialMode, 1.0}}, false},
     };
@@ -211,7 +240,8 @@ TEST(PaintFrame, InactiveKnobsAreDimmed) {
         const ControlSpec& k = row(c.knob);
         SCOPED_TRACE(testing::Message() << k.label << (c.dimmed ? " dimmed" : " lit"));
         PaintModel m = modelOn(static_cast<std::int32_t>(c.page));
-        for (const auto& [id, value] : c.settings) m.values[id] = value;
+        for (const auto& [id, value] : c.settings)
+            m.values[id] = value;
         m.values[c.knob] = 1.0;
         const RasterFrame f = frameOf(m);
         EXPECT_TRUE(shows(f, static_cast<int>(k.x), arcTopY(k), c.dimmed ? kColorTextDim : kColorGreen));
@@ -221,15 +251,22 @@ TEST(PaintFrame, InactiveKnobsAreDimmed) {
 
 TEST(PaintFrame, AccentFollowsTheParameter) {
     const std::pair<ParamId, Accent> cases[] = {
-        {ParamId::Waveform, Accent::Green},       {ParamId::FilterDrive, Accent::Green},
-        {ParamId::Release, Accent::Green},        {ParamId::BitDepth, Accent::Orange},
-        {ParamId::DistortionDryWet, Accent::Orange}, {ParamId::DelayTime, Accent::Green},
-        {ParamId::Output, Accent::Green},         {ParamId::AmpEnvelopeMode, Accent::Green},
-        {ParamId::Morph, Accent::Orange},         {ParamId::SpatialWidth, Accent::Green},
-        {ParamId::MonoCheck, Accent::Green},      {ParamId::PhaserRate, Accent::Orange},
+        {ParamId::Waveform, Accent::Green},
+        {ParamId::FilterDrive, Accent::Green},
+        {ParamId::Release, Accent::Green},
+        {ParamId::BitDepth, Accent::Orange},
+        {ParamId::DistortionDryWet, Accent::Orange},
+        {ParamId::DelayTime, Accent::Green},
+        {ParamId::Output, Accent::Green},
+        {ParamId::AmpEnvelopeMode, Accent::Green},
+        {ParamId::Morph, Accent::Orange},
+        {ParamId::SpatialWidth, Accent::Green},
+        {ParamId::MonoCheck, Accent::Green},
+        {ParamId::PhaserRate, Accent::Orange},
         {ParamId::GatorPattern, Accent::Orange},
     };
-    for (const auto& [id, accent] : cases) EXPECT_EQ(parameterAccent(id), accent) << specOf(id).name;
+    for (const auto& [id, accent] : cases)
+        EXPECT_EQ(parameterAccent(id), accent) << specOf(id).name;
 }
 
 TEST(PaintFrame, MonoCheckSwitchFace) {
@@ -255,7 +292,8 @@ TEST(PaintFrame, WaveformIconClosesOnlyTheSaws) {
     const int edgeX = static_cast<int>(w.x + w.width - 13.0f);
     const int edgeY = static_cast<int>(w.y + w.height / 2.0f - 3.0f);
     // The icon rounds 3e to the nearest shape: 0.55 is already the sine.
-    const std::pair<double, bool> cases[] = {{0.0, true}, {1.0 / 3, true}, {0.55, false}, {2.0 / 3, false}, {1.0, false}};
+    const std::pair<double, bool> cases[] = {
+        {0.0, true}, {1.0 / 3, true}, {0.55, false}, {2.0 / 3, false}, {1.0, false}};
     for (const auto& [value, edge] : cases) {
         SCOPED_TRACE(value);
         PaintModel m = modelOn(kOpeningPage);
@@ -351,11 +389,14 @@ TEST(EnvelopePreview, CurveShape) {
     EXPECT_NEAR(held[33].y, 551.7, 0.05); // decay ends at the sustain level
     EXPECT_NEAR(held[66].x, 462.0, 1e-3);
     EXPECT_NEAR(held[66].y, 642.0, 0.01);
-    for (std::size_t i = 2; i < 34; ++i) EXPECT_GE(held[i].y, held[i - 1].y) << i; // decay only falls
+    for (std::size_t i = 2; i < 34; ++i)
+        EXPECT_GE(held[i].y, held[i - 1].y) << i; // decay only falls
     const auto pluck = envelopeCurve(s, 0.0);
-    for (std::size_t i = 34; i < 67; ++i) EXPECT_NEAR(pluck[i].y, 642.0, 0.01) << i;
+    for (std::size_t i = 34; i < 67; ++i)
+        EXPECT_NEAR(pluck[i].y, 642.0, 0.01) << i;
     const auto organ = envelopeCurve(s, 100.0);
-    for (std::size_t i = 1; i < 35; ++i) EXPECT_NEAR(organ[i].y, 513.0, 0.01) << i;
+    for (std::size_t i = 1; i < 35; ++i)
+        EXPECT_NEAR(organ[i].y, 513.0, 0.01) << i;
 }
 
 TEST(EnvelopePreview, FillStrengthFollowsTheMode) {
@@ -403,9 +444,9 @@ TEST(StereoField, ImageIsDrawnWhereItSitsAndClippedToTheField) {
     m.values[ParamId::SpatialDepth] = 0.0;
     m.values[ParamId::SpatialDryWet] = 1.0;
     const RasterFrame f = frameOf(m);
-    EXPECT_TRUE(shows(f, 111, 650, kColorGreen)); // the centre dot
-    EXPECT_TRUE(shows(f, 70, 649, kColorGreen));  // the span line inside the field
-    EXPECT_TRUE(shows(f, 40, 649, kColorPanel));  // ...cut at the field's left edge
+    EXPECT_TRUE(shows(f, 111, 650, kColorGreen));  // the centre dot
+    EXPECT_TRUE(shows(f, 70, 649, kColorGreen));   // the span line inside the field
+    EXPECT_TRUE(shows(f, 40, 649, kColorPanel));   // ...cut at the field's left edge
     EXPECT_FALSE(shows(f, 266, 650, kColorGreen)); // nothing of the image at the centre
 
     m.values[ParamId::MonoCheck] = 1.0;
@@ -442,9 +483,9 @@ TEST(PaintFrame, StretchesToAnyClientSize) {
         EXPECT_TRUE(at(5, 5, kColorBackground));
         EXPECT_TRUE(at(23, 200, kColorGreen));
         EXPECT_TRUE(at(801, 200, kColorOrange));
-        EXPECT_TRUE(at(23, 600, kColorOrange));                 // BITCRUSHER stripe
-        EXPECT_TRUE(at(22 + 125 + 60, 419.5, kColorOrange));     // selected tab's accent
-        EXPECT_TRUE(at(22 + 250 + 60, 419.5, kColorPanel));      // an idle tab
+        EXPECT_TRUE(at(23, 600, kColorOrange));                              // BITCRUSHER stripe
+        EXPECT_TRUE(at(22 + 125 + 60, 419.5, kColorOrange));                 // selected tab's accent
+        EXPECT_TRUE(at(22 + 250 + 60, 419.5, kColorPanel));                  // an idle tab
         EXPECT_TRUE(at(cutoff.x, cutoff.y - cutoff.width - 4, kColorGreen)); // full value arc
     }
     // Squeezed vertically: the tab row is where the design's 400 lands, the stripe higher up.

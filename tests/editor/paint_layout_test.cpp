@@ -11,7 +11,8 @@ namespace {
 
 int liveCount(std::int32_t page) {
     int n = 0;
-    for (const ControlSpec& c : kControlSpecs) n += isLive(c, page) ? 1 : 0;
+    for (const ControlSpec& c : kControlSpecs)
+        n += isLive(c, page) ? 1 : 0;
     return n;
 }
 
@@ -69,7 +70,8 @@ TEST(ControlTable, RowsKeepTheirFixedOrderAndPlaces) {
 
 TEST(ControlTable, LiveControlsPerPage) {
     int upper = 0;
-    for (const ControlSpec& c : kControlSpecs) upper += c.page == kAlwaysShown ? 1 : 0;
+    for (const ControlSpec& c : kControlSpecs)
+        upper += c.page == kAlwaysShown ? 1 : 0;
     EXPECT_EQ(upper, 14);
     const int perPage[kEditorPageCount] = {5, 6, 14, 13, 8, 8, 6, 5};
     for (std::int32_t page = 0; page < kEditorPageCount; ++page)
@@ -106,7 +108,8 @@ TEST(ControlTable, KnobHitBoxTakesInCaptionAndValueText) {
 }
 
 TEST(ControlTable, EveryControlHasHelpText) {
-    for (const ControlSpec& c : kControlSpecs) EXPECT_NE(controlHelpText(controlParam(c)), nullptr) << c.label;
+    for (const ControlSpec& c : kControlSpecs)
+        EXPECT_NE(controlHelpText(controlParam(c)), nullptr) << c.label;
     EXPECT_EQ(controlHelpText(ParamId::DelayLongSync), nullptr);
     EXPECT_EQ(controlHelpText(ParamId::PitchBend), nullptr);
 }
@@ -132,7 +135,8 @@ TEST(FooterHelp, PriorityZoneThenControlThenGeneral) {
         {TopZone::None, -1, "Drag vertically  /  Shift: fine  /  Double-click: reset  /  MIDI: play from your host"},
         {TopZone::None, 79, "Drag vertically  /  Shift: fine  /  Double-click: reset  /  MIDI: play from your host"},
     };
-    for (const Case& c : cases) EXPECT_EQ(footerHelpLine(c.zone, c.hover), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(footerHelpLine(c.zone, c.hover), c.expected);
 }
 
 TEST(Tabs, CaptionsAndMonoRename) {
@@ -155,8 +159,8 @@ TEST(DelaySyncChoice, LongChoiceWinsOverShortSync) {
         const char* label;
     };
     const Case cases[] = {
-        {0, 0, 0, "FREE"},  {3, 0, 3, "1/8 D"}, {6, 0, 6, "1/4 D"}, {7, 0, 7, "1/8 T"},
-        {7, 1, 8, "1/2"},   {0, 2, 9, "3/4"},   {3, 3, 10, "1/1"},
+        {0, 0, 0, "FREE"}, {3, 0, 3, "1/8 D"}, {6, 0, 6, "1/4 D"}, {7, 0, 7, "1/8 T"},
+        {7, 1, 8, "1/2"},  {0, 2, 9, "3/4"},   {3, 3, 10, "1/1"},
     };
     for (const Case& c : cases) {
         ParamValues v = normalizedDefaults();

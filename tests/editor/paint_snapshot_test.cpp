@@ -50,7 +50,8 @@ struct LoadedPng {
 
 int colourDistance(Argb a, Argb b) {
     int d = 0;
-    for (int shift : {16, 8, 0}) d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    for (int shift : {16, 8, 0})
+        d = std::max(d, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
     return d;
 }
 
@@ -84,8 +85,8 @@ TEST_F(SnapshotFolder, WritesTheFrameAtTheRequestedScale) {
 TEST_F(SnapshotFolder, RefusesBadScalesAndUnwritablePaths) {
     ASSERT_FALSE(dir.empty());
     const PaintModel m = defaultPaintModel();
-    for (double scale : {0.0, -1.0, 0.2, 8.5, std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity()}) {
+    for (double scale :
+         {0.0, -1.0, 0.2, 8.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         const std::string path = file("bad.png");
         EXPECT_NE(writeSnapshotPng(m, path, scale), "") << scale;
         EXPECT_FALSE(fs::exists(path)) << scale;

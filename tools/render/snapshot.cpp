@@ -26,8 +26,7 @@ using namespace Steinberg;
 namespace {
 
 // Releases an interface pointer obtained from the plug-in.
-template <typename T>
-struct Released {
+template <typename T> struct Released {
     T* ptr = nullptr;
     ~Released() {
         if (ptr) ptr->release();
@@ -39,7 +38,8 @@ bool applySound(host::PluginInstance& instance, const RenderOptions& options, st
     if (!options.preset.empty()) {
         PresetEdits edits;
         if (!resolvePreset(options.preset, edits, error)) return false;
-        for (const auto& [id, value] : edits.values) controller->setParamNormalized(id, value);
+        for (const auto& [id, value] : edits.values)
+            controller->setParamNormalized(id, value);
     }
     for (const auto& [name, text] : options.settings) {
         const auto parameter = instance.findParameter(name);

@@ -43,7 +43,8 @@ CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight) :
 }
 
 CairoCanvas::~CairoCanvas() {
-    while (saveDepth_ > 0) restore();
+    while (saveDepth_ > 0)
+        restore();
     cairo_restore(cr_);
 }
 
@@ -139,7 +140,8 @@ void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y
 void CairoCanvas::drawPolyline(const Pen& pen, std::span<const Point> points) {
     if (points.size() < 2) return;
     cairo_move_to(cr_, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr_, points[i].x, points[i].y);
     stroke(pen);
 }
 
@@ -168,8 +170,7 @@ void CairoCanvas::fillEllipse(float x, float y, float w, float h, Argb colour) {
     cairo_fill(cr_);
 }
 
-void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees,
-                          float sweepDegrees) {
+void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees, float sweepDegrees) {
     if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
     if (sweepDegrees == 0.0f) return;
     const double sweep = std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0);
@@ -191,7 +192,8 @@ void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, fl
 void CairoCanvas::fillPolygon(std::span<const Point> points, Argb colour) {
     if (points.size() < 3) return;
     cairo_move_to(cr_, points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr_, points[i].x, points[i].y);
     cairo_close_path(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
     setSource(colour);
