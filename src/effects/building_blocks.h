@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 inline constexpr double kPi = 3.141592653589793238462643383280;
 
 // Every corner frequency derived from a parameter stays below 0.42 x the sample rate.
-inline double limitCorner(double hz, double sampleRate) { return std::fmin(hz, 0.42 * sampleRate); }
+inline double limitCorner(double hz, double sampleRate) { return std::min(hz, 0.42 * sampleRate); }
 
 // Circular buffer with a linearly interpolated fractional read. Read before the
 // write of the same sample: read(1) returns the value written one sample ago.

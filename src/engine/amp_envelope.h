@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -54,7 +55,7 @@ struct AmpEnvelope {
             level = 0.0;
             break;
         case AmpStage::Attack:
-            stageTime = std::fmin(stageTime + attackStep, 1.0);
+            stageTime = std::min(stageTime + attackStep, 1.0);
             level = startLevel + (1.0 - startLevel) * stageTime;
             if (stageTime >= kStageEnd) {
                 stageTime = 0.0;
@@ -63,7 +64,7 @@ struct AmpEnvelope {
             }
             break;
         case AmpStage::Decay:
-            stageTime = std::fmin(stageTime + decayStep, 1.0);
+            stageTime = std::min(stageTime + decayStep, 1.0);
             level = sustain + (1.0 - sustain) * fall(stageTime);
             if (stageTime >= kStageEnd) {
                 level = sustain;
@@ -74,7 +75,7 @@ struct AmpEnvelope {
             level = sustain;
             break;
         case AmpStage::Release:
-            stageTime = std::fmin(stageTime + releaseStep, 1.0);
+            stageTime = std::min(stageTime + releaseStep, 1.0);
             level = startLevel * fall(stageTime);
             if (stageTime >= kStageEnd) {
                 stage = AmpStage::Idle;

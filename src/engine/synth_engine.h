@@ -10,6 +10,7 @@
 #include "params/param_id.h"
 #include "params/param_specs.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -116,7 +117,7 @@ struct SynthEngine {
         const double mod = plainSmoothed(ParamId::ModWheel);
         const double depth = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves * filterEnv;
         const double fc = cutoffHz * std::exp2(0.02 * mod + depth);
-        const double fMax = std::fmin(0.42 * sampleRate, 18000.0);
+        const double fMax = std::min(0.42 * sampleRate, 18000.0);
         return fc < 20.0 ? 20.0 : (fc > fMax ? fMax : fc);
     }
 
@@ -164,7 +165,7 @@ inline double SynthEngine::renderVoice() {
     // Pitch and frequency
     const double bend = plainSmoothed(ParamId::PitchBend);
     const double f = 440.0 * std::exp2((pitchOffset + currentPitch + bend - 69.0) / 12.0);
-    const double fOsc = std::fmin(f, 0.18 * sampleRate);
+    const double fOsc = std::min(f, 0.18 * sampleRate);
 
     const double fc = filterCutoff();
     const LadderCoefs ladder = LadderCoefs::make(fc, sampleRate, resonanceK, driveGain, driveRoot);
