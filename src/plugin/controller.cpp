@@ -129,7 +129,8 @@ tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo&
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
     ParamValues values{};
     if (!readProcessorState(stream, values)) return kResultFalse;
-    for (std::size_t i = 0; i < kParamCount; ++i) setParamNormalized(static_cast<ParamID>(i), values[i]);
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        setParamNormalized(static_cast<ParamID>(i), values[i]);
     // The sound now comes from the project, not from a user preset file.
     resetReferencePreset();
     return kResultOk;
@@ -261,11 +262,14 @@ bool Controller::selectFactoryPreset(int index) {
 
 int Controller::findMatchingFactoryPreset() {
     ParamValues current{};
-    for (std::size_t i = 0; i < kParamCount; ++i) current[i] = getParamNormalized(static_cast<ParamID>(i));
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        current[i] = getParamNormalized(static_cast<ParamID>(i));
     return zorvane::findMatchingFactoryPreset(current);
 }
 
-std::string Controller::displayedPresetName() { return zorvane::displayedPresetName(reference, captureCurrentValues()); }
+std::string Controller::displayedPresetName() {
+    return zorvane::displayedPresetName(reference, captureCurrentValues());
+}
 
 bool Controller::loadPresetData(const PresetData& preset) {
     if (!isWritablePreset(preset)) return false;

@@ -25,7 +25,8 @@ void* gModuleHandle = nullptr;
 bool enterModule(void* handle) {
     if (++gEntryCount == 1) {
         gModuleHandle = handle;
-        for (ModuleFunction f : initializers()) f();
+        for (ModuleFunction f : initializers())
+            f();
     }
     return true;
 }
@@ -35,7 +36,8 @@ bool exitModule() {
     // would skip the initialisers.
     if (gEntryCount == 0) return true;
     if (--gEntryCount == 0) {
-        for (ModuleFunction f : terminators()) f();
+        for (ModuleFunction f : terminators())
+            f();
         gModuleHandle = nullptr;
     }
     return true;

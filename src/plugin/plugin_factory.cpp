@@ -41,8 +41,8 @@ IPluginFactory* createFactory() {
 
     // The processor first: hosts list the first audio class as the plug-in.
     const PClassInfo2 processorClass(processorCid, PClassInfo::kManyInstances, kVstAudioEffectClass,
-                                     zorvane::kProductName, Vst::kDistributable, kInstrumentSubCategories,
-                                     nullptr, zorvane::kPluginVersion, kSdkVersionString);
+                                     zorvane::kProductName, Vst::kDistributable, kInstrumentSubCategories, nullptr,
+                                     zorvane::kPluginVersion, kSdkVersionString);
     const PClassInfo2 controllerClass(controllerCid, PClassInfo::kManyInstances, kVstComponentControllerClass,
                                       zorvane::kControllerName, 0, nullptr, nullptr, zorvane::kPluginVersion,
                                       kSdkVersionString);

@@ -152,7 +152,8 @@ TEST(Bundle, ControllerCreatesTheEditorViewByNameOnly) {
     auto instance = createInstance(module);
     ASSERT_TRUE(instance);
     IEditController* controller = instance->controller();
-    for (const char* name : {"editorX", "edit", ""}) EXPECT_EQ(controller->createView(name), nullptr) << name;
+    for (const char* name : {"editorX", "edit", ""})
+        EXPECT_EQ(controller->createView(name), nullptr) << name;
     IPlugView* view = controller->createView("editor");
 #if ZORVANE_BUNDLE_HAS_EDITOR
     ASSERT_NE(view, nullptr);
@@ -168,8 +169,9 @@ TEST(Bundle, ExportsOnlyTheEntryPoints) {
     ASSERT_NE(handle, nullptr) << dlerror();
     for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit"})
         EXPECT_NE(dlsym(handle, name), nullptr) << name;
-    for (const char* name : {"InitDll", "ExitDll", "_ZN9Steinberg14gPluginFactoryE",
-                             "_ZN7zorvane10Controller14createInstanceEPv", "_ZN7zorvane18formatParamValueENS_7ParamIdEd"})
+    for (const char* name :
+         {"InitDll", "ExitDll", "_ZN9Steinberg14gPluginFactoryE", "_ZN7zorvane10Controller14createInstanceEPv",
+          "_ZN7zorvane18formatParamValueENS_7ParamIdEd"})
         EXPECT_EQ(dlsym(handle, name), nullptr) << name;
     dlclose(handle);
 }
@@ -293,10 +295,14 @@ TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
         ParamId id;
         double value;
     };
-    const Change changes[] = {{ParamId::Cutoff, 0.2}, {ParamId::Waveform, 1.0}, {ParamId::GatorDepth, 0.6},
-                              {ParamId::Bypass, 1.0}, {ParamId::PitchBend, 0.9}};
+    const Change changes[] = {{ParamId::Cutoff, 0.2},
+                              {ParamId::Waveform, 1.0},
+                              {ParamId::GatorDepth, 0.6},
+                              {ParamId::Bypass, 1.0},
+                              {ParamId::PitchBend, 0.9}};
     host::ParameterChanges queue(8, 2);
-    for (const Change& c : changes) ASSERT_TRUE(queue.add(static_cast<ParamID>(c.id), 0, c.value));
+    for (const Change& c : changes)
+        ASSERT_TRUE(queue.add(static_cast<ParamID>(c.id), 0, c.value));
     ASSERT_EQ(original->process(256, &queue), kResultOk);
 
     // ... and the controller compares it with a user preset it loaded before.
@@ -307,7 +313,8 @@ TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
     std::string message;
     ASSERT_TRUE(writePresetBytes(reference, image, message)) << message;
     host::Bytes controllerState{'C', 'V', 'R', 'Z', 1, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) controllerState.push_back(static_cast<std::uint8_t>(image.size() >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        controllerState.push_back(static_cast<std::uint8_t>(image.size() >> (8 * i)));
     controllerState.insert(controllerState.end(), image.begin(), image.end());
     ASSERT_EQ(original->setControllerState(controllerState), kResultOk);
 
@@ -327,7 +334,8 @@ TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
 
     IEditController* controller = reloaded->controller();
     for (const Change& c : changes) {
-        const double expected = isPerformanceControl(c.id) && c.id != ParamId::Bypass ? normalizedDefaults()[c.id] : c.value;
+        const double expected =
+            isPerformanceControl(c.id) && c.id != ParamId::Bypass ? normalizedDefaults()[c.id] : c.value;
         EXPECT_EQ(controller->getParamNormalized(static_cast<ParamID>(c.id)), expected) << specOf(c.id).name;
     }
     host::Bytes again;

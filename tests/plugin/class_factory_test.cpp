@@ -120,8 +120,8 @@ TEST_F(ClassFactoryTest, CreateInstanceHandsOverExactlyOneReference) {
         const TUID& iid;
     };
     const FUID unknown(1, 2, 3, 4);
-    for (const Case& c : {Case{kAsciiClass, Vst::IComponent::iid}, Case{unknown, FUnknown::iid},
-                          Case{kFailingClass, FUnknown::iid}}) {
+    for (const Case& c :
+         {Case{kAsciiClass, Vst::IComponent::iid}, Case{unknown, FUnknown::iid}, Case{kFailingClass, FUnknown::iid}}) {
         obj = reinterpret_cast<void*>(0x1);
         EXPECT_EQ(factory->createInstance(c.cid.toTUID(), c.iid, &obj), kNoInterface);
         EXPECT_EQ(obj, nullptr);

@@ -36,7 +36,8 @@ protected:
 
     ParamValues allValues() {
         ParamValues v{};
-        for (std::size_t i = 0; i < kParamCount; ++i) v[i] = controller->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(i));
+        for (std::size_t i = 0; i < kParamCount; ++i)
+            v[i] = controller->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(i));
         return v;
     }
 
@@ -45,13 +46,15 @@ protected:
 };
 
 inline void appendLe32(Bytes& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 inline void appendDouble(Bytes& out, double d) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &d, sizeof bits);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 
 // A processor state stream as the processor writes it: "ZRVS" (bytes reversed
@@ -60,13 +63,13 @@ inline Bytes processorStateBytes(const std::vector<double>& values) {
     Bytes b{'S', 'V', 'R', 'Z'};
     appendLe32(b, 1);
     appendLe32(b, static_cast<std::uint32_t>(values.size()));
-    for (double v : values) appendDouble(b, v);
+    for (double v : values)
+        appendDouble(b, v);
     return b;
 }
 
 // A controller state stream: "ZRVC" (bytes reversed), version, length, payload.
-inline Bytes controllerStateBytes(const Bytes& payload, std::uint32_t version = 1,
-                                  std::uint32_t length = UINT32_MAX) {
+inline Bytes controllerStateBytes(const Bytes& payload, std::uint32_t version = 1, std::uint32_t length = UINT32_MAX) {
     Bytes b{'C', 'V', 'R', 'Z'};
     appendLe32(b, version);
     appendLe32(b, length == UINT32_MAX ? static_cast<std::uint32_t>(payload.size()) : length);

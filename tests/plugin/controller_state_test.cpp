@@ -71,7 +71,8 @@ TEST_F(ControllerStateTest, ReferencePresetSurvivesSaveAndLoad) {
         }
     }
     // The controller state names the comparison sound; it never sets parameters.
-    EXPECT_EQ(other->getParamNormalized(static_cast<Vst::ParamID>(ParamId::Cutoff)), normalizedDefaults()[ParamId::Cutoff]);
+    EXPECT_EQ(other->getParamNormalized(static_cast<Vst::ParamID>(ParamId::Cutoff)),
+              normalizedDefaults()[ParamId::Cutoff]);
     other->terminate();
 }
 
@@ -180,8 +181,8 @@ TEST_F(ControllerStateTest, ComponentStateSetsEveryParameterAndClearsTheReferenc
     std::vector<double> values(normalizedDefaults().begin(), normalizedDefaults().end());
     values[index(ParamId::Cutoff)] = 0.2;
     values[index(ParamId::Bypass)] = 1.0;
-    values[index(ParamId::GatorPattern)] = 1.5;  // clamped by the reader
-    values[index(ParamId::PitchBend)] = 0.9;     // performance controls come back at their defaults
+    values[index(ParamId::GatorPattern)] = 1.5; // clamped by the reader
+    values[index(ParamId::PitchBend)] = 0.9;    // performance controls come back at their defaults
     values[index(ParamId::SustainPedal)] = 1.0;
 
     controller->rememberSavedPreset(acidPreset());

@@ -16,13 +16,15 @@ using namespace Steinberg::Vst;
 
 std::string narrow(const TChar* s) {
     std::string out;
-    for (; *s; ++s) out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
+    for (; *s; ++s)
+        out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
     return out;
 }
 
 std::u16string widen(const std::string& s) {
     std::u16string out;
-    for (char c : s) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    for (char c : s)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -99,9 +101,9 @@ TEST_F(ControllerTest, ParameterFlags) {
 TEST_F(ControllerTest, UnitsFormOneRootWithThirteenGroups) {
     ASSERT_EQ(controller->getUnitCount(), 14);
     EXPECT_EQ(controller->getProgramListCount(), 0);
-    const char* const names[] = {"Zorvane", "Oscillator",   "Acid Filter", "Bitcrusher", "Distortion",
-                                 "Delay",   "Reverb",       "Amp Envelope", "Performance", "Spatializer",
-                                 "Phaser",  "Flanger",      "Compressor",  "Gator"};
+    const char* const names[] = {"Zorvane", "Oscillator", "Acid Filter",  "Bitcrusher",  "Distortion",
+                                 "Delay",   "Reverb",     "Amp Envelope", "Performance", "Spatializer",
+                                 "Phaser",  "Flanger",    "Compressor",   "Gator"};
     for (int32 i = 0; i < 14; ++i) {
         UnitInfo info{};
         ASSERT_EQ(controller->getUnitInfo(i, info), kResultOk);
@@ -120,12 +122,9 @@ TEST_F(ControllerTest, ValueTextsComeFromTheSharedFormatter) {
         const char* text;
     };
     const Case cases[] = {
-        {ParamId::Cutoff, 450.0, "450 Hz"},
-        {ParamId::Cutoff, 1350.0, "1.35 kHz"},
-        {ParamId::Octave, 1.0, "+1 oct"},
-        {ParamId::ReverbDecay, 0.0, "AUTO"},
-        {ParamId::Bypass, 1.0, "1 "},
-        {ParamId::SpatialPosition, -15.0, "15% L"},
+        {ParamId::Cutoff, 450.0, "450 Hz"},     {ParamId::Cutoff, 1350.0, "1.35 kHz"},
+        {ParamId::Octave, 1.0, "+1 oct"},       {ParamId::ReverbDecay, 0.0, "AUTO"},
+        {ParamId::Bypass, 1.0, "1 "},           {ParamId::SpatialPosition, -15.0, "15% L"},
         {ParamId::GatorPattern, 3.0, "BROKEN"},
     };
     for (const Case& c : cases) {
@@ -145,12 +144,9 @@ TEST_F(ControllerTest, TypedTextsParseThroughTheSharedParser) {
         double expectedPlain;
     };
     const Case cases[] = {
-        {ParamId::Cutoff, "1.2 kHz", 1200.0},
-        {ParamId::Cutoff, "1.2 KHZ", 30.0}, // 1.2 Hz, clamped to the range
-        {ParamId::SpatialPosition, "20 L", -20.0},
-        {ParamId::SpatialPosition, "-20 R", 20.0},
-        {ParamId::Waveform, "SINE", 2.0},
-        {ParamId::Output, "-6 dB", -6.0},
+        {ParamId::Cutoff, "1.2 kHz", 1200.0},      {ParamId::Cutoff, "1.2 KHZ", 30.0}, // 1.2 Hz, clamped to the range
+        {ParamId::SpatialPosition, "20 L", -20.0}, {ParamId::SpatialPosition, "-20 R", 20.0},
+        {ParamId::Waveform, "SINE", 2.0},          {ParamId::Output, "-6 dB", -6.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -200,8 +196,9 @@ TEST_F(ControllerTest, MidiControllersMapOnBusZeroChannelZeroOnly) {
         ParamId param;
     };
     const Case mapped[] = {
-        {1, ParamId::ModWheel},      {64, ParamId::SustainPedal}, {71, ParamId::Resonance},
-        {74, ParamId::Cutoff},       {120, ParamId::AllNotesOff}, {123, ParamId::AllNotesOff},
+        {1, ParamId::ModWheel},           {64, ParamId::SustainPedal},
+        {71, ParamId::Resonance},         {74, ParamId::Cutoff},
+        {120, ParamId::AllNotesOff},      {123, ParamId::AllNotesOff},
         {kPitchBend, ParamId::PitchBend},
     };
     for (const Case& c : mapped) {
@@ -215,8 +212,8 @@ TEST_F(ControllerTest, MidiControllersMapOnBusZeroChannelZeroOnly) {
         EXPECT_EQ(controller->getMidiControllerAssignment(1, 0, c.controllerNumber, untouched), kResultFalse);
         EXPECT_EQ(untouched, 9999u);
     }
-    for (CtrlNumber other : {CtrlNumber{0}, CtrlNumber{7}, CtrlNumber{11}, CtrlNumber{121}, CtrlNumber{128},
-                             CtrlNumber{kAfterTouch}}) {
+    for (CtrlNumber other :
+         {CtrlNumber{0}, CtrlNumber{7}, CtrlNumber{11}, CtrlNumber{121}, CtrlNumber{128}, CtrlNumber{kAfterTouch}}) {
         ParamID id = 9999;
         EXPECT_EQ(controller->getMidiControllerAssignment(0, 0, other, id), kResultFalse) << other;
     }

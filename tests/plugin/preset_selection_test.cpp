@@ -25,7 +25,8 @@ PresetData userPreset(const std::string& name) {
 
 TEST_F(ControllerTest, ApplyPresetValuesIsOneGroupedEditOfTheSoundParameters) {
     ParamValues values{};
-    for (std::size_t i = 0; i < kParamCount; ++i) values[i] = static_cast<double>(i) / 100.0;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        values[i] = static_cast<double>(i) / 100.0;
     set(ParamId::PitchBend, 0.9);
     set(ParamId::Bypass, 1.0);
 
@@ -59,7 +60,8 @@ TEST_F(ControllerTest, ApplyPresetValuesIsOneGroupedEditOfTheSoundParameters) {
 
 TEST_F(ControllerTest, CaptureLeavesThePerformanceControlsAtTheirDefaults) {
     set(ParamId::Cutoff, 0.3);
-    for (ParamId id : kPerformanceControls) set(id, 1.0);
+    for (ParamId id : kPerformanceControls)
+        set(id, 1.0);
     const ParamValues captured = controller->captureCurrentValues();
     for (std::size_t i = 0; i < kParamCount; ++i) {
         const double expected = isPerformanceControl(paramAt(i)) ? normalizedDefaults()[i] : value(paramAt(i));
