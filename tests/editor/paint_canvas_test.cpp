@@ -209,6 +209,24 @@ TEST(CairoCanvas, TextIsCentredVerticallyAndAlignedAsAsked) {
     EXPECT_LT(left.maxY, 160);
 }
 
+TEST(CairoCanvas, TextStretchesWithTheSurfaceOnEachAxis) {
+    const auto ink = [](int width, int height) {
+        return inkOf(draw(width, height, [](Canvas& k) {
+            k.drawText("MONOPHONIC ACID", 100, 100, 400, 60, {24, 0xffffffff, true, false});
+        }));
+    };
+    const Ink full = ink(1040, 780);
+    const Ink squeezed = ink(1040, 390); // half height, same width
+    const Ink half = ink(520, 390);
+    ASSERT_GT(full.count, 100);
+    const int fullWidth = full.maxX - full.minX;
+    const int fullHeight = full.maxY - full.minY;
+    EXPECT_NEAR(squeezed.maxX - squeezed.minX, fullWidth, 3);
+    EXPECT_NEAR(squeezed.maxY - squeezed.minY, fullHeight / 2.0, 2);
+    EXPECT_NEAR(half.maxX - half.minX, fullWidth / 2.0, 3);
+    EXPECT_NEAR(half.maxY - half.minY, fullHeight / 2.0, 2);
+}
+
 TEST(CairoCanvas, LongTextIsCutAtTheEndAndStaysInItsBox) {
     const Ink ink = inkOf(drawDesign([](Canvas& k) {
         k.drawText("A VERY LONG PRESET NAME THAT CANNOT FIT", 100, 100, 80, 20, {12, 0xffffffff, false, true});

@@ -99,6 +99,13 @@ void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, flo
     cairo_clip(cr_);
 
     PangoLayout* layout = pango_cairo_create_layout(cr_);
+    // Under a stretch that differs between the axes Pango would place glyphs for
+    // one axis and draw them for the other (letters run into each other). Lay the
+    // text out in design units instead and let Cairo stretch the outlines.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    if (std::fabs(std::fabs(ctm.xx) - std::fabs(ctm.yy)) > 1e-9 || ctm.xy != 0.0 || ctm.yx != 0.0)
+        pango_context_set_matrix(pango_layout_get_context(layout), nullptr);
     // Unhinted metrics: the layout then scales with the design instead of snapping
     // to whole device pixels at each size.
     cairo_font_options_t* options = cairo_font_options_create();
