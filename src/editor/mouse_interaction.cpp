@@ -167,7 +167,7 @@ void MouseInteraction::startDrag(std::int32_t row, int y) {
 void MouseInteraction::mouseMove(int x, int y, bool shiftDown) {
     if (dragIndex_ >= 0) {
         const double perPixel = shiftDown ? kFineDragPerPixel : kDragPerPixel;
-        const double value = dragStartValue_ + (dragStartY_ - y) * perPixel / scaleFactor_;
+        const double value = dragStartValue_ + (static_cast<double>(dragStartY_) - y) * perPixel / scaleFactor_;
         setParamFromEditor(rowParam(dragIndex_), value);
         return;
     }
