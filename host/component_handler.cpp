@@ -5,84 +5,70 @@ namespace zorvane::host {
 using namespace Steinberg;
 using Kind = RecordingComponentHandler::Kind;
 
-std::vector<RecordingComponentHandler::Call> RecordingComponentHandler::calls() const
-{
+std::vector<RecordingComponentHandler::Call> RecordingComponentHandler::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
 }
 
-std::vector<RecordingComponentHandler::Call> RecordingComponentHandler::callsOf(Kind kind) const
-{
+std::vector<RecordingComponentHandler::Call> RecordingComponentHandler::callsOf(Kind kind) const {
     std::lock_guard lock(mutex_);
     std::vector<Call> result;
     for (const Call& c : calls_)
-        if (c.kind == kind)
-            result.push_back(c);
+        if (c.kind == kind) result.push_back(c);
     return result;
 }
 
-void RecordingComponentHandler::clear()
-{
+void RecordingComponentHandler::clear() {
     std::lock_guard lock(mutex_);
     calls_.clear();
 }
 
-void RecordingComponentHandler::record(const Call& call)
-{
+void RecordingComponentHandler::record(const Call& call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(call);
 }
 
-tresult PLUGIN_API RecordingComponentHandler::beginEdit(Vst::ParamID id)
-{
+tresult PLUGIN_API RecordingComponentHandler::beginEdit(Vst::ParamID id) {
     record({Kind::BeginEdit, id});
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue valueNormalized)
-{
+tresult PLUGIN_API RecordingComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue valueNormalized) {
     record({Kind::PerformEdit, id, valueNormalized});
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::endEdit(Vst::ParamID id)
-{
+tresult PLUGIN_API RecordingComponentHandler::endEdit(Vst::ParamID id) {
     record({Kind::EndEdit, id});
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags)
-{
+tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
     record({Kind::RestartComponent, 0, 0.0, flags});
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::setDirty(TBool state)
-{
+tresult PLUGIN_API RecordingComponentHandler::setDirty(TBool state) {
     record({Kind::SetDirty, 0, 0.0, state ? 1 : 0});
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::requestOpenEditor(FIDString)
-{
+tresult PLUGIN_API RecordingComponentHandler::requestOpenEditor(FIDString) {
     record({Kind::RequestOpenEditor});
     return kResultFalse;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::startGroupEdit()
-{
+tresult PLUGIN_API RecordingComponentHandler::startGroupEdit() {
     record({Kind::StartGroupEdit});
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::finishGroupEdit()
-{
+tresult PLUGIN_API RecordingComponentHandler::finishGroupEdit() {
     record({Kind::FinishGroupEdit});
     return kResultOk;
 }
 
-const char* toString(Kind kind)
-{
+const char* toString(Kind kind) {
     switch (kind) {
     case Kind::BeginEdit: return "beginEdit";
     case Kind::PerformEdit: return "performEdit";

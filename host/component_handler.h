@@ -25,9 +25,9 @@ public:
     };
     struct Call {
         Kind kind;
-        Steinberg::Vst::ParamID id = 0;          // edits
-        Steinberg::Vst::ParamValue value = 0.0;  // performEdit
-        Steinberg::int32 flags = 0;              // restartComponent; setDirty: 0 or 1
+        Steinberg::Vst::ParamID id = 0;         // edits
+        Steinberg::Vst::ParamValue value = 0.0; // performEdit
+        Steinberg::int32 flags = 0;             // restartComponent; setDirty: 0 or 1
     };
 
     std::vector<Call> calls() const;

@@ -6,29 +6,21 @@ namespace zorvane::host {
 
 using namespace Steinberg;
 
-EventList::EventList(int capacity)
-{
-    events_.reserve(static_cast<size_t>(std::max(capacity, 1)));
-}
+EventList::EventList(int capacity) { events_.reserve(static_cast<size_t>(std::max(capacity, 1))); }
 
-tresult PLUGIN_API EventList::getEvent(int32 index, Vst::Event& e)
-{
-    if (index < 0 || index >= getEventCount())
-        return kInvalidArgument;
+tresult PLUGIN_API EventList::getEvent(int32 index, Vst::Event& e) {
+    if (index < 0 || index >= getEventCount()) return kInvalidArgument;
     e = events_[static_cast<size_t>(index)];
     return kResultOk;
 }
 
-tresult PLUGIN_API EventList::addEvent(Vst::Event& e)
-{
-    if (events_.size() == events_.capacity())
-        return kOutOfMemory;
+tresult PLUGIN_API EventList::addEvent(Vst::Event& e) {
+    if (events_.size() == events_.capacity()) return kOutOfMemory;
     events_.push_back(e);
     return kResultOk;
 }
 
-bool EventList::addNoteOn(int32 sampleOffset, int16 pitch, float velocity, int32 noteId, int16 channel)
-{
+bool EventList::addNoteOn(int32 sampleOffset, int16 pitch, float velocity, int32 noteId, int16 channel) {
     Vst::Event e{};
     e.busIndex = 0;
     e.sampleOffset = sampleOffset;
@@ -42,8 +34,7 @@ bool EventList::addNoteOn(int32 sampleOffset, int16 pitch, float velocity, int32
     return addEvent(e) == kResultOk;
 }
 
-bool EventList::addNoteOff(int32 sampleOffset, int16 pitch, float velocity, int32 noteId, int16 channel)
-{
+bool EventList::addNoteOff(int32 sampleOffset, int16 pitch, float velocity, int32 noteId, int16 channel) {
     Vst::Event e{};
     e.busIndex = 0;
     e.sampleOffset = sampleOffset;

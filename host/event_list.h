@@ -17,8 +17,8 @@ public:
     void clear() { events_.clear(); }
     int capacity() const { return static_cast<int>(events_.capacity()); }
 
-    bool addNoteOn(Steinberg::int32 sampleOffset, Steinberg::int16 pitch, float velocity,
-                   Steinberg::int32 noteId = -1, Steinberg::int16 channel = 0);
+    bool addNoteOn(Steinberg::int32 sampleOffset, Steinberg::int16 pitch, float velocity, Steinberg::int32 noteId = -1,
+                   Steinberg::int16 channel = 0);
     bool addNoteOff(Steinberg::int32 sampleOffset, Steinberg::int16 pitch, float velocity = 0.0f,
                     Steinberg::int32 noteId = -1, Steinberg::int16 channel = 0);
 

@@ -12,18 +12,14 @@ HostContext::HostContext() : support_(owned(new Vst::PlugInterfaceSupport)) {}
 
 HostContext::~HostContext() = default;
 
-tresult PLUGIN_API HostContext::getName(Vst::String128 name)
-{
-    if (!name)
-        return kInvalidArgument;
+tresult PLUGIN_API HostContext::getName(Vst::String128 name) {
+    if (!name) return kInvalidArgument;
     copyToString128(kHostName, name);
     return kResultOk;
 }
 
-tresult PLUGIN_API HostContext::createInstance(TUID cid, TUID iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
+tresult PLUGIN_API HostContext::createInstance(TUID cid, TUID iid, void** obj) {
+    if (!obj) return kInvalidArgument;
     *obj = nullptr;
     FUID classId = FUID::fromTUID(cid);
     FUID interfaceId = FUID::fromTUID(iid);
@@ -38,8 +34,7 @@ tresult PLUGIN_API HostContext::createInstance(TUID cid, TUID iid, void** obj)
     return kResultFalse;
 }
 
-tresult PLUGIN_API HostContext::isPlugInterfaceSupported(const TUID iid)
-{
+tresult PLUGIN_API HostContext::isPlugInterfaceSupported(const TUID iid) {
     return support_->isPlugInterfaceSupported(iid);
 }
 

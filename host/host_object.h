@@ -24,10 +24,8 @@ private:
 
 // queryInterface helper: answers FUnknown and each listed interface of `self`.
 template <typename Self, typename... Interfaces>
-Steinberg::tresult hostQueryInterface(Self* self, const Steinberg::TUID iid, void** obj)
-{
-    if (!obj)
-        return Steinberg::kInvalidArgument;
+Steinberg::tresult hostQueryInterface(Self* self, const Steinberg::TUID iid, void** obj) {
+    if (!obj) return Steinberg::kInvalidArgument;
     *obj = nullptr;
     bool found = false;
     auto check = [&](auto* iface, const Steinberg::FUID& id) {
@@ -49,23 +47,19 @@ Steinberg::tresult hostQueryInterface(Self* self, const Steinberg::TUID iid, voi
 }
 
 // The object's interface I through queryInterface, or null.
-template <typename I>
-Steinberg::IPtr<I> queryAs(Steinberg::FUnknown* unknown)
-{
+template <typename I> Steinberg::IPtr<I> queryAs(Steinberg::FUnknown* unknown) {
     void* obj = nullptr;
-    if (!unknown || unknown->queryInterface(I::iid.toTUID(), &obj) != Steinberg::kResultOk || !obj)
-        return {};
+    if (!unknown || unknown->queryInterface(I::iid.toTUID(), &obj) != Steinberg::kResultOk || !obj) return {};
     return Steinberg::owned(static_cast<I*>(obj));
 }
 
 } // namespace zorvane::host
 
 // Declares addRef/release/queryInterface for a host object with a HostRefCount member `refs_`.
-#define ZORVANE_HOST_REFCOUNT_METHODS(Self, ...)                                                      \
-    Steinberg::uint32 PLUGIN_API addRef() override { return refs_.add(); }                          \
-    Steinberg::uint32 PLUGIN_API release() override { return refs_.remove(); }                      \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override    \
-    {                                                                                                \
-        return ::zorvane::host::hostQueryInterface<Self, __VA_ARGS__>(this, iid, obj);               \
-    }                                                                                                \
+#define ZORVANE_HOST_REFCOUNT_METHODS(Self, ...)                                                                       \
+    Steinberg::uint32 PLUGIN_API addRef() override { return refs_.add(); }                                             \
+    Steinberg::uint32 PLUGIN_API release() override { return refs_.remove(); }                                         \
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {                     \
+        return ::zorvane::host::hostQueryInterface<Self, __VA_ARGS__>(this, iid, obj);                                 \
+    }                                                                                                                  \
     Steinberg::uint32 referenceCount() const { return refs_.value(); }

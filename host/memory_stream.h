@@ -23,13 +23,12 @@ Bytes streamBytes(const Steinberg::MemoryStream& stream);
 class BoundedStream final : public Steinberg::IBStream {
 public:
     BoundedStream(Bytes content, size_t writeLimit, size_t readChunk = SIZE_MAX)
-        : content_(std::move(content)), writeLimit_(writeLimit), readChunk_(readChunk)
-    {
-    }
+        : content_(std::move(content)), writeLimit_(writeLimit), readChunk_(readChunk) {}
 
     const Bytes& written() const { return written_; }
 
-    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes,
+                                       Steinberg::int32* numBytesRead) override;
     Steinberg::tresult PLUGIN_API write(void* buffer, Steinberg::int32 numBytes,
                                         Steinberg::int32* numBytesWritten) override;
     Steinberg::tresult PLUGIN_API seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override;

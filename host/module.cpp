@@ -13,49 +13,38 @@ namespace {
 
 using ModuleEntryFunc = bool (*)(void*);
 using ModuleExitFunc = bool (*)();
-using GetFactoryFunc = IPluginFactory* (PLUGIN_API*)();
+using GetFactoryFunc = IPluginFactory*(PLUGIN_API*)();
 
-template <size_t N>
-std::string fixedString(const char8 (&text)[N])
-{
+template <size_t N> std::string fixedString(const char8 (&text)[N]) {
     size_t n = 0;
     while (n < N && text[n] != 0)
         ++n;
     return std::string(text, n);
 }
 
-template <size_t N>
-std::string fixedString16(const char16 (&text)[N])
-{
-    return toUtf8(text, N);
-}
+template <size_t N> std::string fixedString16(const char16 (&text)[N]) { return toUtf8(text, N); }
 
 } // namespace
 
-std::string PluginModule::libraryPath(const std::string& path)
-{
+std::string PluginModule::libraryPath(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path p(path);
     if (fs::is_directory(p, ec)) {
         fs::path bundle = p;
-        if (!bundle.has_filename())
-            bundle = bundle.parent_path();
+        if (!bundle.has_filename()) bundle = bundle.parent_path();
         return (bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so")).string();
     }
     return path;
 }
 
-std::shared_ptr<PluginModule> PluginModule::load(const std::string& path, std::string& error)
-{
+std::shared_ptr<PluginModule> PluginModule::load(const std::string& path, std::string& error) {
     std::shared_ptr<PluginModule> module(new PluginModule);
-    if (!module->open(path, error))
-        return nullptr;
+    if (!module->open(path, error)) return nullptr;
     return module;
 }
 
-bool PluginModule::open(const std::string& path, std::string& error)
-{
+bool PluginModule::open(const std::string& path, std::string& error) {
     libraryPath_ = libraryPath(path);
     std::error_code ec;
     if (!std::filesystem::exists(libraryPath_, ec)) {
@@ -97,14 +86,12 @@ bool PluginModule::open(const std::string& path, std::string& error)
 
     IPtr<IPluginFactory2> factory2 = queryAs<IPluginFactory2>(factory_);
     IPtr<IPluginFactory3> factory3 = queryAs<IPluginFactory3>(factory_);
-    if (factory3)
-        factory3->setHostContext(static_cast<Vst::IHostApplication*>(context_.get()));
+    if (factory3) factory3->setHostContext(static_cast<Vst::IHostApplication*>(context_.get()));
 
     const int32 count = factory_->countClasses();
     for (int32 i = 0; i < count; ++i) {
         PClassInfo ci;
-        if (factory_->getClassInfo(i, &ci) != kResultOk)
-            continue;
+        if (factory_->getClassInfo(i, &ci) != kResultOk) continue;
         ClassInfo out;
         out.cid = FUID::fromTUID(ci.cid);
         out.cardinality = ci.cardinality;
@@ -112,49 +99,41 @@ bool PluginModule::open(const std::string& path, std::string& error)
         out.name = fixedString(ci.name);
         PClassInfo2 ci2;
         if (factory2 && factory2->getClassInfo2(i, &ci2) == kResultOk) {
-            out.info2 = ClassDetails{fixedString(ci2.category), fixedString(ci2.name), ci2.classFlags,
-                                     fixedString(ci2.subCategories), fixedString(ci2.vendor),
-                                     fixedString(ci2.version), fixedString(ci2.sdkVersion)};
+            out.info2 = ClassDetails{fixedString(ci2.category),      fixedString(ci2.name),   ci2.classFlags,
+                                     fixedString(ci2.subCategories), fixedString(ci2.vendor), fixedString(ci2.version),
+                                     fixedString(ci2.sdkVersion)};
         }
         PClassInfoW ciw;
         if (factory3 && factory3->getClassInfoUnicode(i, &ciw) == kResultOk) {
-            out.infoW = ClassDetails{fixedString(ciw.category), fixedString16(ciw.name), ciw.classFlags,
-                                     fixedString(ciw.subCategories), fixedString16(ciw.vendor),
-                                     fixedString16(ciw.version), fixedString16(ciw.sdkVersion)};
+            out.infoW =
+                ClassDetails{fixedString(ciw.category),      fixedString16(ciw.name),   ciw.classFlags,
+                             fixedString(ciw.subCategories), fixedString16(ciw.vendor), fixedString16(ciw.version),
+                             fixedString16(ciw.sdkVersion)};
         }
         classes_.push_back(std::move(out));
     }
     return true;
 }
 
-PluginModule::~PluginModule()
-{
-    if (factory_)
-        factory_->release();
+PluginModule::~PluginModule() {
+    if (factory_) factory_->release();
     factory_ = nullptr;
     if (handle_ && entered_) {
-        if (auto exitFunc = reinterpret_cast<ModuleExitFunc>(::dlsym(handle_, "ModuleExit")))
-            exitFunc();
+        if (auto exitFunc = reinterpret_cast<ModuleExitFunc>(::dlsym(handle_, "ModuleExit"))) exitFunc();
     }
-    if (handle_)
-        ::dlclose(handle_);
+    if (handle_) ::dlclose(handle_);
 }
 
-IPtr<IPluginFactory> PluginModule::callGetPluginFactory() const
-{
-    if (!handle_)
-        return {};
+IPtr<IPluginFactory> PluginModule::callGetPluginFactory() const {
+    if (!handle_) return {};
     auto getFactory = reinterpret_cast<GetFactoryFunc>(::dlsym(handle_, "GetPluginFactory"));
-    if (!getFactory)
-        return {};
+    if (!getFactory) return {};
     return owned(getFactory());
 }
 
-const ClassInfo* PluginModule::findClass(const std::string& category) const
-{
+const ClassInfo* PluginModule::findClass(const std::string& category) const {
     for (const ClassInfo& c : classes_)
-        if (c.category == category)
-            return &c;
+        if (c.category == category) return &c;
     return nullptr;
 }
 

@@ -68,9 +68,7 @@ public:
     const ClassInfo* findClass(const std::string& category) const;
 
     // Creates an instance of `cid` for interface I; null when the factory refuses.
-    template <typename I>
-    Steinberg::IPtr<I> create(const Steinberg::FUID& cid) const
-    {
+    template <typename I> Steinberg::IPtr<I> create(const Steinberg::FUID& cid) const {
         void* obj = nullptr;
         if (!factory_ || factory_->createInstance(cid.toTUID(), I::iid.toTUID(), &obj) != Steinberg::kResultOk || !obj)
             return {};

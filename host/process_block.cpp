@@ -6,15 +6,12 @@ namespace zorvane::host {
 
 using namespace Steinberg;
 
-void Transport::advance(int32 samples)
-{
+void Transport::advance(int32 samples) {
     projectTimeSamples += samples;
-    if (sampleRate > 0.0)
-        projectTimeMusic += static_cast<double>(samples) * tempo / (60.0 * sampleRate);
+    if (sampleRate > 0.0) projectTimeMusic += static_cast<double>(samples) * tempo / (60.0 * sampleRate);
 }
 
-void fillProcessContext(const Transport& t, Vst::ProcessContext& c)
-{
+void fillProcessContext(const Transport& t, Vst::ProcessContext& c) {
     c = Vst::ProcessContext{};
     c.sampleRate = t.sampleRate;
     c.projectTimeSamples = t.projectTimeSamples;
@@ -23,17 +20,13 @@ void fillProcessContext(const Transport& t, Vst::ProcessContext& c)
     c.timeSigNumerator = t.timeSigNumerator;
     c.timeSigDenominator = t.timeSigDenominator;
     c.state = Vst::ProcessContext::kTimeSigValid;
-    if (t.playing)
-        c.state |= Vst::ProcessContext::kPlaying;
-    if (t.tempoValid)
-        c.state |= Vst::ProcessContext::kTempoValid;
-    if (t.positionValid)
-        c.state |= Vst::ProcessContext::kProjectTimeMusicValid;
+    if (t.playing) c.state |= Vst::ProcessContext::kPlaying;
+    if (t.tempoValid) c.state |= Vst::ProcessContext::kTempoValid;
+    if (t.positionValid) c.state |= Vst::ProcessContext::kProjectTimeMusicValid;
 }
 
 ProcessBlock::ProcessBlock(int32 maxSamples, int32 sampleSize, int32 channels)
-    : maxSamples_(std::max(maxSamples, 1)), sampleSize_(sampleSize)
-{
+    : maxSamples_(std::max(maxSamples, 1)), sampleSize_(sampleSize) {
     const auto n = static_cast<size_t>(maxSamples_);
     const auto ch = static_cast<size_t>(std::max(channels, 0));
     if (sampleSize_ == Vst::kSample64)
@@ -57,8 +50,7 @@ ProcessBlock::ProcessBlock(int32 maxSamples, int32 sampleSize, int32 channels)
 }
 
 Vst::ProcessData& ProcessBlock::prepare(int32 numSamples, Vst::IParameterChanges* input, Vst::IEventList* events,
-                                        Vst::ProcessContext* context)
-{
+                                        Vst::ProcessContext* context) {
     data_ = Vst::ProcessData{};
     data_.processMode = Vst::kRealtime;
     data_.symbolicSampleSize = sampleSize_;
@@ -76,16 +68,13 @@ Vst::ProcessData& ProcessBlock::prepare(int32 numSamples, Vst::IParameterChanges
     return data_;
 }
 
-double ProcessBlock::sample(int32 channel, int32 index) const
-{
+double ProcessBlock::sample(int32 channel, int32 index) const {
     const auto c = static_cast<size_t>(channel);
-    if (sampleSize_ == Vst::kSample64)
-        return pointers64_[c][index];
+    if (sampleSize_ == Vst::kSample64) return pointers64_[c][index];
     return static_cast<double>(pointers32_[c][index]);
 }
 
-void ProcessBlock::fill(double value)
-{
+void ProcessBlock::fill(double value) {
     std::fill(storage32_.begin(), storage32_.end(), static_cast<float>(value));
     std::fill(storage64_.begin(), storage64_.end(), value);
 }

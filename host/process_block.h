@@ -10,8 +10,8 @@ namespace zorvane::host {
 // What the host knows about its transport for one block.
 struct Transport {
     double sampleRate = 48000.0;
-    double tempo = 120.0;                 // beats per minute
-    double projectTimeMusic = 0.0;        // quarter notes at the block's first sample
+    double tempo = 120.0;          // beats per minute
+    double projectTimeMusic = 0.0; // quarter notes at the block's first sample
     Steinberg::int64 projectTimeSamples = 0;
     bool playing = true;
     bool tempoValid = true;
@@ -35,8 +35,7 @@ public:
 
     // Prepares `data()` for one call. Null pointers mean "absent", as a host may send them.
     Steinberg::Vst::ProcessData& prepare(Steinberg::int32 numSamples, Steinberg::Vst::IParameterChanges* input,
-                                         Steinberg::Vst::IEventList* events,
-                                         Steinberg::Vst::ProcessContext* context);
+                                         Steinberg::Vst::IEventList* events, Steinberg::Vst::ProcessContext* context);
     Steinberg::Vst::ProcessData& data() { return data_; }
     Steinberg::Vst::AudioBusBuffers& outputBus() { return output_; }
 

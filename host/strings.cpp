@@ -6,8 +6,7 @@ namespace zorvane::host {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t cp)
-{
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -27,11 +26,9 @@ void appendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
-std::string toUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits)
-{
+std::string toUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits) {
     std::string out;
-    if (!text)
-        return out;
+    if (!text) return out;
     size_t n = 0;
     while (n < maxUnits && text[n] != 0)
         ++n;
@@ -50,8 +47,7 @@ std::string toUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits)
     return out;
 }
 
-std::u16string toUtf16(std::string_view text)
-{
+std::u16string toUtf16(std::string_view text) {
     std::u16string out;
     size_t i = 0;
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -59,8 +55,11 @@ std::u16string toUtf16(std::string_view text)
         unsigned char b = byte(i);
         char32_t cp = 0xFFFD;
         size_t len = 1;
-        size_t need = b < 0x80 ? 0 : (b >= 0xC2 && b <= 0xDF) ? 1 : (b >= 0xE0 && b <= 0xEF) ? 2
-                                   : (b >= 0xF0 && b <= 0xF4) ? 3 : 99;
+        size_t need = b < 0x80                   ? 0
+                      : (b >= 0xC2 && b <= 0xDF) ? 1
+                      : (b >= 0xE0 && b <= 0xEF) ? 2
+                      : (b >= 0xF0 && b <= 0xF4) ? 3
+                                                 : 99;
         if (need == 0) {
             cp = b;
         } else if (need != 99) {
@@ -90,8 +89,7 @@ std::u16string toUtf16(std::string_view text)
     return out;
 }
 
-void copyToString128(std::string_view text, Steinberg::Vst::String128 out)
-{
+void copyToString128(std::string_view text, Steinberg::Vst::String128 out) {
     std::u16string wide = toUtf16(text);
     size_t n = std::min<size_t>(wide.size(), 127);
     for (size_t i = 0; i < n; ++i)

@@ -19,16 +19,14 @@ namespace {
 
 using namespace Steinberg;
 
-std::shared_ptr<PluginModule> loadBundle()
-{
+std::shared_ptr<PluginModule> loadBundle() {
     std::string error;
     auto module = PluginModule::load(ZORVANE_BUNDLE_PATH, error);
     EXPECT_TRUE(module) << error;
     return module;
 }
 
-std::unique_ptr<PluginInstance> makeInstance(const std::shared_ptr<PluginModule>& module)
-{
+std::unique_ptr<PluginInstance> makeInstance(const std::shared_ptr<PluginModule>& module) {
     std::string error;
     auto instance = PluginInstance::create(module, error);
     EXPECT_TRUE(instance) << error;
@@ -39,14 +37,12 @@ std::unique_ptr<PluginInstance> makeInstance(const std::shared_ptr<PluginModule>
 // block `noteBlock` and returns the left channel from there on, as doubles.
 // `firstParams` go with the first block.
 std::vector<double> renderNote(PluginInstance& p, int32 blockSize, int blocks, ParameterChanges* firstParams = nullptr,
-                               int noteBlock = 0)
-{
+                               int noteBlock = 0) {
     EventList events(8);
     std::vector<double> out;
     for (int b = 0; b < noteBlock + blocks; ++b) {
         events.clear();
-        if (b == noteBlock)
-            events.addNoteOn(0, 45, 0.9f);
+        if (b == noteBlock) events.addNoteOn(0, 45, 0.9f);
         EXPECT_EQ(p.process(blockSize, b == 0 ? firstParams : nullptr, &events, nullptr), kResultOk);
         for (int32 i = 0; i < blockSize && b >= noteBlock; ++i)
             out.push_back(p.block()->sample(0, i));
@@ -54,16 +50,14 @@ std::vector<double> renderNote(PluginInstance& p, int32 blockSize, int blocks, P
     return out;
 }
 
-double rms(const std::vector<double>& x)
-{
+double rms(const std::vector<double>& x) {
     double sum = 0.0;
     for (double v : x)
         sum += v * v;
     return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
 }
 
-TEST(Bundle, FactoryReadThroughAllThreeInterfaces)
-{
+TEST(Bundle, FactoryReadThroughAllThreeInterfaces) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     EXPECT_EQ(module->factoryInfo().vendor, "Quenfield");
@@ -86,8 +80,7 @@ TEST(Bundle, FactoryReadThroughAllThreeInterfaces)
     EXPECT_EQ(module->findClass(kVstComponentControllerClass), &module->classes()[1]);
 }
 
-TEST(Bundle, FactoryIsOneObjectAndCreatesOnlyItsClasses)
-{
+TEST(Bundle, FactoryIsOneObjectAndCreatesOnlyItsClasses) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     auto again = module->callGetPluginFactory();
@@ -98,8 +91,7 @@ TEST(Bundle, FactoryIsOneObjectAndCreatesOnlyItsClasses)
     EXPECT_FALSE(module->create<Vst::IEditController>(module->classes()[0].cid));
 }
 
-TEST(Bundle, InstancePlaysANoteAtItsSampleOffset)
-{
+TEST(Bundle, InstancePlaysANoteAtItsSampleOffset) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     auto p = makeInstance(module);
@@ -126,8 +118,7 @@ TEST(Bundle, InstancePlaysANoteAtItsSampleOffset)
     EXPECT_FALSE(p->isActive());
 }
 
-TEST(Bundle, SixtyFourBitOutputRoundsToTheThirtyTwoBitOutput)
-{
+TEST(Bundle, SixtyFourBitOutputRoundsToTheThirtyTwoBitOutput) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     auto p32 = makeInstance(module);
@@ -143,8 +134,7 @@ TEST(Bundle, SixtyFourBitOutputRoundsToTheThirtyTwoBitOutput)
     EXPECT_GT(rms(b), 1e-3);
 }
 
-TEST(Bundle, QueuedParameterChangeReachesTheSound)
-{
+TEST(Bundle, QueuedParameterChangeReachesTheSound) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     auto louder = makeInstance(module);
@@ -170,8 +160,7 @@ TEST(Bundle, QueuedParameterChangeReachesTheSound)
     EXPECT_NEAR(20.0 * std::log10(quieterRms / louderRms), -12.0, 0.3);
 }
 
-TEST(Bundle, MidiControllersMapToParameters)
-{
+TEST(Bundle, MidiControllersMapToParameters) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     auto p = makeInstance(module);
@@ -185,8 +174,7 @@ TEST(Bundle, MidiControllersMapToParameters)
     EXPECT_NE(p->midiMapping()->getMidiControllerAssignment(0, 1, 74, id), kResultTrue);
 }
 
-TEST(Bundle, ProcessorStateMovesToAnotherInstanceAndItsController)
-{
+TEST(Bundle, ProcessorStateMovesToAnotherInstanceAndItsController) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     auto a = makeInstance(module);
@@ -216,8 +204,7 @@ TEST(Bundle, ProcessorStateMovesToAnotherInstanceAndItsController)
     EXPECT_NE(b->setProcessorState(damaged), kResultOk);
 }
 
-TEST(Bundle, TwoLoadsOfTheModuleUnloadIndependently)
-{
+TEST(Bundle, TwoLoadsOfTheModuleUnloadIndependently) {
     auto first = loadBundle();
     auto second = loadBundle();
     ASSERT_TRUE(first && second);

@@ -12,8 +12,7 @@ namespace {
 using namespace Steinberg;
 using Kind = RecordingComponentHandler::Kind;
 
-TEST(RecordingComponentHandler, RecordsEveryCallInOrder)
-{
+TEST(RecordingComponentHandler, RecordsEveryCallInOrder) {
     RecordingComponentHandler handler;
     // Through the interfaces, as a plug-in sees the handler.
     Vst::IComponentHandler* h1 = &handler;
@@ -29,8 +28,8 @@ TEST(RecordingComponentHandler, RecordsEveryCallInOrder)
 
     const auto calls = handler.calls();
     ASSERT_EQ(calls.size(), 7u);
-    const Kind kinds[] = {Kind::StartGroupEdit, Kind::BeginEdit, Kind::PerformEdit, Kind::EndEdit,
-                          Kind::FinishGroupEdit, Kind::SetDirty, Kind::RestartComponent};
+    const Kind kinds[] = {Kind::StartGroupEdit,  Kind::BeginEdit, Kind::PerformEdit,     Kind::EndEdit,
+                          Kind::FinishGroupEdit, Kind::SetDirty,  Kind::RestartComponent};
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(calls[i].kind, kinds[i]) << i << ": " << toString(calls[i].kind);
     EXPECT_EQ(calls[2].id, 3u);
@@ -43,8 +42,7 @@ TEST(RecordingComponentHandler, RecordsEveryCallInOrder)
     EXPECT_TRUE(handler.calls().empty());
 }
 
-TEST(RecordingComponentHandler, AnswersOnlyItsInterfaces)
-{
+TEST(RecordingComponentHandler, AnswersOnlyItsInterfaces) {
     RecordingComponentHandler handler;
     FUnknown* unknown = static_cast<Vst::IComponentHandler*>(&handler);
     EXPECT_TRUE(queryAs<Vst::IComponentHandler>(unknown));
@@ -58,8 +56,7 @@ TEST(RecordingComponentHandler, AnswersOnlyItsInterfaces)
     EXPECT_EQ(handler.referenceCount(), before);
 }
 
-TEST(HostContext, NamesItselfAndCreatesMessages)
-{
+TEST(HostContext, NamesItselfAndCreatesMessages) {
     HostContext context;
     Vst::String128 name{};
     ASSERT_EQ(context.getName(name), kResultOk);

@@ -9,8 +9,7 @@ namespace {
 using Steinberg::kResultOk;
 using Steinberg::Vst::Event;
 
-TEST(EventList, KeepsEventsInOrderWithTheirFields)
-{
+TEST(EventList, KeepsEventsInOrderWithTheirFields) {
     EventList list(4);
     ASSERT_TRUE(list.addNoteOn(3, 69, 0.8f, 17, 2));
     ASSERT_TRUE(list.addNoteOff(250, 69, 0.0f, 17));
@@ -34,8 +33,7 @@ TEST(EventList, KeepsEventsInOrderWithTheirFields)
     EXPECT_EQ(off.noteOff.noteId, 17);
 }
 
-TEST(EventList, RefusesBeyondCapacityAndOutOfRangeReads)
-{
+TEST(EventList, RefusesBeyondCapacityAndOutOfRangeReads) {
     EventList list(2);
     EXPECT_TRUE(list.addNoteOn(0, 60, 1.0f));
     EXPECT_TRUE(list.addNoteOn(1, 61, 1.0f));
@@ -53,8 +51,7 @@ TEST(EventList, RefusesBeyondCapacityAndOutOfRangeReads)
     EXPECT_TRUE(list.addNoteOff(5, 60));
 }
 
-TEST(EventList, ReusingTheListDoesNotAllocate)
-{
+TEST(EventList, ReusingTheListDoesNotAllocate) {
     EventList list(256);
     test::AllocationScope scope;
     for (int block = 0; block < 4; ++block) {

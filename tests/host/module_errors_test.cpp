@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 class ModuleErrors : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = fs::temp_directory_path() / ("zorvane-host-test-" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
@@ -22,8 +21,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ModuleErrors, BundlePathResolvesToTheLinuxLibrary)
-{
+TEST_F(ModuleErrors, BundlePathResolvesToTheLinuxLibrary) {
     fs::create_directories(dir / "Thing.vst3");
     EXPECT_EQ(PluginModule::libraryPath((dir / "Thing.vst3").string()),
               (dir / "Thing.vst3" / "Contents" / "x86_64-linux" / "Thing.so").string());
@@ -32,8 +30,7 @@ TEST_F(ModuleErrors, BundlePathResolvesToTheLinuxLibrary)
     EXPECT_EQ(PluginModule::libraryPath("/some/lib.so"), "/some/lib.so");
 }
 
-TEST_F(ModuleErrors, EachFailureSaysWhatWentWrong)
-{
+TEST_F(ModuleErrors, EachFailureSaysWhatWentWrong) {
     fs::create_directories(dir / "Empty.vst3");
     std::ofstream(dir / "garbage.so") << "not a shared library";
     struct Case {

@@ -13,8 +13,7 @@ using Steinberg::int32;
 using Steinberg::kResultOk;
 using Steinberg::Vst::ParamValue;
 
-std::vector<std::pair<int32, ParamValue>> pointsOf(Steinberg::Vst::IParamValueQueue& q)
-{
+std::vector<std::pair<int32, ParamValue>> pointsOf(Steinberg::Vst::IParamValueQueue& q) {
     std::vector<std::pair<int32, ParamValue>> out;
     for (int32 i = 0; i < q.getPointCount(); ++i) {
         int32 offset = -1;
@@ -25,8 +24,7 @@ std::vector<std::pair<int32, ParamValue>> pointsOf(Steinberg::Vst::IParamValueQu
     return out;
 }
 
-TEST(ParameterValueQueue, KeepsPointsSortedAndReplacesSameOffset)
-{
+TEST(ParameterValueQueue, KeepsPointsSortedAndReplacesSameOffset) {
     ParameterValueQueue q(8);
     q.reset(3);
     int32 index = -1;
@@ -43,16 +41,15 @@ TEST(ParameterValueQueue, KeepsPointsSortedAndReplacesSameOffset)
     EXPECT_EQ(pointsOf(q), expected);
 }
 
-TEST(ParameterValueQueue, RefusesWhatItCannotHold)
-{
+TEST(ParameterValueQueue, RefusesWhatItCannotHold) {
     ParameterValueQueue q(2);
     q.reset(1);
     int32 index = 0;
     ASSERT_EQ(q.addPoint(0, 0.0, index), kResultOk);
     ASSERT_EQ(q.addPoint(5, 0.5, index), kResultOk);
-    EXPECT_NE(q.addPoint(7, 0.7, index), kResultOk);   // full
-    EXPECT_EQ(q.addPoint(5, 0.6, index), kResultOk);   // replacing needs no room
-    EXPECT_NE(q.addPoint(-1, 0.1, index), kResultOk);  // negative offset
+    EXPECT_NE(q.addPoint(7, 0.7, index), kResultOk);  // full
+    EXPECT_EQ(q.addPoint(5, 0.6, index), kResultOk);  // replacing needs no room
+    EXPECT_NE(q.addPoint(-1, 0.1, index), kResultOk); // negative offset
     EXPECT_EQ(q.getPointCount(), 2);
 
     int32 offset = 123;
@@ -63,8 +60,7 @@ TEST(ParameterValueQueue, RefusesWhatItCannotHold)
     EXPECT_EQ(value, 0.123);
 }
 
-TEST(ParameterChanges, OneQueuePerParameterUpToCapacity)
-{
+TEST(ParameterChanges, OneQueuePerParameterUpToCapacity) {
     ParameterChanges changes(2, 4);
     int32 a = -1, b = -1, again = -1, c = -1;
     auto* qa = changes.addParameterData(7, a);
@@ -84,8 +80,7 @@ TEST(ParameterChanges, OneQueuePerParameterUpToCapacity)
     EXPECT_EQ(changes.getParameterData(-1), nullptr);
 }
 
-TEST(ParameterChanges, ClearStartsAFreshBlock)
-{
+TEST(ParameterChanges, ClearStartsAFreshBlock) {
     ParameterChanges changes(4, 4);
     ASSERT_TRUE(changes.add(5, 0, 0.5));
     ASSERT_TRUE(changes.add(5, 3, 0.7));
@@ -99,8 +94,7 @@ TEST(ParameterChanges, ClearStartsAFreshBlock)
     EXPECT_EQ(pointsOf(*q), expected);
 }
 
-TEST(ParameterChanges, FillingAndReadingDoesNotAllocate)
-{
+TEST(ParameterChanges, FillingAndReadingDoesNotAllocate) {
     ParameterChanges changes(85, 64);
     test::AllocationScope scope;
     for (int block = 0; block < 3; ++block) {

@@ -8,8 +8,7 @@ namespace {
 using namespace Steinberg;
 using Vst::ProcessContext;
 
-TEST(Transport, AdvancesMusicalTimeAtTheTempo)
-{
+TEST(Transport, AdvancesMusicalTimeAtTheTempo) {
     Transport t;
     t.sampleRate = 48000.0;
     t.tempo = 120.0; // two beats per second
@@ -21,8 +20,7 @@ TEST(Transport, AdvancesMusicalTimeAtTheTempo)
     EXPECT_DOUBLE_EQ(t.projectTimeMusic, 2.0);
 }
 
-TEST(Transport, FlagsFollowWhatIsValid)
-{
+TEST(Transport, FlagsFollowWhatIsValid) {
     struct Case {
         bool playing, tempoValid, positionValid;
         uint32 expected;
@@ -50,8 +48,7 @@ TEST(Transport, FlagsFollowWhatIsValid)
     }
 }
 
-TEST(ProcessBlock, DescribesOneOutputBusOfTheChosenSampleSize)
-{
+TEST(ProcessBlock, DescribesOneOutputBusOfTheChosenSampleSize) {
     for (int32 size : {Vst::kSample32, Vst::kSample64}) {
         ProcessBlock block(64, size, 2);
         Vst::ProcessContext ctx{};

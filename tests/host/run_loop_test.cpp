@@ -16,16 +16,11 @@ using namespace Steinberg;
 // Timer and event handlers that log into a shared trace.
 struct Probe final : Linux::ITimerHandler, Linux::IEventHandler {
     Probe(std::string n, std::vector<std::string>& t) : name(std::move(n)), trace(t) {}
-    void PLUGIN_API onTimer() override
-    {
+    void PLUGIN_API onTimer() override {
         trace.push_back(name);
-        if (onTimerHook)
-            onTimerHook();
+        if (onTimerHook) onTimerHook();
     }
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
-    {
-        trace.push_back(name + ":" + std::to_string(fd));
-    }
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override { trace.push_back(name + ":" + std::to_string(fd)); }
     tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
     uint32 PLUGIN_API addRef() override { return ++refs; }
     uint32 PLUGIN_API release() override { return --refs; }
@@ -36,8 +31,7 @@ struct Probe final : Linux::ITimerHandler, Linux::IEventHandler {
     uint32 refs = 1;
 };
 
-TEST(ManualRunLoop, TimersFireOncePerElapsedIntervalInTimeOrder)
-{
+TEST(ManualRunLoop, TimersFireOncePerElapsedIntervalInTimeOrder) {
     std::vector<std::string> trace;
     Probe fast("fast", trace), slow("slow", trace);
     ManualRunLoop loop;
@@ -56,8 +50,7 @@ TEST(ManualRunLoop, TimersFireOncePerElapsedIntervalInTimeOrder)
     EXPECT_EQ(trace.back(), "fast");
 }
 
-TEST(ManualRunLoop, UnregisteringStopsATimerEvenFromItsOwnCallback)
-{
+TEST(ManualRunLoop, UnregisteringStopsATimerEvenFromItsOwnCallback) {
     std::vector<std::string> trace;
     ManualRunLoop loop;
     Probe once("once", trace);
@@ -73,8 +66,7 @@ TEST(ManualRunLoop, UnregisteringStopsATimerEvenFromItsOwnCallback)
     EXPECT_NE(loop.registerTimer(nullptr, 50), kResultOk);
 }
 
-TEST(ManualRunLoop, DispatchesOnlyReadableDescriptors)
-{
+TEST(ManualRunLoop, DispatchesOnlyReadableDescriptors) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::vector<std::string> trace;
@@ -103,8 +95,7 @@ struct SizedView final : IPlugView {
     tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
     tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
     tresult PLUGIN_API getSize(ViewRect*) override { return kResultOk; }
-    tresult PLUGIN_API onSize(ViewRect* r) override
-    {
+    tresult PLUGIN_API onSize(ViewRect* r) override {
         sizes.push_back(*r);
         return kResultOk;
     }
@@ -118,8 +109,7 @@ struct SizedView final : IPlugView {
     std::vector<ViewRect> sizes;
 };
 
-TEST(RecordingPlugFrame, RecordsResizesAndGrantsThemWhenAsked)
-{
+TEST(RecordingPlugFrame, RecordsResizesAndGrantsThemWhenAsked) {
     SizedView view;
     RecordingPlugFrame frame;
     ViewRect big(0, 0, 2080, 1560);
@@ -135,8 +125,7 @@ TEST(RecordingPlugFrame, RecordsResizesAndGrantsThemWhenAsked)
     EXPECT_EQ(view.sizes[0].getHeight(), 1560);
 }
 
-TEST(RecordingPlugFrame, HandsOutTheRunLoopOnlyWhenItHasOne)
-{
+TEST(RecordingPlugFrame, HandsOutTheRunLoopOnlyWhenItHasOne) {
     ManualRunLoop loop;
     RecordingPlugFrame withLoop(&loop);
     RecordingPlugFrame without;

@@ -9,8 +9,7 @@ namespace {
 
 using namespace Steinberg;
 
-TEST(MemoryStreamHelpers, ReadsBackWhatWasGivenFromTheStart)
-{
+TEST(MemoryStreamHelpers, ReadsBackWhatWasGivenFromTheStart) {
     Bytes bytes{1, 2, 3, 4, 5, 6, 7, 8, 9};
     auto stream = makeMemoryStream(bytes);
     int64 pos = -1;
@@ -25,8 +24,7 @@ TEST(MemoryStreamHelpers, ReadsBackWhatWasGivenFromTheStart)
     EXPECT_EQ(streamBytes(*stream), bytes);
 }
 
-TEST(MemoryStreamHelpers, StreamBytesSeesLittleEndianWrites)
-{
+TEST(MemoryStreamHelpers, StreamBytesSeesLittleEndianWrites) {
     auto stream = owned(new MemoryStream);
     IBStreamer out(stream, kLittleEndian);
     ASSERT_TRUE(out.writeInt32u(0x11223344));
@@ -35,8 +33,7 @@ TEST(MemoryStreamHelpers, StreamBytesSeesLittleEndianWrites)
     EXPECT_EQ(streamBytes(*stream), expected);
 }
 
-TEST(MemoryStreamHelpers, EmptyInputGivesAnEmptyStream)
-{
+TEST(MemoryStreamHelpers, EmptyInputGivesAnEmptyStream) {
     auto stream = makeMemoryStream({});
     std::uint8_t b = 0;
     int32 read = 7;
@@ -45,8 +42,7 @@ TEST(MemoryStreamHelpers, EmptyInputGivesAnEmptyStream)
     EXPECT_TRUE(streamBytes(*stream).empty());
 }
 
-TEST(BoundedStream, ShortWritesReportTheCountThatFit)
-{
+TEST(BoundedStream, ShortWritesReportTheCountThatFit) {
     BoundedStream s({}, 5);
     std::uint8_t data[4]{1, 2, 3, 4};
     int32 written = -1;
@@ -59,8 +55,7 @@ TEST(BoundedStream, ShortWritesReportTheCountThatFit)
     EXPECT_EQ(s.written(), (Bytes{1, 2, 3, 4, 1}));
 }
 
-TEST(BoundedStream, ServesContentInChunksAndSeeks)
-{
+TEST(BoundedStream, ServesContentInChunksAndSeeks) {
     BoundedStream s({10, 11, 12, 13, 14}, 0, 2);
     std::uint8_t buf[8]{};
     int32 read = 0;

@@ -5,8 +5,7 @@
 namespace zorvane::host {
 namespace {
 
-TEST(Strings, Utf8AndUtf16RoundTrip)
-{
+TEST(Strings, Utf8AndUtf16RoundTrip) {
     const std::string cases[] = {"", "Cutoff", "1.20 kHz", "Caf\xC3\xA9 \xE2\x82\xAC", "\xF0\x9F\x8E\xB9 keys"};
     for (const std::string& text : cases) {
         std::u16string wide = toUtf16(text);
@@ -16,15 +15,14 @@ TEST(Strings, Utf8AndUtf16RoundTrip)
     EXPECT_EQ(toUtf16("\xF0\x9F\x8E\xB9").size(), 2u); // one code point, a surrogate pair
 }
 
-TEST(Strings, MalformedInputBecomesReplacementCharacters)
-{
+TEST(Strings, MalformedInputBecomesReplacementCharacters) {
     struct Case {
         std::string utf8;
         std::u16string utf16;
     };
     const Case cases[] = {
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},       // overlong: two invalid bytes
-        {"a\xE2\x82", u"a\uFFFD\uFFFD"},     // truncated sequence at the end
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong: two invalid bytes
+        {"a\xE2\x82", u"a\uFFFD\uFFFD"},         // truncated sequence at the end
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
         {"\xFF", u"\uFFFD"},
     };
@@ -35,8 +33,7 @@ TEST(Strings, MalformedInputBecomesReplacementCharacters)
     EXPECT_EQ(toUtf8(lone), "\xEF\xBF\xBDx");
 }
 
-TEST(Strings, String128IsTruncatedAndTerminated)
-{
+TEST(Strings, String128IsTruncatedAndTerminated) {
     Steinberg::Vst::String128 out;
     std::fill(std::begin(out), std::end(out), Steinberg::Vst::TChar(u'#'));
     copyToString128(std::string(300, 'a'), out);

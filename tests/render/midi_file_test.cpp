@@ -11,17 +11,16 @@ using test::makeSmf;
 using test::TrackBuilder;
 using Type = MidiEvent::Type;
 
-TEST(MidiFile, FormatZeroWithRunningStatusAndAllMessageKinds)
-{
+TEST(MidiFile, FormatZeroWithRunningStatusAndAllMessageKinds) {
     TrackBuilder t;
     t.noteOn(0, 60, 100)
-        .raw(10, {62, 90})      // running status: another note-on
-        .raw(10, {60, 0})       // note-on with velocity 0 ends a note
+        .raw(10, {62, 90}) // running status: another note-on
+        .raw(10, {60, 0})  // note-on with velocity 0 ends a note
         .noteOff(5, 62)
         .control(0, 74, 33, 3)
-        .raw(2, {75, 44})       // running status: another controller
+        .raw(2, {75, 44}) // running status: another controller
         .pitchBend(1, 12345, 1)
-        .raw(0, {0xC0, 5})      // program change: read past, not played
+        .raw(0, {0xC0, 5}) // program change: read past, not played
         .end(7);
     MidiSequence seq;
     std::string error;
@@ -34,9 +33,8 @@ TEST(MidiFile, FormatZeroWithRunningStatusAndAllMessageKinds)
         int channel, data1, data2;
     };
     const Expected expected[] = {
-        {0, Type::NoteOn, 0, 60, 100},       {10, Type::NoteOn, 0, 62, 90},
-        {20, Type::NoteOff, 0, 60, 0},       {25, Type::NoteOff, 0, 62, 0},
-        {25, Type::ControlChange, 3, 74, 33}, {27, Type::ControlChange, 3, 75, 44},
+        {0, Type::NoteOn, 0, 60, 100},      {10, Type::NoteOn, 0, 62, 90},        {20, Type::NoteOff, 0, 60, 0},
+        {25, Type::NoteOff, 0, 62, 0},      {25, Type::ControlChange, 3, 74, 33}, {27, Type::ControlChange, 3, 75, 44},
         {28, Type::PitchBend, 1, 0, 12345},
     };
     ASSERT_EQ(seq.events.size(), std::size(expected));
@@ -51,8 +49,7 @@ TEST(MidiFile, FormatZeroWithRunningStatusAndAllMessageKinds)
     EXPECT_EQ(seq.endTick, 35u);
 }
 
-TEST(MidiFile, FormatOneMergesTracksAndFollowsTheTempoMap)
-{
+TEST(MidiFile, FormatOneMergesTracksAndFollowsTheTempoMap) {
     TrackBuilder conductor;
     conductor.tempo(0, 500000).tempo(480, 1000000).end(); // 120 BPM, then 60 BPM after one quarter
     TrackBuilder a, b;
@@ -73,8 +70,7 @@ TEST(MidiFile, FormatOneMergesTracksAndFollowsTheTempoMap)
     EXPECT_DOUBLE_EQ(seq.secondsAt(1440), 2.5);
 }
 
-TEST(MidiFile, SmpteTimeBaseCountsTicksPerSecond)
-{
+TEST(MidiFile, SmpteTimeBaseCountsTicksPerSecond) {
     TrackBuilder t;
     t.noteOn(50, 60, 100).end();
     MidiSequence seq;
@@ -86,15 +82,13 @@ TEST(MidiFile, SmpteTimeBaseCountsTicksPerSecond)
     EXPECT_DOUBLE_EQ(seq.secondsAt(50), 0.05);
 }
 
-ByteVector validFile()
-{
+ByteVector validFile() {
     TrackBuilder t;
     t.tempo(0, 400000).noteOn(0, 60, 100).raw(0, {0xF0, 0x03, 0x7E, 0x7F, 0xF7}).noteOff(96, 60).end();
     return makeSmf(0, 96, {t});
 }
 
-TEST(MidiFile, DamagedFilesAreRefusedWithAReason)
-{
+TEST(MidiFile, DamagedFilesAreRefusedWithAReason) {
     struct Case {
         const char* what;
         ByteVector bytes;
@@ -122,7 +116,13 @@ TEST(MidiFile, DamagedFilesAreRefusedWithAReason)
         {"wrong magic", withByte(0, 'X'), "Not a Standard MIDI File"},
         {"header length beyond the file", withByte(7, 0xFF), "bad header length"},
         {"format 2", withByte(9, 2), "Unsupported MIDI file format 2"},
-        {"zero division", [] { ByteVector b = validFile(); b[12] = b[13] = 0; return b; }(), "time division"},
+        {"zero division",
+         [] {
+             ByteVector b = validFile();
+             b[12] = b[13] = 0;
+             return b;
+         }(),
+         "time division"},
         {"chunk longer than the file", truncatedChunk, "longer than the file"},
         {"fewer tracks than declared", twoDeclared, "2 tracks declared, 1 found"},
         {"running status without status", makeSmf(0, 96, {noStatus}), "data byte without a status"},
@@ -145,8 +145,7 @@ TEST(MidiFile, DamagedFilesAreRefusedWithAReason)
     }
 }
 
-TEST(MidiFile, EveryTruncationAndEveryByteValueAtEveryPositionIsHandled)
-{
+TEST(MidiFile, EveryTruncationAndEveryByteValueAtEveryPositionIsHandled) {
     // Not a check of results, which may be fine or refused: the reader must
     // decide without reading outside the image (run under ASan in CI) and a
     // refusal must always come with a reason.

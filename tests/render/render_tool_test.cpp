@@ -35,8 +35,7 @@ struct Audio {
     size_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
 };
 
-std::string slurp(const fs::path& p)
-{
+std::string slurp(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
     s << in.rdbuf();
@@ -45,18 +44,15 @@ std::string slurp(const fs::path& p)
 
 class RenderTool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("zorvane-render-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zorvane-render-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult run(const std::vector<std::string>& args)
-    {
+    RunResult run(const std::vector<std::string>& args) {
         const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
         const pid_t pid = ::fork();
         if (pid == 0) {
@@ -69,8 +65,7 @@ protected:
             argv.push_back(nullptr);
             if (!std::freopen(outFile.c_str(), "w", stdout) || !std::freopen(errFile.c_str(), "w", stderr))
                 ::_exit(127);
-            if (::chdir(dir.c_str()) != 0)
-                ::_exit(127);
+            if (::chdir(dir.c_str()) != 0) ::_exit(127);
             ::execv(tool.c_str(), argv.data());
             ::_exit(127);
         }
@@ -86,8 +81,7 @@ protected:
     }
 
     // Renders and reads the result back; fails the test on any error.
-    Audio render(std::vector<std::string> args, const std::string& name = "out.wav")
-    {
+    Audio render(std::vector<std::string> args, const std::string& name = "out.wav") {
         args.push_back("-o");
         args.push_back((dir / name).string());
         const RunResult r = run(args);
@@ -96,8 +90,7 @@ protected:
         return readWav(dir / name);
     }
 
-    static Audio readWav(const fs::path& path)
-    {
+    static Audio readWav(const fs::path& path) {
         Audio a;
         SF_INFO info{};
         SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
@@ -114,17 +107,15 @@ protected:
         return a;
     }
 
-    fs::path writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
-    {
+    fs::path writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
 
     // Only the files the test itself made are in the folder.
-    std::vector<std::string> filesInDir() const
-    {
+    std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir))
             names.push_back(e.path().filename().string());
@@ -137,26 +128,22 @@ protected:
 
 // A held note on a plain sine: no filter movement, no effects.
 const std::vector<std::string> kPlainSine = {
-    "--set", "Waveform=SINE",          "--set", "Cutoff=14 kHz",       "--set", "Resonance=0",
-    "--set", "Envelope=0",             "--set", "Accent=0",            "--set", "Filter drive=0",
-    "--set", "Distortion dry/wet=0",   "--set", "Delay dry/wet=0",     "--set", "Reverb dry/wet=0",
-    "--set", "Glide=0",
+    "--set", "Waveform=SINE",    "--set", "Cutoff=14 kHz",  "--set", "Resonance=0",          "--set", "Envelope=0",
+    "--set", "Accent=0",         "--set", "Filter drive=0", "--set", "Distortion dry/wet=0", "--set", "Delay dry/wet=0",
+    "--set", "Reverb dry/wet=0", "--set", "Glide=0",
 };
 
-ByteVector heldNote(int key, double seconds, int bendValue = -1)
-{
+ByteVector heldNote(int key, double seconds, int bendValue = -1) {
     TrackBuilder t;
     t.tempo(0, 500000);
-    if (bendValue >= 0)
-        t.pitchBend(0, bendValue);
+    if (bendValue >= 0) t.pitchBend(0, bendValue);
     t.noteOn(0, key, 100).noteOff(static_cast<std::uint32_t>(seconds * 960), key).end(); // 960 ticks per second
     return makeSmf(0, 480, {t});
 }
 
 // Frequency from upward zero crossings with linear interpolation, over
 // frames [from, to) of the left channel.
-double measureFrequency(const Audio& a, size_t from, size_t to)
-{
+double measureFrequency(const Audio& a, size_t from, size_t to) {
     double first = -1.0, last = -1.0;
     int crossings = 0;
     for (size_t i = from + 1; i < to; ++i) {
@@ -173,8 +160,7 @@ double measureFrequency(const Audio& a, size_t from, size_t to)
     return crossings > 0 ? crossings * a.rate / (last - first) : 0.0;
 }
 
-TEST_F(RenderTool, DemoRendersAFiniteAudibleStereoFileWithinRange)
-{
+TEST_F(RenderTool, DemoRendersAFiniteAudibleStereoFileWithinRange) {
     const RunResult r = run({"--length", "4", "--tail", "1", "-o", (dir / "demo.wav").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Peak "), std::string::npos) << r.out;
@@ -196,8 +182,7 @@ TEST_F(RenderTool, DemoRendersAFiniteAudibleStereoFileWithinRange)
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"demo.wav"}); // no temporary left over
 }
 
-TEST_F(RenderTool, SineNotesHaveTheirEqualTemperedPitch)
-{
+TEST_F(RenderTool, SineNotesHaveTheirEqualTemperedPitch) {
     struct Case {
         int key;
         int bend; // 14-bit value, -1 for none
@@ -219,8 +204,7 @@ TEST_F(RenderTool, SineNotesHaveTheirEqualTemperedPitch)
     }
 }
 
-TEST_F(RenderTool, BlockSizeDoesNotChangeTheResult)
-{
+TEST_F(RenderTool, BlockSizeDoesNotChangeTheResult) {
     const Audio one = render({"--length", "1.5", "--tail", "0.5", "--block", "1"}, "one.wav");
     const Audio big = render({"--length", "1.5", "--tail", "0.5", "--block", "512"}, "big.wav");
     const Audio odd = render({"--length", "1.5", "--tail", "0.5", "--block", "77"}, "odd.wav");
@@ -230,8 +214,7 @@ TEST_F(RenderTool, BlockSizeDoesNotChangeTheResult)
     EXPECT_EQ(std::memcmp(one.samples.data(), odd.samples.data(), one.samples.size() * sizeof(float)), 0);
 }
 
-TEST_F(RenderTool, TypedValueTextsSetParameters)
-{
+TEST_F(RenderTool, TypedValueTextsSetParameters) {
     const std::vector<std::string> base{"--length", "1", "--tail", "0"};
     auto with = [&](std::vector<std::string> extra, const std::string& name) {
         std::vector<std::string> args = base;
@@ -249,8 +232,7 @@ TEST_F(RenderTool, TypedValueTextsSetParameters)
     EXPECT_NE(plain.samples, tiny.samples);
 }
 
-TEST_F(RenderTool, FactoryPresetByNumberByNameAndAsAFileSoundTheSame)
-{
+TEST_F(RenderTool, FactoryPresetByNumberByNameAndAsAFileSoundTheSame) {
     const auto& bank = factoryPresetBank();
     PresetData preset;
     preset.name = "Copy of Acid Razor";
@@ -275,8 +257,7 @@ TEST_F(RenderTool, FactoryPresetByNumberByNameAndAsAFileSoundTheSame)
     EXPECT_NE(byNumber.samples, other.samples);
 }
 
-TEST_F(RenderTool, MappedControllersChangeTheSoundOnlyOnTheMappedChannel)
-{
+TEST_F(RenderTool, MappedControllersChangeTheSoundOnlyOnTheMappedChannel) {
     auto file = [&](int channel) {
         TrackBuilder t;
         t.noteOn(0, 45, 100).control(240, 74, 127, channel).noteOff(720, 45).end();
@@ -288,7 +269,7 @@ TEST_F(RenderTool, MappedControllersChangeTheSoundOnlyOnTheMappedChannel)
     const Audio mapped = render({writeFile("cc0.mid", file(0)).string()}, "cc0.wav");
     const Audio unmapped = render({writeFile("cc5.mid", file(5)).string()}, "cc5.wav");
     ASSERT_EQ(plain.samples.size(), mapped.samples.size());
-    EXPECT_NE(mapped.samples, plain.samples);  // CC 74 on channel 1 moves "Cutoff"
+    EXPECT_NE(mapped.samples, plain.samples);   // CC 74 on channel 1 moves "Cutoff"
     EXPECT_EQ(unmapped.samples, plain.samples); // other channels map nothing
     // The controller acts from its time on (tick 240: 0.25 s); before, both are the same.
     const size_t before = 12000 * 2;
@@ -296,14 +277,12 @@ TEST_F(RenderTool, MappedControllersChangeTheSoundOnlyOnTheMappedChannel)
     EXPECT_NE(plain.samples[before + 2 * 100], mapped.samples[before + 2 * 100]);
 }
 
-TEST_F(RenderTool, NotesStartAtTheirTimeThroughTheTempoMap)
-{
+TEST_F(RenderTool, NotesStartAtTheirTimeThroughTheTempoMap) {
     TrackBuilder conductor;
     conductor.tempo(0, 500000).tempo(480, 1000000).end();
     TrackBuilder notes;
     notes.noteOn(960, 45, 100).noteOff(480, 45).end(); // at 0.5 s + 1 s
-    const Audio a =
-        render({writeFile("tempo.mid", makeSmf(1, 480, {conductor, notes})).string(), "--tail", "0.1"});
+    const Audio a = render({writeFile("tempo.mid", makeSmf(1, 480, {conductor, notes})).string(), "--tail", "0.1"});
     ASSERT_EQ(a.frames(), static_cast<size_t>(2.6 * 48000));
     size_t onset = a.frames();
     for (size_t i = 0; i < a.frames(); ++i)
@@ -315,8 +294,7 @@ TEST_F(RenderTool, NotesStartAtTheirTimeThroughTheTempoMap)
     EXPECT_LT(onset, 72000u + 48u);
 }
 
-TEST_F(RenderTool, PcmFormatsHoldTheSameSignal)
-{
+TEST_F(RenderTool, PcmFormatsHoldTheSameSignal) {
     const std::vector<std::string> base{"--length", "0.5", "--tail", "0"};
     std::vector<std::string> f = base;
     const Audio flt = render(f, "f.wav");
@@ -325,7 +303,8 @@ TEST_F(RenderTool, PcmFormatsHoldTheSameSignal)
         int subtype;
         double step;
     };
-    for (const Case& c : {Case{"pcm16", SF_FORMAT_PCM_16, 1.0 / 32768}, Case{"pcm24", SF_FORMAT_PCM_24, 1.0 / 8388608}}) {
+    for (const Case& c :
+         {Case{"pcm16", SF_FORMAT_PCM_16, 1.0 / 32768}, Case{"pcm24", SF_FORMAT_PCM_24, 1.0 / 8388608}}) {
         std::vector<std::string> args = base;
         args.insert(args.end(), {"--format", c.format});
         const Audio pcm = render(args, std::string(c.format) + ".wav");
@@ -338,8 +317,7 @@ TEST_F(RenderTool, PcmFormatsHoldTheSameSignal)
     }
 }
 
-TEST_F(RenderTool, DamagedPresetFilesFailWithTheReadersMessageAndWriteNothing)
-{
+TEST_F(RenderTool, DamagedPresetFilesFailWithTheReadersMessageAndWriteNothing) {
     PresetData preset;
     preset.name = "Broken";
     PresetBytes good;
@@ -371,8 +349,7 @@ TEST_F(RenderTool, DamagedPresetFilesFailWithTheReadersMessageAndWriteNothing)
     }
 }
 
-TEST_F(RenderTool, ErrorsGiveOneLineAndNoOutput)
-{
+TEST_F(RenderTool, ErrorsGiveOneLineAndNoOutput) {
     TrackBuilder t;
     t.noteOn(0, 45, 100).end();
     ByteVector damaged = makeSmf(0, 480, {t});
@@ -413,8 +390,7 @@ TEST_F(RenderTool, ErrorsGiveOneLineAndNoOutput)
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"damaged.mid"});
 }
 
-TEST_F(RenderTool, SnapshotOptionsAreParsed)
-{
+TEST_F(RenderTool, SnapshotOptionsAreParsed) {
     // Whether or not the editor snapshot is built in, bad snapshot options are refused.
     for (const char* page : {"8", "-1", "x"}) {
         const RunResult r = run({"--snapshot", (dir / "s.png").string(), "--page", page});

@@ -12,16 +12,14 @@ using test::makeSmf;
 using test::TrackBuilder;
 using Type = MidiEvent::Type;
 
-MidiSequence parse(const test::ByteVector& bytes)
-{
+MidiSequence parse(const test::ByteVector& bytes) {
     MidiSequence seq;
     std::string error;
     EXPECT_TRUE(parseMidiFile(bytes, seq, error)) << error;
     return seq;
 }
 
-TEST(Timeline, MidiEventsLandAtTheirTimesAndTheTransportFollowsTheTempoMap)
-{
+TEST(Timeline, MidiEventsLandAtTheirTimesAndTheTransportFollowsTheTempoMap) {
     TrackBuilder conductor;
     conductor.tempo(0, 500000).tempo(480, 1000000).end(); // 120 BPM, then 60 BPM from 0.5 s
     TrackBuilder notes;
@@ -44,8 +42,7 @@ TEST(Timeline, MidiEventsLandAtTheirTimesAndTheTransportFollowsTheTempoMap)
     EXPECT_DOUBLE_EQ(fixed.quartersAt(1.0), 4.0);
 }
 
-TEST(Timeline, CutEndsHeldNotesAndDropsLaterEvents)
-{
+TEST(Timeline, CutEndsHeldNotesAndDropsLaterEvents) {
     Timeline t;
     t.events = {{0.0, Type::NoteOn, 0, 40, 100},
                 {0.5, Type::NoteOn, 2, 41, 100},
@@ -62,8 +59,7 @@ TEST(Timeline, CutEndsHeldNotesAndDropsLaterEvents)
     EXPECT_DOUBLE_EQ(t.endSeconds, 1.0);
 }
 
-TEST(Timeline, AcidLineHasRestsAccentsAndSlidesAndRepeatsEveryTwoBars)
-{
+TEST(Timeline, AcidLineHasRestsAccentsAndSlidesAndRepeatsEveryTwoBars) {
     const double bpm = 130.0;
     const double step = 60.0 / bpm / 4.0;
     const double twoBars = 32 * step;
@@ -104,8 +100,7 @@ TEST(Timeline, AcidLineHasRestsAccentsAndSlidesAndRepeatsEveryTwoBars)
     EXPECT_LT(accents, static_cast<int>(perPattern));
 }
 
-TEST(Timeline, AcidLineStopsAtTheRequestedLength)
-{
+TEST(Timeline, AcidLineStopsAtTheRequestedLength) {
     const Timeline t = acidLineTimeline(130.0, 1.0);
     EXPECT_DOUBLE_EQ(t.endSeconds, 1.0);
     for (const TimedEvent& e : t.events)

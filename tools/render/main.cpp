@@ -21,23 +21,20 @@ using namespace zorvane::render;
 
 namespace {
 
-int fail(const std::string& message, int code = 1)
-{
+int fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "zorvane-render: %s\n", message.c_str());
     return code;
 }
 
 // The bundle built beside the tool: next to it or a folder or two above (the
 // build tree keeps the tool in tools/render/), else where this build put it.
-std::string defaultBundlePath()
-{
+std::string defaultBundlePath() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         fs::path dir = exe.parent_path();
         for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
-            if (fs::is_directory(dir / "Zorvane.vst3", ec))
-                return (dir / "Zorvane.vst3").string();
+            if (fs::is_directory(dir / "Zorvane.vst3", ec)) return (dir / "Zorvane.vst3").string();
         }
     }
 #ifdef ZORVANE_DEFAULT_BUNDLE
@@ -47,15 +44,12 @@ std::string defaultBundlePath()
 #endif
 }
 
-std::string defaultOutputPath(const RenderOptions& o)
-{
-    if (o.midiFile.empty())
-        return "zorvane-demo.wav";
+std::string defaultOutputPath(const RenderOptions& o) {
+    if (o.midiFile.empty()) return "zorvane-demo.wav";
     return fs::path(o.midiFile).filename().replace_extension(".wav").string();
 }
 
-std::string decibels(double x)
-{
+std::string decibels(double x) {
     char buf[32];
     if (x <= 0.0)
         std::snprintf(buf, sizeof buf, "-inf dBFS");
@@ -66,18 +60,15 @@ std::string decibels(double x)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     RenderOptions options;
     std::string error;
-    if (!parseRenderOptions(argc, argv, options, error))
-        return fail(error, 2);
+    if (!parseRenderOptions(argc, argv, options, error)) return fail(error, 2);
     if (options.help) {
         std::fputs(renderUsage(), stdout);
         return 0;
     }
-    if (options.pluginPath.empty())
-        options.pluginPath = defaultBundlePath();
+    if (options.pluginPath.empty()) options.pluginPath = defaultBundlePath();
 
     if (!options.snapshotFile.empty()) {
 #ifdef ZORVANE_RENDER_SNAPSHOT
@@ -95,11 +86,9 @@ int main(int argc, char** argv)
     }
 
     auto module = host::PluginModule::load(options.pluginPath, error);
-    if (!module)
-        return fail(error);
+    if (!module) return fail(error);
     auto instance = host::PluginInstance::create(module, error);
-    if (!instance)
-        return fail(error);
+    if (!instance) return fail(error);
 
     if (options.listParams) {
         for (const host::Parameter& p : instance->parameters()) {
@@ -117,8 +106,7 @@ int main(int argc, char** argv)
     std::string soundName = "default sound";
     if (!options.preset.empty()) {
         PresetEdits edits;
-        if (!resolvePreset(options.preset, edits, error))
-            return fail(error);
+        if (!resolvePreset(options.preset, edits, error)) return fail(error);
         settings.initialValues = edits.values;
         soundName = edits.name;
     }
@@ -126,13 +114,10 @@ int main(int argc, char** argv)
     for (const auto& [name, text] : options.settings) {
         const host::Parameter* found = nullptr;
         for (const host::Parameter& p : parameters)
-            if (p.title == name)
-                found = &p;
-        if (!found)
-            return fail("Unknown parameter \"" + name + "\" (zorvane-render --list-params shows them).");
+            if (p.title == name) found = &p;
+        if (!found) return fail("Unknown parameter \"" + name + "\" (zorvane-render --list-params shows them).");
         auto value = instance->parseValue(found->id, text);
-        if (!value)
-            return fail("\"" + text + "\" is not a valid value for " + name + ".");
+        if (!value) return fail("\"" + text + "\" is not a valid value for " + name + ".");
         settings.initialValues.emplace_back(found->id, *value);
     }
 
@@ -143,11 +128,9 @@ int main(int argc, char** argv)
         timeline = acidLineTimeline(bpm, options.lengthSeconds.value_or(defaultDemoSeconds(bpm)));
     } else {
         MidiSequence sequence;
-        if (!readMidiFile(options.midiFile, sequence, error))
-            return fail(error);
+        if (!readMidiFile(options.midiFile, sequence, error)) return fail(error);
         timeline = timelineFromMidi(sequence, options.tempo.value_or(0.0));
-        if (options.lengthSeconds)
-            timeline.cutAt(*options.lengthSeconds);
+        if (options.lengthSeconds) timeline.cutAt(*options.lengthSeconds);
     }
 
     const std::string output = options.outputFile.empty() ? defaultOutputPath(options) : options.outputFile;
@@ -159,12 +142,10 @@ int main(int argc, char** argv)
 
     RenderResult result;
     const bool rendered = renderTimeline(*instance, timeline, settings, result, error, progress);
-    if (showProgress)
-        std::fprintf(stderr, "\r%-16s\r", "");
-    if (!rendered)
-        return fail(error);
-    if (!writeWavFile(output, result.interleaved, 2, static_cast<int>(std::lround(options.sampleRate)),
-                      options.format, error))
+    if (showProgress) std::fprintf(stderr, "\r%-16s\r", "");
+    if (!rendered) return fail(error);
+    if (!writeWavFile(output, result.interleaved, 2, static_cast<int>(std::lround(options.sampleRate)), options.format,
+                      error))
         return fail(error);
 
     std::printf("Wrote %s: %.2f s, %.0f Hz, %s, %s\n", output.c_str(),
@@ -173,8 +154,7 @@ int main(int argc, char** argv)
     std::printf("Peak %.6f (%s), RMS %.6f (%s)\n", result.peak, decibels(result.peak).c_str(), result.rms,
                 decibels(result.rms).c_str());
     std::printf("Real-time factor %.1fx\n", result.wallSeconds > 0.0 ? audioSeconds / result.wallSeconds : 0.0);
-    if (!result.finite)
-        std::fprintf(stderr, "zorvane-render: warning: the output contains non-finite samples.\n");
+    if (!result.finite) std::fprintf(stderr, "zorvane-render: warning: the output contains non-finite samples.\n");
     if (result.droppedEvents > 0)
         std::fprintf(stderr, "zorvane-render: warning: %ld events dropped (too many in one block).\n",
                      result.droppedEvents);

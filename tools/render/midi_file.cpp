@@ -15,44 +15,34 @@ public:
     Cursor(std::span<const std::uint8_t> b) : bytes_(b) {}
     bool atEnd() const { return pos_ >= bytes_.size(); }
     std::size_t remaining() const { return bytes_.size() - pos_; }
-    bool byte(std::uint8_t& v)
-    {
-        if (atEnd())
-            return false;
+    bool byte(std::uint8_t& v) {
+        if (atEnd()) return false;
         v = bytes_[pos_++];
         return true;
     }
-    bool peek(std::uint8_t& v) const
-    {
-        if (atEnd())
-            return false;
+    bool peek(std::uint8_t& v) const {
+        if (atEnd()) return false;
         v = bytes_[pos_];
         return true;
     }
-    bool skip(std::size_t n)
-    {
-        if (n > remaining())
-            return false;
+    bool skip(std::size_t n) {
+        if (n > remaining()) return false;
         pos_ += n;
         return true;
     }
-    std::span<const std::uint8_t> take(std::size_t n)
-    {
+    std::span<const std::uint8_t> take(std::size_t n) {
         auto s = bytes_.subspan(pos_, n);
         pos_ += n;
         return s;
     }
     // Variable-length quantity: at most four bytes (28 bits).
-    bool vlq(std::uint32_t& v)
-    {
+    bool vlq(std::uint32_t& v) {
         v = 0;
         for (int i = 0; i < 4; ++i) {
             std::uint8_t b = 0;
-            if (!byte(b))
-                return false;
+            if (!byte(b)) return false;
             v = (v << 7) | (b & 0x7Fu);
-            if (!(b & 0x80))
-                return true;
+            if (!(b & 0x80)) return true;
         }
         return false;
     }
@@ -62,19 +52,16 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at)
-{
+std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
     return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
            std::uint32_t(b[at + 3]);
 }
 
-std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at)
-{
+std::uint16_t be16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
 }
 
-bool parseTrack(std::span<const std::uint8_t> data, int track, MidiSequence& seq, std::string& error)
-{
+bool parseTrack(std::span<const std::uint8_t> data, int track, MidiSequence& seq, std::string& error) {
     const std::string where = "track " + std::to_string(track + 1);
     Cursor c(data);
     std::uint64_t tick = 0;
@@ -161,15 +148,9 @@ bool parseTrack(std::span<const std::uint8_t> data, int track, MidiSequence& seq
         e.data1 = d[0];
         e.data2 = d[1];
         switch (kind) {
-        case 0x90:
-            e.type = d[1] == 0 ? MidiEvent::Type::NoteOff : MidiEvent::Type::NoteOn;
-            break;
-        case 0x80:
-            e.type = MidiEvent::Type::NoteOff;
-            break;
-        case 0xB0:
-            e.type = MidiEvent::Type::ControlChange;
-            break;
+        case 0x90: e.type = d[1] == 0 ? MidiEvent::Type::NoteOff : MidiEvent::Type::NoteOn; break;
+        case 0x80: e.type = MidiEvent::Type::NoteOff; break;
+        case 0xB0: e.type = MidiEvent::Type::ControlChange; break;
         case 0xE0:
             e.type = MidiEvent::Type::PitchBend;
             e.data1 = 0;
@@ -187,8 +168,7 @@ bool parseTrack(std::span<const std::uint8_t> data, int track, MidiSequence& seq
 
 } // namespace
 
-bool parseMidiFile(std::span<const std::uint8_t> bytes, MidiSequence& out, std::string& error)
-{
+bool parseMidiFile(std::span<const std::uint8_t> bytes, MidiSequence& out, std::string& error) {
     if (bytes.size() < 14 || !std::equal(bytes.begin(), bytes.begin() + 4, "MThd")) {
         error = "Not a Standard MIDI File (no MThd header).";
         return false;
@@ -238,8 +218,7 @@ bool parseMidiFile(std::span<const std::uint8_t> bytes, MidiSequence& out, std::
         auto body = bytes.subspan(pos + 8, length);
         if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
                        bytes.begin() + static_cast<std::ptrdiff_t>(pos) + 4, "MTrk")) {
-            if (!parseTrack(body, track, seq, error))
-                return false;
+            if (!parseTrack(body, track, seq, error)) return false;
             ++track;
         }
         pos += 8 + length;
@@ -263,8 +242,7 @@ bool parseMidiFile(std::span<const std::uint8_t> bytes, MidiSequence& out, std::
     return true;
 }
 
-bool readMidiFile(const std::string& path, MidiSequence& out, std::string& error)
-{
+bool readMidiFile(const std::string& path, MidiSequence& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "Cannot open the MIDI file " + path + ".";
@@ -292,16 +270,14 @@ bool readMidiFile(const std::string& path, MidiSequence& out, std::string& error
     return true;
 }
 
-double MidiSequence::secondsAt(std::uint64_t tick) const
-{
+double MidiSequence::secondsAt(std::uint64_t tick) const {
     if (ticksPerQuarter == 0)
         return static_cast<double>(tick) / (static_cast<double>(smpteFramesPerSecond) * ticksPerFrame);
     double seconds = 0.0;
     std::uint64_t lastTick = 0;
     std::uint32_t us = 500000;
     for (const TempoChange& t : tempos) {
-        if (t.tick >= tick)
-            break;
+        if (t.tick >= tick) break;
         seconds += static_cast<double>(t.tick - lastTick) * us / (1e6 * ticksPerQuarter);
         lastTick = t.tick;
         us = t.microsecondsPerQuarter;

@@ -12,9 +12,9 @@ struct MidiEvent {
     enum class Type { NoteOn, NoteOff, ControlChange, PitchBend };
     std::uint64_t tick = 0;
     Type type = Type::NoteOn;
-    int channel = 0;   // 0..15
-    int data1 = 0;     // key or controller number
-    int data2 = 0;     // velocity or controller value; pitch bend: 0..16383, 8192 = centre
+    int channel = 0; // 0..15
+    int data1 = 0;   // key or controller number
+    int data2 = 0;   // velocity or controller value; pitch bend: 0..16383, 8192 = centre
     int track = 0;
 };
 

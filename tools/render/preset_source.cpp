@@ -19,20 +19,17 @@ namespace {
 // from the loaded bundle, which receives these edits.
 class PresetController {
 public:
-    PresetController() : controller_(new Controller)
-    {
+    PresetController() : controller_(new Controller) {
         controller_->initialize(static_cast<Vst::IHostApplication*>(&context_));
         controller_->setComponentHandler(&handler_);
     }
-    ~PresetController()
-    {
+    ~PresetController() {
         controller_->setComponentHandler(nullptr);
         controller_->terminate();
         controller_->release();
     }
     Controller& get() { return *controller_; }
-    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> edits() const
-    {
+    std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> edits() const {
         std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> out;
         for (const auto& call : handler_.callsOf(host::RecordingComponentHandler::Kind::PerformEdit))
             out.emplace_back(call.id, call.value);
@@ -45,23 +42,20 @@ private:
     Controller* controller_;
 };
 
-bool isAllDigits(const std::string& s)
-{
+bool isAllDigits(const std::string& s) {
     return !s.empty() && s.size() < 4 && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
 } // namespace
 
-std::vector<std::string> factoryPresetNames()
-{
+std::vector<std::string> factoryPresetNames() {
     std::vector<std::string> names;
     for (const FactoryPreset& p : factoryPresetBank())
         names.emplace_back(p.name);
     return names;
 }
 
-bool resolvePreset(const std::string& spec, PresetEdits& out, std::string& error)
-{
+bool resolvePreset(const std::string& spec, PresetEdits& out, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path path(spec);
@@ -88,12 +82,10 @@ bool resolvePreset(const std::string& spec, PresetEdits& out, std::string& error
     int index = -1;
     if (isAllDigits(spec)) {
         const int number = std::stoi(spec);
-        if (number >= 1 && number <= static_cast<int>(names.size()))
-            index = number - 1;
+        if (number >= 1 && number <= static_cast<int>(names.size())) index = number - 1;
     } else {
         for (size_t i = 0; i < names.size(); ++i)
-            if (names[i] == spec)
-                index = static_cast<int>(i);
+            if (names[i] == spec) index = static_cast<int>(i);
     }
     if (index < 0 || !pc.get().selectFactoryPreset(index)) {
         error = "Unknown preset \"" + spec + "\" (zorvane-render --list-presets shows the factory presets).";

@@ -9,20 +9,16 @@ namespace zorvane::render {
 
 namespace {
 
-bool parseNumber(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
+bool parseNumber(const std::string& text, double& value) {
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtod(text.c_str(), &end);
     return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
-bool parseInteger(const std::string& text, long& value)
-{
-    if (text.empty())
-        return false;
+bool parseInteger(const std::string& text, long& value) {
+    if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtol(text.c_str(), &end, 10);
@@ -31,8 +27,7 @@ bool parseInteger(const std::string& text, long& value)
 
 } // namespace
 
-const char* renderUsage()
-{
+const char* renderUsage() {
     return "Usage: zorvane-render [MIDI_FILE] [options]\n"
            "Renders a Standard MIDI File (or, without one, a built-in acid line) through the\n"
            "Zorvane VST 3 plug-in to a WAV file.\n"
@@ -60,8 +55,7 @@ const char* renderUsage()
            "  -h, --help              this text\n";
 }
 
-const char* sampleFormatName(SampleFormat format)
-{
+const char* sampleFormatName(SampleFormat format) {
     switch (format) {
     case SampleFormat::Pcm16: return "pcm16";
     case SampleFormat::Pcm24: return "pcm24";
@@ -70,8 +64,7 @@ const char* sampleFormatName(SampleFormat format)
     return "?";
 }
 
-bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std::string& error)
-{
+bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -84,8 +77,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
         };
         auto number = [&](double& out, double lo, double hi, const char* what) {
             std::string text;
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             double v = 0;
             if (!parseNumber(text, v) || v < lo || v > hi) {
                 error = "Invalid " + std::string(what) + " \"" + text + "\" for " + arg + ".";
@@ -98,18 +90,15 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
         if (arg == "-h" || arg == "--help") {
             o.help = true;
         } else if (arg == "-o" || arg == "--output") {
-            if (!value(o.outputFile))
-                return false;
+            if (!value(o.outputFile)) return false;
             if (o.outputFile.empty()) {
                 error = "The output file name is empty.";
                 return false;
             }
         } else if (arg == "--preset") {
-            if (!value(o.preset))
-                return false;
+            if (!value(o.preset)) return false;
         } else if (arg == "--set") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             const auto eq = text.find('=');
             if (eq == std::string::npos || eq == 0) {
                 error = "--set needs NAME=TEXT, got \"" + text + "\".";
@@ -117,11 +106,9 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
             }
             o.settings.emplace_back(text.substr(0, eq), text.substr(eq + 1));
         } else if (arg == "--rate") {
-            if (!number(o.sampleRate, 8000.0, 384000.0, "sample rate"))
-                return false;
+            if (!number(o.sampleRate, 8000.0, 384000.0, "sample rate")) return false;
         } else if (arg == "--block") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             long n = 0;
             if (!parseInteger(text, n) || n < 1 || n > 8192) {
                 error = "Invalid block size \"" + text + "\" for --block (1 to 8192).";
@@ -130,20 +117,16 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
             o.blockSize = static_cast<int>(n);
         } else if (arg == "--length") {
             double v = 0;
-            if (!number(v, 0.0, 3600.0, "length"))
-                return false;
+            if (!number(v, 0.0, 3600.0, "length")) return false;
             o.lengthSeconds = v;
         } else if (arg == "--tail") {
-            if (!number(o.tailSeconds, 0.0, 600.0, "tail"))
-                return false;
+            if (!number(o.tailSeconds, 0.0, 600.0, "tail")) return false;
         } else if (arg == "--tempo") {
             double v = 0;
-            if (!number(v, 20.0, 999.0, "tempo"))
-                return false;
+            if (!number(v, 20.0, 999.0, "tempo")) return false;
             o.tempo = v;
         } else if (arg == "--format") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             if (text == "pcm16")
                 o.format = SampleFormat::Pcm16;
             else if (text == "pcm24")
@@ -155,22 +138,19 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
                 return false;
             }
         } else if (arg == "--plugin") {
-            if (!value(o.pluginPath))
-                return false;
+            if (!value(o.pluginPath)) return false;
         } else if (arg == "--list-presets") {
             o.listPresets = true;
         } else if (arg == "--list-params") {
             o.listParams = true;
         } else if (arg == "--snapshot") {
-            if (!value(o.snapshotFile))
-                return false;
+            if (!value(o.snapshotFile)) return false;
             if (o.snapshotFile.empty()) {
                 error = "The snapshot file name is empty.";
                 return false;
             }
         } else if (arg == "--page") {
-            if (!value(text))
-                return false;
+            if (!value(text)) return false;
             long n = 0;
             if (!parseInteger(text, n) || n < 0 || n > 7) {
                 error = "Invalid page \"" + text + "\" for --page (0 to 7).";
@@ -178,8 +158,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
             }
             o.snapshotPage = static_cast<int>(n);
         } else if (arg == "--scale") {
-            if (!number(o.snapshotScale, 0.25, 4.0, "scale"))
-                return false;
+            if (!number(o.snapshotScale, 0.25, 4.0, "scale")) return false;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "Unknown option " + arg + " (see --help).";
             return false;

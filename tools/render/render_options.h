@@ -11,23 +11,23 @@ enum class SampleFormat { Pcm16, Pcm24, Float32 };
 
 // Everything the command line can ask for.
 struct RenderOptions {
-    std::string midiFile;         // empty: the built-in acid line
-    std::string outputFile;       // empty: derived from the MIDI file, or "zorvane-demo.wav"
-    std::string preset;           // factory number, exact factory name, or a .zorvpreset path
+    std::string midiFile;   // empty: the built-in acid line
+    std::string outputFile; // empty: derived from the MIDI file, or "zorvane-demo.wav"
+    std::string preset;     // factory number, exact factory name, or a .zorvpreset path
     std::vector<std::pair<std::string, std::string>> settings; // --set NAME=TEXT, in order
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::optional<double> lengthSeconds; // the music; the demo defaults to eight bars
     double tailSeconds = 2.0;
-    std::optional<double> tempo;         // BPM; the demo's default is 130, a MIDI file's own map otherwise
+    std::optional<double> tempo; // BPM; the demo's default is 130, a MIDI file's own map otherwise
     SampleFormat format = SampleFormat::Float32;
-    std::string pluginPath;              // empty: the bundle beside the tool
+    std::string pluginPath; // empty: the bundle beside the tool
     bool listPresets = false;
     bool listParams = false;
     bool help = false;
     // Editor snapshot mode.
-    std::string snapshotFile;            // empty: render audio
-    int snapshotPage = 0;                // 0..7
+    std::string snapshotFile; // empty: render audio
+    int snapshotPage = 0;     // 0..7
     double snapshotScale = 1.0;
 };
 

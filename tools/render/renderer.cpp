@@ -16,21 +16,16 @@ namespace {
 
 constexpr int kMaxQueues = 128;
 
-bool ok(tresult r)
-{
-    return r == kResultOk || r == kResultTrue;
-}
+bool ok(tresult r) { return r == kResultOk || r == kResultTrue; }
 
 } // namespace
 
 bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, const RenderSettings& settings,
-                    RenderResult& result, std::string& error, const ProgressCallback& progress)
-{
+                    RenderResult& result, std::string& error, const ProgressCallback& progress) {
     const auto started = std::chrono::steady_clock::now();
     const double rate = settings.sampleRate;
     const int32 block = std::max(settings.blockSize, 1);
-    const auto totalFrames =
-        static_cast<std::int64_t>(std::ceil((timeline.endSeconds + settings.tailSeconds) * rate));
+    const auto totalFrames = static_cast<std::int64_t>(std::ceil((timeline.endSeconds + settings.tailSeconds) * rate));
     if (totalFrames <= 0) {
         error = "Nothing to render: the length and the tail are both zero.";
         return false;
@@ -91,16 +86,16 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
                                          static_cast<int16>(e.channel));
                 break;
             case MidiEvent::Type::NoteOff:
-                added = events.addNoteOff(offset, static_cast<int16>(e.data1), static_cast<float>(e.data2) / 127.0f,
-                                          -1, static_cast<int16>(e.channel));
+                added = events.addNoteOff(offset, static_cast<int16>(e.data1), static_cast<float>(e.data2) / 127.0f, -1,
+                                          static_cast<int16>(e.channel));
                 break;
             case MidiEvent::Type::ControlChange:
             case MidiEvent::Type::PitchBend: {
                 const bool bend = e.type == MidiEvent::Type::PitchBend;
                 Vst::ParamID id = 0;
                 const auto controller = static_cast<Vst::CtrlNumber>(bend ? Vst::kPitchBend : e.data1);
-                if (!mapping || mapping->getMidiControllerAssignment(0, static_cast<int16>(e.channel), controller, id) !=
-                                    kResultTrue)
+                if (!mapping || mapping->getMidiControllerAssignment(0, static_cast<int16>(e.channel), controller,
+                                                                     id) != kResultTrue)
                     break; // not mapped: a DAW drops it too
                 const double value = bend ? e.data2 / 16383.0 : e.data2 / 127.0;
                 instance.controller()->setParamNormalized(id, value);
@@ -108,8 +103,7 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
                 break;
             }
             }
-            if (!added)
-                ++result.droppedEvents;
+            if (!added) ++result.droppedEvents;
         }
 
         const double seconds = static_cast<double>(start) / rate;
@@ -145,11 +139,9 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
         }
     }
     instance.stop();
-    if (progress)
-        progress(1.0);
+    if (progress) progress(1.0);
     result.rms = std::sqrt(sumSquares / (2.0 * static_cast<double>(totalFrames)));
-    result.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return true;
 }
 

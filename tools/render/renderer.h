@@ -21,10 +21,10 @@ struct RenderSettings {
 struct RenderResult {
     std::vector<float> interleaved; // stereo frames
     std::int64_t frames = 0;
-    double peak = 0.0;              // largest magnitude, both channels
-    double rms = 0.0;               // over both channels
+    double peak = 0.0; // largest magnitude, both channels
+    double rms = 0.0;  // over both channels
     double wallSeconds = 0.0;
-    long droppedEvents = 0;         // more events in one block than the list holds
+    long droppedEvents = 0; // more events in one block than the list holds
     bool finite = true;
 };
 

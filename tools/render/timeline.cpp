@@ -8,56 +8,48 @@ namespace zorvane::render {
 
 namespace {
 
-const TempoSegment& segmentAt(const std::vector<TempoSegment>& map, double seconds)
-{
+const TempoSegment& segmentAt(const std::vector<TempoSegment>& map, double seconds) {
     auto it = std::upper_bound(map.begin(), map.end(), seconds,
                                [](double s, const TempoSegment& seg) { return s < seg.startSeconds; });
     return it == map.begin() ? map.front() : *(it - 1);
 }
 
 struct Step {
-    int note;  // MIDI key; 0 = rest
+    int note; // MIDI key; 0 = rest
     bool accent;
     bool slide; // held into the next step
 };
 
 // Two bars in A minor around A1..A2, with octave jumps, accents and slides.
 constexpr std::array<Step, 32> kAcidLine{{
-    {33, true, false},  {33, false, false}, {0, false, false},  {45, false, true},
-    {33, false, false}, {36, false, false}, {0, false, false},  {33, true, false},
-    {38, false, true},  {40, false, false}, {33, false, false}, {0, false, false},
-    {45, true, false},  {43, false, true},  {41, false, false}, {36, false, false},
-    {33, true, false},  {0, false, false},  {33, false, false}, {48, true, false},
-    {33, false, true},  {35, false, true},  {36, false, false}, {0, false, false},
-    {40, false, false}, {33, true, false},  {0, false, false},  {45, false, true},
-    {43, false, false}, {40, true, false},  {38, false, true},  {36, false, false},
+    {33, true, false},  {33, false, false}, {0, false, false},  {45, false, true},  {33, false, false},
+    {36, false, false}, {0, false, false},  {33, true, false},  {38, false, true},  {40, false, false},
+    {33, false, false}, {0, false, false},  {45, true, false},  {43, false, true},  {41, false, false},
+    {36, false, false}, {33, true, false},  {0, false, false},  {33, false, false}, {48, true, false},
+    {33, false, true},  {35, false, true},  {36, false, false}, {0, false, false},  {40, false, false},
+    {33, true, false},  {0, false, false},  {45, false, true},  {43, false, false}, {40, true, false},
+    {38, false, true},  {36, false, false},
 }};
-constexpr int kNormalVelocity = 80;  // 0.63: below the accent threshold
-constexpr int kAccentVelocity = 120; // 0.94
-constexpr double kGate = 0.5;        // of a step, for notes that do not slide
+constexpr int kNormalVelocity = 80;   // 0.63: below the accent threshold
+constexpr int kAccentVelocity = 120;  // 0.94
+constexpr double kGate = 0.5;         // of a step, for notes that do not slide
 constexpr double kSlideOverlap = 0.1; // of a step past the next note's start
 
 } // namespace
 
-double Timeline::tempoAt(double seconds) const
-{
-    return segmentAt(tempo, seconds).bpm;
-}
+double Timeline::tempoAt(double seconds) const { return segmentAt(tempo, seconds).bpm; }
 
-double Timeline::quartersAt(double seconds) const
-{
+double Timeline::quartersAt(double seconds) const {
     const TempoSegment& seg = segmentAt(tempo, seconds);
     return seg.startQuarters + (seconds - seg.startSeconds) * seg.bpm / 60.0;
 }
 
-void Timeline::cutAt(double seconds)
-{
+void Timeline::cutAt(double seconds) {
     std::vector<TimedEvent> kept;
     kept.reserve(events.size());
     std::array<int, 16 * 128> held{}; // note-ons without their note-off, per channel and key
     for (const TimedEvent& e : events) {
-        if (e.seconds >= seconds)
-            break;
+        if (e.seconds >= seconds) break;
         const int slot = e.channel * 128 + e.data1;
         if (e.type == MidiEvent::Type::NoteOn)
             ++held[static_cast<size_t>(slot)];
@@ -72,8 +64,7 @@ void Timeline::cutAt(double seconds)
     endSeconds = seconds;
 }
 
-Timeline timelineFromMidi(const MidiSequence& seq, double tempoOverride)
-{
+Timeline timelineFromMidi(const MidiSequence& seq, double tempoOverride) {
     Timeline t;
     t.tempo = {TempoSegment{0.0, 0.0, tempoOverride > 0.0 ? tempoOverride : 120.0}};
 
@@ -94,8 +85,7 @@ Timeline timelineFromMidi(const MidiSequence& seq, double tempoOverride)
             baseSeconds = tickSeconds(c.tick, baseTick, baseSeconds, us);
             baseTick = c.tick;
             us = c.microsecondsPerQuarter;
-            if (tempoOverride > 0.0)
-                continue;
+            if (tempoOverride > 0.0) continue;
             const double bpm = 60e6 / us;
             TempoSegment& last = t.tempo.back();
             const double quarters = last.startQuarters + (baseSeconds - last.startSeconds) * last.bpm / 60.0;
@@ -112,26 +102,20 @@ Timeline timelineFromMidi(const MidiSequence& seq, double tempoOverride)
     }
     applyTemposUpTo(seq.endTick);
     t.endSeconds = tickSeconds(seq.endTick, baseTick, baseSeconds, us);
-    if (!t.events.empty())
-        t.endSeconds = std::max(t.endSeconds, t.events.back().seconds);
+    if (!t.events.empty()) t.endSeconds = std::max(t.endSeconds, t.events.back().seconds);
     return t;
 }
 
-double defaultDemoSeconds(double bpm)
-{
-    return 8.0 * 4.0 * 60.0 / bpm;
-}
+double defaultDemoSeconds(double bpm) { return 8.0 * 4.0 * 60.0 / bpm; }
 
-Timeline acidLineTimeline(double bpm, double lengthSeconds)
-{
+Timeline acidLineTimeline(double bpm, double lengthSeconds) {
     Timeline t;
     t.tempo = {TempoSegment{0.0, 0.0, bpm}};
     const double step = 60.0 / bpm / 4.0; // sixteenth notes
     const auto steps = static_cast<long>(std::ceil(lengthSeconds / step));
     for (long i = 0; i < steps; ++i) {
         const Step& s = kAcidLine[static_cast<size_t>(i) % kAcidLine.size()];
-        if (s.note == 0)
-            continue;
+        if (s.note == 0) continue;
         const double start = static_cast<double>(i) * step;
         const double length = s.slide ? (1.0 + kSlideOverlap) * step : kGate * step;
         t.events.push_back({start, MidiEvent::Type::NoteOn, 0, s.note, s.accent ? kAccentVelocity : kNormalVelocity});

@@ -12,13 +12,11 @@
 namespace zorvane::render {
 
 bool writeWavFile(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate,
-                  SampleFormat format, std::string& error)
-{
+                  SampleFormat format, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
+    if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
@@ -53,12 +51,9 @@ bool writeWavFile(const std::string& path, const std::vector<float>& interleaved
     const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
     const std::string writeError = written == frames ? std::string() : std::string(sf_strerror(file));
     sf_write_sync(file);
-    if (sf_close(file) != 0 && writeError.empty())
-        return fail("closing the file failed.");
-    if (!writeError.empty())
-        return fail(writeError + ".");
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-        return fail(std::string(std::strerror(errno)) + ".");
+    if (sf_close(file) != 0 && writeError.empty()) return fail("closing the file failed.");
+    if (!writeError.empty()) return fail(writeError + ".");
+    if (std::rename(temp.c_str(), path.c_str()) != 0) return fail(std::string(std::strerror(errno)) + ".");
     return true;
 }
 
