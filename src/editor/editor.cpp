@@ -47,14 +47,11 @@ tresult PLUGIN_API Editor::isPlatformTypeSupported(FIDString type) {
 }
 
 tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
-    if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue)
-        return kResultFalse;
-    if (isOpen_)
-        closeWindow();
+    if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
+    if (isOpen_) closeWindow();
     if (const WindowFactory factory = gWindowFactory.load()) {
         window_ = factory(*this, parent, type);
-        if (!window_)
-            return kResultFalse;
+        if (!window_) return kResultFalse;
     }
     isOpen_ = true;
     // Every value counts as changed at the first tick, so the first frame is complete.
@@ -68,8 +65,7 @@ tresult PLUGIN_API Editor::removed() {
 }
 
 void Editor::closeWindow() {
-    if (!isOpen_)
-        return;
+    if (!isOpen_) return;
     // The host must see the knob's edit end before the window (and its capture) goes.
     mouse_.endDragForClose();
     window_.reset();
@@ -77,8 +73,7 @@ void Editor::closeWindow() {
 }
 
 tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
-    if (newSize == nullptr)
-        return kInvalidArgument;
+    if (newSize == nullptr) return kInvalidArgument;
     setRect(*newSize);
     if (window_) {
         window_->resize(newSize->getWidth(), newSize->getHeight());
@@ -88,8 +83,7 @@ tresult PLUGIN_API Editor::onSize(ViewRect* newSize) {
 }
 
 tresult PLUGIN_API Editor::setContentScaleFactor(ScaleFactor factor) {
-    if (!std::isfinite(factor) || factor <= 0.0f)
-        return kInvalidArgument;
+    if (!std::isfinite(factor) || factor <= 0.0f) return kInvalidArgument;
     scaleFactor_ = std::clamp(static_cast<double>(factor), kMinScaleFactor, kMaxScaleFactor);
     ViewRect wanted = designRect(scaleFactor_);
     if (plugFrame != nullptr)
@@ -111,10 +105,8 @@ bool Editor::onTimer() {
     }
     std::string name = controller_->displayedPresetName();
     const bool nameChanged = name != lastPresetName_;
-    if (nameChanged)
-        lastPresetName_ = std::move(name);
-    if (!nameChanged && !valueChanged)
-        return false;
+    if (nameChanged) lastPresetName_ = std::move(name);
+    if (!nameChanged && !valueChanged) return false;
     windowLink_.invalidate();
     return true;
 }
@@ -140,33 +132,26 @@ PaintModel Editor::paintModel() const {
 void Editor::paintFrame(Canvas& canvas) const { paint(canvas, paintModel()); }
 
 tresult PLUGIN_API Editor::renderPng(const char* path, int32 page, double scale) {
-    if (path == nullptr || page < -1 || page >= kEditorPageCount || !snapshotScaleValid(scale))
-        return kInvalidArgument;
+    if (path == nullptr || page < -1 || page >= kEditorPageCount || !snapshotScaleValid(scale)) return kInvalidArgument;
     PaintModel model = paintModel();
-    if (page >= 0)
-        model.currentPage = page;
+    if (page >= 0) model.currentPage = page;
     return writeSnapshotPng(model, path, scale).empty() ? kResultOk : kResultFalse;
 }
 
 void Editor::WindowLink::invalidate() {
-    if (editor_.window_)
-        editor_.window_->invalidate();
+    if (editor_.window_) editor_.window_->invalidate();
 }
 void Editor::WindowLink::captureMouse() {
-    if (editor_.window_)
-        editor_.window_->captureMouse();
+    if (editor_.window_) editor_.window_->captureMouse();
 }
 void Editor::WindowLink::releaseMouse() {
-    if (editor_.window_)
-        editor_.window_->releaseMouse();
+    if (editor_.window_) editor_.window_->releaseMouse();
 }
 void Editor::WindowLink::trackMouseLeave() {
-    if (editor_.window_)
-        editor_.window_->trackMouseLeave();
+    if (editor_.window_) editor_.window_->trackMouseLeave();
 }
 void Editor::WindowLink::resize(int width, int height) {
-    if (editor_.window_)
-        editor_.window_->resize(width, height);
+    if (editor_.window_) editor_.window_->resize(width, height);
 }
 
 } // namespace zorvane

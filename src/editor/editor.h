@@ -79,8 +79,8 @@ public:
 
     OBJ_METHODS(Editor, EditorView)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IPlugViewContentScaleSupport)
-        DEF_INTERFACE(IZorvaneSnapshot)
+    DEF_INTERFACE(IPlugViewContentScaleSupport)
+    DEF_INTERFACE(IZorvaneSnapshot)
     END_DEFINE_INTERFACES(EditorView)
     REFCOUNT_METHODS(EditorView)
 

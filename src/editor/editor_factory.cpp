@@ -8,8 +8,7 @@
 namespace zorvane {
 
 Steinberg::IPlugView* createEditorView(Controller* controller) {
-    if (controller == nullptr)
-        return nullptr;
+    if (controller == nullptr) return nullptr;
     // Nothing may be thrown across the host interface.
     try {
         return new Editor(controller);

@@ -28,9 +28,8 @@ constexpr const char* kThreeBeatsSuffix = "  (3 beats)";
 
 } // namespace
 
-MouseInteraction::MouseInteraction(Controller& controller, PlatformUi& ui, EditorWindow& window,
-                                   PresetBrowser& browser, const double& scaleFactor,
-                                   std::span<const ControlSpec> controls)
+MouseInteraction::MouseInteraction(Controller& controller, PlatformUi& ui, EditorWindow& window, PresetBrowser& browser,
+                                   const double& scaleFactor, std::span<const ControlSpec> controls)
     : controller_(controller), ui_(ui), window_(window), browser_(browser), scaleFactor_(scaleFactor),
       controls_(controls) {}
 
@@ -48,19 +47,16 @@ std::int32_t MouseInteraction::hitTestControl(int cx, int cy) const {
     const auto py = static_cast<float>(cy / scaleFactor_);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const ControlSpec& c = controls_[i];
-        if (isLive(c, currentPage_) && controlHitBox(c).contains(px, py))
-            return static_cast<std::int32_t>(i);
+        if (isLive(c, currentPage_) && controlHitBox(c).contains(px, py)) return static_cast<std::int32_t>(i);
     }
     return -1;
 }
 
 TopZone MouseInteraction::hitTestTopBar(float px, float py) {
     for (const TopButtonSpec& b : kTopButtons) {
-        if (b.box.contains(px, py))
-            return b.zone;
+        if (b.box.contains(px, py)) return b.zone;
     }
-    if (kPresetFieldRect.contains(px, py))
-        return TopZone::PresetName;
+    if (kPresetFieldRect.contains(px, py)) return TopZone::PresetName;
     return TopZone::None;
 }
 
@@ -72,8 +68,7 @@ void MouseInteraction::setParamFromEditor(ParamId id, double value) {
         endEdit(ParamId::AmpEnvelopeMode);
     }
     double x = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-    if (const std::int32_t steps = specOf(id).stepCount; steps > 0)
-        x = std::round(steps * x) / steps;
+    if (const std::int32_t steps = specOf(id).stepCount; steps > 0) x = std::round(steps * x) / steps;
     controller_.setParamNormalized(tag(id), x);
     performEdit(id, x);
     window_.invalidate();
@@ -114,23 +109,21 @@ void MouseInteraction::showListMenu(std::int32_t row) {
         const std::int32_t current = currentDelaySyncChoice();
         for (std::int32_t k = 0; k < kDelaySyncChoiceCount; ++k) {
             std::string text = delaySyncChoiceLabel(k);
-            if (k == kThreeBeatsChoice)
-                text += kThreeBeatsSuffix;
+            if (k == kThreeBeatsChoice) text += kThreeBeatsSuffix;
             items.push_back(MenuItem::command(kListItemBase + k, std::move(text), k == current));
         }
     } else {
         const std::int32_t steps = specOf(id).stepCount;
         const auto current = static_cast<std::int32_t>(normalizedToPlain(id, normalized(id)));
         for (std::int32_t i = 0; i <= steps; ++i)
-            items.push_back(MenuItem::command(kListItemBase + i, formatParamValue(id, plainToNormalized(id, i)),
-                                              i == current));
+            items.push_back(
+                MenuItem::command(kListItemBase + i, formatParamValue(id, plainToNormalized(id, i)), i == current));
     }
 
     const ClientPoint anchor{static_cast<int>(c.x * scaleFactor_), static_cast<int>((c.y + c.height) * scaleFactor_)};
     const int chosen = ui_.popupMenu(items, anchor);
     const int entry = chosen - kListItemBase;
-    if (entry < 0 || entry >= static_cast<int>(items.size()))
-        return;
+    if (entry < 0 || entry >= static_cast<int>(items.size())) return;
     if (id == ParamId::DelaySync)
         setDelaySyncChoice(entry);
     else
@@ -145,8 +138,7 @@ void MouseInteraction::finishDrag() {
 }
 
 void MouseInteraction::endDragForClose() {
-    if (dragIndex_ < 0)
-        return;
+    if (dragIndex_ < 0) return;
     endEdit(rowParam(dragIndex_));
     dragIndex_ = -1;
 }
@@ -154,8 +146,7 @@ void MouseInteraction::endDragForClose() {
 void MouseInteraction::startDrag(std::int32_t row, int y) {
     // A press can only start a drag from idle; should a window ever deliver two
     // presses without a release, the first edit is still closed.
-    if (dragIndex_ >= 0)
-        finishDrag();
+    if (dragIndex_ >= 0) finishDrag();
     const ParamId id = rowParam(row);
     dragIndex_ = row;
     dragStartY_ = y;
@@ -172,8 +163,7 @@ void MouseInteraction::mouseMove(int x, int y, bool shiftDown) {
         return;
     }
     const std::int32_t row = hitTestControl(x, y);
-    const TopZone zone =
-        hitTestTopBar(static_cast<float>(x / scaleFactor_), static_cast<float>(y / scaleFactor_));
+    const TopZone zone = hitTestTopBar(static_cast<float>(x / scaleFactor_), static_cast<float>(y / scaleFactor_));
     if (row != hoverIndex_ || zone != hoverZone_) {
         hoverIndex_ = row;
         hoverZone_ = zone;
@@ -187,15 +177,9 @@ void MouseInteraction::leftButtonDown(int x, int y) {
     const auto py = static_cast<float>(y / scaleFactor_);
 
     switch (hitTestTopBar(px, py)) {
-    case TopZone::SaveAs:
-        browser_.runPresetFileDialog(true);
-        return;
-    case TopZone::Load:
-        browser_.runPresetFileDialog(false);
-        return;
-    case TopZone::Folder:
-        browser_.openPresetFolder();
-        return;
+    case TopZone::SaveAs: browser_.runPresetFileDialog(true); return;
+    case TopZone::Load: browser_.runPresetFileDialog(false); return;
+    case TopZone::Folder: browser_.openPresetFolder(); return;
     case TopZone::PresetName:
         if (px >= kPresetArrowsLeft)
             browser_.stepPreset(px < kNextPresetLeft ? -1 : +1);
@@ -203,15 +187,12 @@ void MouseInteraction::leftButtonDown(int x, int y) {
             browser_.showPresetMenu();
         window_.invalidate();
         return;
-    case TopZone::None:
-        break;
+    case TopZone::None: break;
     }
 
     for (std::int32_t k = 0; k < kEditorPageCount; ++k) {
-        if (!tabRect(k).contains(px, py))
-            continue;
-        if (dragIndex_ >= 0)
-            finishDrag();
+        if (!tabRect(k).contains(px, py)) continue;
+        if (dragIndex_ >= 0) finishDrag();
         currentPage_ = k;
         hoverIndex_ = -1;
         window_.invalidate();
@@ -219,8 +200,7 @@ void MouseInteraction::leftButtonDown(int x, int y) {
     }
 
     const std::int32_t row = hitTestControl(x, y);
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const ControlSpec& c = controls_[static_cast<std::size_t>(row)];
     const ParamId id = controlParam(c);
     if (id == ParamId::MonoCheck)
@@ -232,23 +212,19 @@ void MouseInteraction::leftButtonDown(int x, int y) {
 }
 
 void MouseInteraction::leftButtonUp() {
-    if (dragIndex_ >= 0)
-        finishDrag();
+    if (dragIndex_ >= 0) finishDrag();
 }
 
 void MouseInteraction::captureLost() {
-    if (dragIndex_ < 0)
-        return;
+    if (dragIndex_ < 0) return;
     endEdit(rowParam(dragIndex_));
     dragIndex_ = -1;
 }
 
 void MouseInteraction::leftButtonDoubleClick(int x, int y) {
     const std::int32_t row = hitTestControl(x, y);
-    if (row < 0)
-        return;
-    if (dragIndex_ >= 0)
-        finishDrag();
+    if (row < 0) return;
+    if (dragIndex_ >= 0) finishDrag();
     const ParamId id = rowParam(row);
     if (id == ParamId::DelaySync)
         setDelaySyncChoice(kDefaultDelaySyncChoice);
@@ -258,8 +234,7 @@ void MouseInteraction::leftButtonDoubleClick(int x, int y) {
 
 void MouseInteraction::wheel(int x, int y, int delta, bool shiftDown) {
     const std::int32_t row = hitTestControl(x, y);
-    if (row < 0)
-        return;
+    if (row < 0) return;
     const ParamId id = rowParam(row);
     if (id == ParamId::DelaySync) {
         setDelaySyncChoice(currentDelaySyncChoice() + delta / kWheelNotch);
@@ -271,8 +246,7 @@ void MouseInteraction::wheel(int x, int y, int delta, bool shiftDown) {
 }
 
 void MouseInteraction::mouseLeave() {
-    if (dragIndex_ >= 0)
-        return;
+    if (dragIndex_ >= 0) return;
     hoverIndex_ = -1;
     hoverZone_ = TopZone::None;
     window_.invalidate();

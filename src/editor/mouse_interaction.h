@@ -19,7 +19,7 @@ class PresetBrowser;
 class MouseInteraction {
 public:
     // Drag laws: normalised change per logical pixel.
-    static constexpr double kDragPerPixel = 0.004;     // 250 px cover the range
+    static constexpr double kDragPerPixel = 0.004;      // 250 px cover the range
     static constexpr double kFineDragPerPixel = 0.0005; // 2000 px with Shift
     // Wheel: one notch (120) moves a knob by this much; lists move by one entry.
     static constexpr double kWheelStep = 0.015;

@@ -7,8 +7,7 @@ std::string escapeMenuMnemonics(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         out.push_back(c);
-        if (c == '&')
-            out.push_back('&');
+        if (c == '&') out.push_back('&');
     }
     return out;
 }

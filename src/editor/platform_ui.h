@@ -59,9 +59,9 @@ struct FileDialogRequest {
     std::string title;
     std::string proposedName; // file name only, empty for a load
     std::filesystem::path folder;
-    std::string filterName;        // e.g. "Zorvane presets (*.zorvpreset)"
-    std::string filterPattern;     // e.g. "*.zorvpreset"
-    std::string defaultExtension;  // without the dot
+    std::string filterName;       // e.g. "Zorvane presets (*.zorvpreset)"
+    std::string filterPattern;    // e.g. "*.zorvpreset"
+    std::string defaultExtension; // without the dot
 };
 
 struct FileDialogResult {

@@ -30,20 +30,17 @@ constexpr int kLauncherVerdictMs = 3000;
 
 std::optional<std::string> findExecutable(const char* name) {
     const char* path = std::getenv("PATH");
-    if (path == nullptr || *path == '\0')
-        return std::nullopt;
+    if (path == nullptr || *path == '\0') return std::nullopt;
     std::string_view rest(path);
     while (true) {
         const auto colon = rest.find(':');
         std::string dir(rest.substr(0, colon));
-        if (dir.empty())
-            dir = ".";
+        if (dir.empty()) dir = ".";
         std::string candidate = dir + "/" + name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
-        if (colon == std::string_view::npos)
-            return std::nullopt;
+        if (colon == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(colon + 1);
     }
 }
@@ -79,8 +76,7 @@ public:
     ~Fd() { reset(); }
     int get() const { return fd_; }
     void reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
 
@@ -90,8 +86,7 @@ private:
 
 bool makePipe(Fd& readEnd, Fd& writeEnd) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     readEnd.reset(fds[0]);
     writeEnd.reset(fds[1]);
     return true;
@@ -100,8 +95,7 @@ bool makePipe(Fd& readEnd, Fd& writeEnd) {
 int waitForChild(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+        if (errno != EINTR) return -1;
     }
     return status;
 }
@@ -119,15 +113,12 @@ ChildOutcome runCapturingOutput(const std::vector<std::string>& args) {
     ChildOutcome outcome;
     ArgVector argv(args);
     Fd outRead, outWrite, execRead, execWrite;
-    if (!makePipe(outRead, outWrite) || !makePipe(execRead, execWrite))
-        return outcome;
+    if (!makePipe(outRead, outWrite) || !makePipe(execRead, execWrite)) return outcome;
     Fd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (devNull.get() < 0)
-        return outcome;
+    if (devNull.get() < 0) return outcome;
 
     const pid_t pid = ::fork();
-    if (pid < 0)
-        return outcome;
+    if (pid < 0) return outcome;
     if (pid == 0) {
         ::dup2(devNull.get(), STDIN_FILENO);
         ::dup2(outWrite.get(), STDOUT_FILENO);
@@ -143,12 +134,9 @@ ChildOutcome runCapturingOutput(const std::vector<std::string>& args) {
     char buffer[4096];
     while (true) {
         const ssize_t n = ::read(outRead.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (outcome.output.size() < kMaxCapturedOutput)
-            outcome.output.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (outcome.output.size() < kMaxCapturedOutput) outcome.output.append(buffer, static_cast<std::size_t>(n));
     }
     int execError = 0;
     ssize_t got;
@@ -171,23 +159,18 @@ ChildOutcome runCapturingOutput(const std::vector<std::string>& args) {
 bool launchDetached(const std::vector<std::string>& args) {
     ArgVector argv(args);
     Fd statusRead, statusWrite;
-    if (!makePipe(statusRead, statusWrite))
-        return false;
+    if (!makePipe(statusRead, statusWrite)) return false;
     Fd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (devNull.get() < 0)
-        return false;
+    if (devNull.get() < 0) return false;
 
     const pid_t first = ::fork();
-    if (first < 0)
-        return false;
+    if (first < 0) return false;
     if (first == 0) {
         const pid_t watcher = ::fork();
-        if (watcher != 0)
-            ::_exit(watcher < 0 ? 1 : 0);
+        if (watcher != 0) ::_exit(watcher < 0 ? 1 : 0);
         ::setsid();
         const pid_t program = ::fork();
-        if (program < 0)
-            ::_exit(1);
+        if (program < 0) ::_exit(1);
         if (program == 0) {
             ::dup2(devNull.get(), STDIN_FILENO);
             ::dup2(devNull.get(), STDOUT_FILENO);
@@ -204,16 +187,14 @@ bool launchDetached(const std::vector<std::string>& args) {
     }
     statusWrite.reset();
     const int firstStatus = waitForChild(first);
-    if (firstStatus < 0 || !WIFEXITED(firstStatus) || WEXITSTATUS(firstStatus) != 0)
-        return false;
+    if (firstStatus < 0 || !WIFEXITED(firstStatus) || WEXITSTATUS(firstStatus) != 0) return false;
 
     pollfd pfd{statusRead.get(), POLLIN, 0};
     int ready;
     do {
         ready = ::poll(&pfd, 1, kLauncherVerdictMs);
     } while (ready < 0 && errno == EINTR);
-    if (ready == 0)
-        return true; // still running: it found something to open the folder with
+    if (ready == 0) return true; // still running: it found something to open the folder with
     unsigned char verdict = 1;
     ssize_t got;
     do {
@@ -223,8 +204,7 @@ bool launchDetached(const std::vector<std::string>& args) {
 }
 
 std::filesystem::path withDefaultExtension(std::filesystem::path path, const std::string& extension) {
-    if (!extension.empty() && !path.filename().empty() && !path.filename().has_extension())
-        path += "." + extension;
+    if (!extension.empty() && !path.filename().empty() && !path.filename().has_extension()) path += "." + extension;
     return path;
 }
 
@@ -235,11 +215,10 @@ public:
     int popupMenu(const std::vector<MenuItem>&, ClientPoint) override { return 0; }
 
     void messageBox(std::string_view title, std::string_view text) override {
-        if (!haveDisplay())
-            return;
+        if (!haveDisplay()) return;
         if (auto zenity = findExecutable("zenity")) {
-            runCapturingOutput({*zenity, "--warning", "--no-markup", "--title=" + std::string(title),
-                                "--text=" + std::string(text)});
+            runCapturingOutput(
+                {*zenity, "--warning", "--no-markup", "--title=" + std::string(title), "--text=" + std::string(text)});
         } else if (auto kdialog = findExecutable("kdialog")) {
             runCapturingOutput({*kdialog, "--title", std::string(title), "--sorry", std::string(text)});
         }
@@ -248,15 +227,13 @@ public:
     FileDialogResult fileDialog(const FileDialogRequest& request) override {
         const auto zenity = findExecutable("zenity");
         const auto kdialog = zenity ? std::nullopt : findExecutable("kdialog");
-        if (!zenity && !kdialog)
-            return FileDialogResult::failed(kNoDialogToolMessage);
-        if (!haveDisplay())
-            return FileDialogResult::failed(kNoDisplayMessage);
+        if (!zenity && !kdialog) return FileDialogResult::failed(kNoDialogToolMessage);
+        if (!haveDisplay()) return FileDialogResult::failed(kNoDisplayMessage);
 
         const bool save = request.mode == FileDialogMode::Save;
         // A trailing separator makes both tools open the folder rather than select it.
-        const std::string start = save ? (request.folder / request.proposedName).string()
-                                       : (request.folder / "").string();
+        const std::string start =
+            save ? (request.folder / request.proposedName).string() : (request.folder / "").string();
         std::vector<std::string> args;
         if (zenity) {
             args = {*zenity, "--file-selection", "--title=" + request.title, "--filename=" + start};
@@ -268,32 +245,24 @@ public:
                 args.push_back("--file-filter=" + request.filterName + " | " + request.filterPattern);
         } else {
             args = {*kdialog, "--title", request.title, save ? "--getsavefilename" : "--getopenfilename", start};
-            if (!request.filterPattern.empty())
-                args.push_back(request.filterPattern + "|" + request.filterName);
+            if (!request.filterPattern.empty()) args.push_back(request.filterPattern + "|" + request.filterName);
         }
 
         const ChildOutcome outcome = runCapturingOutput(args);
-        if (!outcome.started || !outcome.exited)
-            return FileDialogResult::failed();
-        if (outcome.exitCode == 1)
-            return FileDialogResult::cancelled();
-        if (outcome.exitCode != 0)
-            return FileDialogResult::failed();
+        if (!outcome.started || !outcome.exited) return FileDialogResult::failed();
+        if (outcome.exitCode == 1) return FileDialogResult::cancelled();
+        if (outcome.exitCode != 0) return FileDialogResult::failed();
         std::string chosen = outcome.output;
-        if (!chosen.empty() && chosen.back() == '\n')
-            chosen.pop_back();
-        if (chosen.empty())
-            return FileDialogResult::cancelled();
+        if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
+        if (chosen.empty()) return FileDialogResult::cancelled();
         std::filesystem::path path(chosen);
-        if (save)
-            path = withDefaultExtension(std::move(path), request.defaultExtension);
+        if (save) path = withDefaultExtension(std::move(path), request.defaultExtension);
         return FileDialogResult::chosen(std::move(path));
     }
 
     bool openFolder(const std::filesystem::path& folder) override {
         const auto opener = findExecutable("xdg-open");
-        if (!opener)
-            return false;
+        if (!opener) return false;
         return launchDetached({*opener, folder.string()});
     }
 };

@@ -20,20 +20,17 @@ void PresetBrowser::showPresetMessage(std::string_view text) { ui_.messageBox(kM
 
 bool PresetBrowser::presetFolder(std::filesystem::path& folder) {
     std::string message;
-    if (userPresetFolder(folder, message))
-        return true;
+    if (userPresetFolder(folder, message)) return true;
     showPresetMessage(message);
     return false;
 }
 
 std::vector<UserPresetEntry> PresetBrowser::collectUserPresets() {
     std::filesystem::path folder;
-    if (!presetFolder(folder))
-        return {};
+    if (!presetFolder(folder)) return {};
     std::string message;
     auto entries = listUserPresets(folder, message);
-    if (!message.empty())
-        showPresetMessage(message);
+    if (!message.empty()) showPresetMessage(message);
     return entries;
 }
 
@@ -54,8 +51,7 @@ void PresetBrowser::showPresetMenu() {
         const bool current = !reference.name.empty() && entries[j].name == reference.name;
         user.push_back(MenuItem::command(kUserCommandBase + static_cast<int>(j), entries[j].name, current));
     }
-    if (user.empty())
-        user.push_back(MenuItem::disabled(kNoUserPresetsItem));
+    if (user.empty()) user.push_back(MenuItem::disabled(kNoUserPresetsItem));
 
     const std::vector<MenuItem> menu{
         MenuItem::popup("FACTORY PRESETS", std::move(factory)),
@@ -119,14 +115,14 @@ void PresetBrowser::stepPreset(int direction) {
 
 void PresetBrowser::runPresetFileDialog(bool save) {
     std::filesystem::path folder;
-    if (!presetFolder(folder))
-        return;
+    if (!presetFolder(folder)) return;
 
     FileDialogRequest request;
     request.mode = save ? FileDialogMode::Save : FileDialogMode::Load;
     request.title = save ? kSaveTitle : kLoadTitle;
     if (save)
-        request.proposedName = proposedPresetFileName(controller_.referencePreset(), controller_.captureCurrentValues());
+        request.proposedName =
+            proposedPresetFileName(controller_.referencePreset(), controller_.captureCurrentValues());
     request.folder = folder;
     request.filterName = kFilterName;
     request.filterPattern = kFilterPattern;
@@ -137,8 +133,7 @@ void PresetBrowser::runPresetFileDialog(bool save) {
         showPresetMessage(result.message.empty() ? std::string(kDialogFailedMessage) : result.message);
         return;
     }
-    if (result.status != FileDialogResult::Status::Chosen || result.path.empty())
-        return;
+    if (result.status != FileDialogResult::Status::Chosen || result.path.empty()) return;
     if (!hasPresetExtension(result.path)) {
         showPresetMessage(kWrongExtensionMessage);
         return;
@@ -171,17 +166,14 @@ void PresetBrowser::loadPresetFile(const std::filesystem::path& path) {
     }
     // The file name is the preset's name: a file renamed in the folder shows its new name.
     preset.name = presetNameFromPath(path);
-    if (!controller_.loadPresetData(preset))
-        showPresetMessage(kPresetRefusedMessage);
+    if (!controller_.loadPresetData(preset)) showPresetMessage(kPresetRefusedMessage);
     window_.invalidate();
 }
 
 void PresetBrowser::openPresetFolder() {
     std::filesystem::path folder;
-    if (!presetFolder(folder))
-        return;
-    if (!ui_.openFolder(folder))
-        showPresetMessage(kOpenFolderFailedMessage);
+    if (!presetFolder(folder)) return;
+    if (!ui_.openFolder(folder)) showPresetMessage(kOpenFolderFailedMessage);
 }
 
 } // namespace zorvane

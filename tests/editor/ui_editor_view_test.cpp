@@ -28,8 +28,7 @@ public:
 
     tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* newSize) override {
         requests.push_back(*newSize);
-        if (answerWithOnSize)
-            view->onSize(newSize);
+        if (answerWithOnSize) view->onSize(newSize);
         return kResultOk;
     }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
@@ -77,8 +76,11 @@ TEST_F(ViewTest, ScaleFactorAsksTheFrameForTheScaledDesign) {
         int width;
         int height;
     } cases[] = {
-        {1.25f, 1.25, 1300, 975}, {0.25f, 0.5, 520, 390}, {4.0f, 3.0, 3120, 2340},
-        {1.0f, 1.0, 1040, 780},   {1.5f, 1.5, 1560, 1170},
+        {1.25f, 1.25, 1300, 975},
+        {0.25f, 0.5, 520, 390},
+        {4.0f, 3.0, 3120, 2340},
+        {1.0f, 1.0, 1040, 780},
+        {1.5f, 1.5, 1560, 1170},
         // Truncated toward zero: 1.1f is slightly above 1.1.
         {1.1f, static_cast<double>(1.1f), 1144, 858},
     };
@@ -142,8 +144,12 @@ TEST_F(ViewTest, PlatformTypeMustMatchExactly) {
         const char* type;
         tresult expected;
     } cases[] = {
-        {"X11EmbedWindowID", kResultTrue}, {"x11embedwindowid", kResultFalse}, {"X11EmbedWindowID ", kResultFalse},
-        {"HWND", kResultFalse},            {"NSView", kResultFalse},           {"", kResultFalse},
+        {"X11EmbedWindowID", kResultTrue},
+        {"x11embedwindowid", kResultFalse},
+        {"X11EmbedWindowID ", kResultFalse},
+        {"HWND", kResultFalse},
+        {"NSView", kResultFalse},
+        {"", kResultFalse},
         {nullptr, kResultFalse},
     };
     for (const auto& c : cases)
@@ -252,10 +258,8 @@ TEST_F(ViewTest, AnswersItsInterfaces) {
         const TUID& iid;
         bool expected;
     } cases[] = {
-        {IPlugView::iid, true},
-        {IPlugViewContentScaleSupport::iid, true},
-        {IZorvaneSnapshot::iid, true},
-        {FUnknown::iid, true},
+        {IPlugView::iid, true},        {IPlugViewContentScaleSupport::iid, true},
+        {IZorvaneSnapshot::iid, true}, {FUnknown::iid, true},
         {IPlugFrame::iid, false},
     };
     for (const auto& c : cases) {
@@ -263,8 +267,7 @@ TEST_F(ViewTest, AnswersItsInterfaces) {
         const tresult r = editor->queryInterface(c.iid, &obj);
         EXPECT_EQ(r == kResultOk, c.expected);
         EXPECT_EQ(obj != nullptr, c.expected);
-        if (obj)
-            static_cast<FUnknown*>(obj)->release();
+        if (obj) static_cast<FUnknown*>(obj)->release();
     }
     // The scale interface reaches this very view.
     IPlugViewContentScaleSupport* scale = nullptr;

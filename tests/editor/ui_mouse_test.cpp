@@ -40,12 +40,11 @@ TEST_F(MouseTest, DragLawFollowsDistanceShiftAndScale) {
         bool shift;
         double expected;
     } cases[] = {
-        {1.0f, 125, false, 0.7},     // 250 logical px cover the range
-        {1.0f, 125, true, 0.2625},   // 2000 with Shift
-        {2.0f, 250, false, 0.7},     // positions are divided by the scale factor
-        {2.0f, 125, false, 0.45},
-        {1.0f, 300, false, 1.0},     // clamped at the top
-        {1.0f, -100, false, 0.0},    // and at the bottom
+        {1.0f, 125, false, 0.7},                            // 250 logical px cover the range
+        {1.0f, 125, true, 0.2625},                          // 2000 with Shift
+        {2.0f, 250, false, 0.7},                            // positions are divided by the scale factor
+        {2.0f, 125, false, 0.45},  {1.0f, 300, false, 1.0}, // clamped at the top
+        {1.0f, -100, false, 0.0},                           // and at the bottom
         {1.0f, -20, false, 0.12},
     };
     for (const auto& c : cases) {
@@ -53,7 +52,8 @@ TEST_F(MouseTest, DragLawFollowsDistanceShiftAndScale) {
         setValue(ParamId::Cutoff, 0.2);
         log.clear();
         dragKnob(ParamId::Cutoff, c.up, c.shift);
-        EXPECT_THAT(log, ElementsAre(begin(ParamId::Cutoff), perform(ParamId::Cutoff, c.expected), end(ParamId::Cutoff)))
+        EXPECT_THAT(log,
+                    ElementsAre(begin(ParamId::Cutoff), perform(ParamId::Cutoff, c.expected), end(ParamId::Cutoff)))
             << "scale " << c.scale << " up " << c.up << " shift " << c.shift;
         EXPECT_NEAR(value(ParamId::Cutoff), c.expected, 1e-12);
     }
@@ -71,9 +71,9 @@ TEST_F(MouseTest, DragIsAlwaysMeasuredFromItsStartPoint) {
     editor->onMouseMove(c.x, c.y - 50, false);  // and back: follows at once
     editor->onLeftButtonUp();
     EXPECT_FALSE(window.captured);
-    EXPECT_THAT(log, ElementsAre(begin(ParamId::Cutoff), perform(ParamId::Cutoff, 0.7),
-                                 perform(ParamId::Cutoff, 0.2625), perform(ParamId::Cutoff, 1.0),
-                                 perform(ParamId::Cutoff, 0.4), end(ParamId::Cutoff)));
+    EXPECT_THAT(log,
+                ElementsAre(begin(ParamId::Cutoff), perform(ParamId::Cutoff, 0.7), perform(ParamId::Cutoff, 0.2625),
+                            perform(ParamId::Cutoff, 1.0), perform(ParamId::Cutoff, 0.4), end(ParamId::Cutoff)));
 }
 
 TEST_F(MouseTest, SteppedKnobLandsOnlyOnItsSteps) {
@@ -101,15 +101,12 @@ TEST_F(MouseTest, WheelMovesKnobsByPercentAndListsByOneEntry) {
         bool shift;
         double expected;
     } cases[] = {
-        {ParamId::Cutoff, 0.5, 120, false, 0.515},
-        {ParamId::Cutoff, 0.5, -120, false, 0.485},
-        {ParamId::Cutoff, 0.5, 60, false, 0.5075},  // high-resolution wheel
-        {ParamId::Cutoff, 0.5, 60, true, 0.5005},
-        {ParamId::Cutoff, 0.5, 120, true, 0.501},
-        {ParamId::Cutoff, 0.995, 120, false, 1.0},  // clamped
+        {ParamId::Cutoff, 0.5, 120, false, 0.515},     {ParamId::Cutoff, 0.5, -120, false, 0.485},
+        {ParamId::Cutoff, 0.5, 60, false, 0.5075}, // high-resolution wheel
+        {ParamId::Cutoff, 0.5, 60, true, 0.5005},      {ParamId::Cutoff, 0.5, 120, true, 0.501},
+        {ParamId::Cutoff, 0.995, 120, false, 1.0},     // clamped
         {ParamId::Waveform, 0.0, 120, false, 1.0 / 3}, // SAW UP -> SAW DOWN
-        {ParamId::Waveform, 0.0, -120, false, 0.0},
-        {ParamId::Octave, 0.5, 240, false, 5.0 / 6},
+        {ParamId::Waveform, 0.0, -120, false, 0.0},    {ParamId::Octave, 0.5, 240, false, 5.0 / 6},
     };
     for (const auto& c : cases) {
         setValue(c.id, c.start);
@@ -132,11 +129,11 @@ TEST_F(MouseTest, WheelOverSyncStepsThroughTheElevenChoices) {
         double expectSync;
         double expectLong;
     } cases[] = {
-        {syncOf(7), longOf(0), 120, syncOf(7), longOf(1)},   // "1/8 T" -> "1/2"
-        {syncOf(7), longOf(3), 120, syncOf(7), longOf(3)},   // "1/1" stays
-        {syncOf(3), longOf(0), 60, syncOf(3), longOf(0)},    // half a notch is no choice
-        {syncOf(2), longOf(0), -240, syncOf(0), longOf(0)},  // "1/8" -> "FREE"
-        {syncOf(5), longOf(2), -120, syncOf(5), longOf(1)},  // "3/4" -> "1/2"
+        {syncOf(7), longOf(0), 120, syncOf(7), longOf(1)},  // "1/8 T" -> "1/2"
+        {syncOf(7), longOf(3), 120, syncOf(7), longOf(3)},  // "1/1" stays
+        {syncOf(3), longOf(0), 60, syncOf(3), longOf(0)},   // half a notch is no choice
+        {syncOf(2), longOf(0), -240, syncOf(0), longOf(0)}, // "1/8" -> "FREE"
+        {syncOf(5), longOf(2), -120, syncOf(5), longOf(1)}, // "3/4" -> "1/2"
     };
     for (const auto& c : cases) {
         setValue(ParamId::DelaySync, c.sync);
@@ -359,8 +356,8 @@ TEST_F(MouseTest, RemovingTheViewEndsTheDragBeforeTheWindowGoes) {
     editor->onLeftButtonDown(c.x, c.y);
     editor->onMouseMove(c.x, c.y - 125, false);
     ASSERT_EQ(editor->removed(), Steinberg::kResultOk);
-    EXPECT_THAT(log, ElementsAre(begin(ParamId::Cutoff), perform(ParamId::Cutoff, 0.7), end(ParamId::Cutoff),
-                                 windowGone()));
+    EXPECT_THAT(log,
+                ElementsAre(begin(ParamId::Cutoff), perform(ParamId::Cutoff, 0.7), end(ParamId::Cutoff), windowGone()));
     // A late button-up from the old window sends nothing more.
     editor->onLeftButtonUp();
     EXPECT_EQ(log.size(), 4u);
@@ -434,11 +431,11 @@ TEST(TopBarHitTest, ZonesFollowTheirRectangles) {
         float x, y;
         TopZone expected;
     } cases[] = {
-        {620, 74, TopZone::SaveAs},    {724, 95, TopZone::SaveAs},   {725, 80, TopZone::None},
-        {734, 80, TopZone::Load},      {798, 80, TopZone::Load},     {809, 80, TopZone::Folder},
-        {879, 95, TopZone::Folder},    {880, 80, TopZone::None},     {700, 96, TopZone::None},
+        {620, 74, TopZone::SaveAs},     {724, 95, TopZone::SaveAs},     {725, 80, TopZone::None},
+        {734, 80, TopZone::Load},       {798, 80, TopZone::Load},       {809, 80, TopZone::Folder},
+        {879, 95, TopZone::Folder},     {880, 80, TopZone::None},       {700, 96, TopZone::None},
         {478, 26, TopZone::PresetName}, {879, 69, TopZone::PresetName}, {477, 40, TopZone::None},
-        {600, 70, TopZone::None},      {600, 73, TopZone::None},     {620, 73, TopZone::None},
+        {600, 70, TopZone::None},       {600, 73, TopZone::None},       {620, 73, TopZone::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MouseInteraction::hitTestTopBar(c.x, c.y), c.expected) << c.x << "," << c.y;

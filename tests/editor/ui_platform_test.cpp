@@ -14,9 +14,9 @@
 namespace zorvane {
 namespace {
 
+using test::FakeTool;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::FakeTool;
 
 TEST(MenuMnemonics, AmpersandsAreDoubledAndNothingElseChanges) {
     const struct {
@@ -84,9 +84,9 @@ TEST_F(LinuxPlatformUiTest, ZenityLoadDialogStartsInsideTheFolder) {
     const auto result = ui->fileDialog(loadRequest());
     EXPECT_EQ(result.status, FileDialogResult::Status::Chosen);
     EXPECT_EQ(result.path, std::filesystem::path("/elsewhere/x.zorvpreset"));
-    EXPECT_THAT(zenity.arguments(), ElementsAre("--file-selection", "--title=Load Zorvane preset",
-                                                "--filename=/home/u/presets/",
-                                                "--file-filter=Zorvane presets (*.zorvpreset) | *.zorvpreset"));
+    EXPECT_THAT(zenity.arguments(),
+                ElementsAre("--file-selection", "--title=Load Zorvane preset", "--filename=/home/u/presets/",
+                            "--file-filter=Zorvane presets (*.zorvpreset) | *.zorvpreset"));
 }
 
 TEST_F(LinuxPlatformUiTest, ShellCharactersInANameReachTheToolLiterally) {

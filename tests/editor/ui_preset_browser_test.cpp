@@ -46,7 +46,8 @@ protected:
         return path;
     }
     bool anyValueEdit() const {
-        return std::any_of(log.begin(), log.end(), [](const EditEvent& e) { return e.kind == EditEvent::Kind::Perform; });
+        return std::any_of(log.begin(), log.end(),
+                           [](const EditEvent& e) { return e.kind == EditEvent::Kind::Perform; });
     }
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> texts;

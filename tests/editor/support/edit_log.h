@@ -20,19 +20,15 @@ struct EditEvent {
     double value = 0.0;
 
     friend bool operator==(const EditEvent& a, const EditEvent& b) {
-        if (a.kind != b.kind || a.id != b.id)
-            return false;
+        if (a.kind != b.kind || a.id != b.id) return false;
         return a.kind != Kind::Perform || std::fabs(a.value - b.value) <= 1e-12;
     }
     friend void PrintTo(const EditEvent& e, std::ostream* os) {
         static const char* names[] = {"begin", "perform", "end", "groupStart", "groupEnd", "dirty", "windowGone"};
         *os << names[static_cast<int>(e.kind)];
-        if (e.kind == Kind::Begin || e.kind == Kind::Perform || e.kind == Kind::End)
-            *os << "(" << e.id;
-        if (e.kind == Kind::Perform)
-            *os << ", " << e.value;
-        if (e.kind == Kind::Begin || e.kind == Kind::Perform || e.kind == Kind::End)
-            *os << ")";
+        if (e.kind == Kind::Begin || e.kind == Kind::Perform || e.kind == Kind::End) *os << "(" << e.id;
+        if (e.kind == Kind::Perform) *os << ", " << e.value;
+        if (e.kind == Kind::Begin || e.kind == Kind::Perform || e.kind == Kind::End) *os << ")";
     }
 };
 
@@ -80,7 +76,8 @@ public:
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override {
         using namespace Steinberg;
-        if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+        if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler::iid) ||
+            FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
             addRef();
             *obj = static_cast<Vst::IComponentHandler*>(this);
             return kResultOk;

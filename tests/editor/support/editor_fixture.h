@@ -43,25 +43,20 @@ protected:
         window.log = &log;
     }
     ~EditorFixture() override {
-        if (editor)
-            editor->release();
+        if (editor) editor->release();
         controller->setComponentHandler(nullptr);
         controller->terminate();
         controller->release();
     }
 
-    void attach() {
-        ASSERT_EQ(editor->attached(&parentWindow, "X11EmbedWindowID"), Steinberg::kResultOk);
-    }
+    void attach() { ASSERT_EQ(editor->attached(&parentWindow, "X11EmbedWindowID"), Steinberg::kResultOk); }
 
     // Sets a value the way the host would (no edit reaches the handler).
     void setValue(ParamId id, double v) { controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(id), v); }
     double value(ParamId id) const { return controller->getParamNormalized(static_cast<Steinberg::Vst::ParamID>(id)); }
     double plain(ParamId id) const { return normalizedToPlain(id, value(id)); }
 
-    static const ControlSpec& row(ParamId id) {
-        return kControlSpecs[static_cast<std::size_t>(controlIndexOf(id))];
-    }
+    static const ControlSpec& row(ParamId id) { return kControlSpecs[static_cast<std::size_t>(controlIndexOf(id))]; }
     // The device point at the centre of a control (knob centre or button middle).
     Point2 centre(ParamId id) const {
         const ControlSpec& c = row(id);

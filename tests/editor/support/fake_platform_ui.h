@@ -36,10 +36,8 @@ public:
 
     int popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor) override {
         menus.push_back({items, anchor});
-        if (menuChooser)
-            return menuChooser(items);
-        if (menuAnswers.empty())
-            return 0;
+        if (menuChooser) return menuChooser(items);
+        if (menuAnswers.empty()) return 0;
         const int id = menuAnswers.front();
         menuAnswers.pop_front();
         return id;
@@ -49,8 +47,7 @@ public:
     }
     FileDialogResult fileDialog(const FileDialogRequest& request) override {
         dialogs.push_back(request);
-        if (dialogAnswers.empty())
-            return FileDialogResult::cancelled();
+        if (dialogAnswers.empty()) return FileDialogResult::cancelled();
         auto r = dialogAnswers.front();
         dialogAnswers.pop_front();
         return r;
@@ -74,8 +71,7 @@ inline const MenuItem* findMenuItem(const std::vector<MenuItem>& items, std::vec
                 break;
             }
         }
-        if (!found)
-            return nullptr;
+        if (!found) return nullptr;
         level = &found->submenu;
     }
     return found;

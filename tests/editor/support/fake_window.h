@@ -29,8 +29,7 @@ class FakeWindow : public EditorWindow {
 public:
     explicit FakeWindow(WindowRecord& record) : record_(record) { ++record_.created; }
     ~FakeWindow() override {
-        if (record_.log)
-            record_.log->push_back(windowGone());
+        if (record_.log) record_.log->push_back(windowGone());
     }
     void invalidate() override { ++record_.invalidations; }
     void captureMouse() override {
@@ -41,8 +40,7 @@ public:
         ++record_.releases;
         const bool had = record_.captured;
         record_.captured = false;
-        if (had && record_.reportCaptureLossOnRelease && record_.editor)
-            record_.editor->onCaptureLost();
+        if (had && record_.reportCaptureLossOnRelease && record_.editor) record_.editor->onCaptureLost();
     }
     void trackMouseLeave() override { ++record_.leaveRequests; }
     void resize(int width, int height) override {
