@@ -349,6 +349,18 @@ TEST_F(MouseTest, ReleaseAndCaptureLossEachEndADragOnce) {
                                  end(ParamId::Resonance)));
 }
 
+TEST_F(MouseTest, APressWithoutAReleaseStillClosesTheFirstEdit) {
+    // A window system that loses a release must not leave the host with an open edit.
+    log.clear();
+    const auto a = centre(ParamId::Cutoff);
+    const auto b = centre(ParamId::Resonance);
+    editor->onLeftButtonDown(a.x, a.y);
+    editor->onLeftButtonDown(b.x, b.y);
+    editor->onLeftButtonUp();
+    EXPECT_THAT(log, ElementsAre(begin(ParamId::Cutoff), end(ParamId::Cutoff), begin(ParamId::Resonance),
+                                 end(ParamId::Resonance)));
+}
+
 TEST_F(MouseTest, RemovingTheViewEndsTheDragBeforeTheWindowGoes) {
     setValue(ParamId::Cutoff, 0.2);
     log.clear();
