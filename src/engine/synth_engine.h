@@ -102,13 +102,25 @@ struct SynthEngine {
     }
 
     Stereo processEffects(double voice) {
+        // A broken voice sample never enters the chain: its recursions would
+        // keep the NaN for good and silence the instrument.
+        if (!std::isfinite(voice)) {
+            clearVoiceAfterFault();
+            return {0.0, 0.0};
+        }
         Stereo out;
         if (!effects.process(voice, targetValues, smoothingCoef, out)) {
-            // Recover from a blown-up voice: the next sample starts from silence.
-            ladderState = {};
-            classicLevel = 0.0;
+            // Something inside the chain blew up: start the voice and every
+            // effect state from silence so the next frames are clean again.
+            clearVoiceAfterFault();
+            effects.reset(targetValues);
         }
         return out;
+    }
+
+    void clearVoiceAfterFault() {
+        ladderState = {};
+        classicLevel = 0.0;
     }
 
     // The ladder's corner for the next sample: envelope, accent and mod wheel

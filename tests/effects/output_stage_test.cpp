@@ -93,10 +93,10 @@ TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
     }
 }
 
-TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevel) {
-    SynthEngine e;
+TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBack) {
+    SynthEngine e; // default sound: distortion, delay and reverb are all running
     e.noteOn(48, 1.0f, -1);
-    for (int i = 0; i < 500; ++i) e.renderSample();
+    for (int i = 0; i < 4800; ++i) e.renderSample();
     ASSERT_NE(e.ladderState[0], 0.0);
     ASSERT_GT(e.classicLevel, 0.0);
     const Stereo out = e.processEffects(std::numeric_limits<double>::quiet_NaN());
@@ -104,13 +104,29 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevel) {
     EXPECT_EQ(out.right, 0.0);
     for (double s : e.ladderState) EXPECT_EQ(s, 0.0);
     EXPECT_EQ(e.classicLevel, 0.0);
-    // No NaN was stored anywhere downstream, so the following frames are finite again.
-    bool recovered = false;
-    for (int i = 0; i < 48000 && !recovered; ++i) {
+    // The note still sounds: the following frames are finite and audible again.
+    double peak = 0.0;
+    for (int i = 0; i < 4800; ++i) {
         const Stereo next = e.renderSample();
-        recovered = std::isfinite(next.left) && std::isfinite(next.right) && i > 10;
+        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
+        peak = std::fmax(peak, std::fabs(next.left));
     }
-    EXPECT_TRUE(recovered);
+    EXPECT_GT(peak, 0.01);
+}
+
+TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffects) {
+    SynthEngine e;
+    e.noteOn(48, 1.0f, -1);
+    for (int i = 0; i < 4800; ++i) e.renderSample();
+    // Poison a recirculating buffer, as a blown-up stage would.
+    for (auto& v : e.effects.delay.lineLeft.buffer) v = std::numeric_limits<double>::quiet_NaN();
+    double peak = 0.0;
+    for (int i = 0; i < 48000; ++i) {
+        const Stereo next = e.renderSample();
+        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
+        if (i > 24000) peak = std::fmax(peak, std::fabs(next.left));
+    }
+    EXPECT_GT(peak, 0.01);
 }
 
 } // namespace
