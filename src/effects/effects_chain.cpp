@@ -31,6 +31,18 @@ void EffectsChain::reset(const ParamValues& targets) {
     output.reset(targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5);
 }
 
+void EffectsChain::recoverFromFault(const ParamValues& targets) {
+    const GatorStage keptGator = gator;
+    const double keptDelayTime = delay.timeSamples;
+    const double keptBypass = output.bypassGain;
+    const double keptMonoCheck = output.monoCheckLevel;
+    reset(targets);
+    gator = keptGator;
+    delay.timeSamples = keptDelayTime;
+    output.bypassGain = keptBypass;
+    output.monoCheckLevel = keptMonoCheck;
+}
+
 void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
     bitcrusher.updateCoefficients(plain);
     distortion.updateCoefficients(plain);

@@ -37,6 +37,10 @@ struct EffectsChain {
     void reset(const ParamValues& targets);
     void updateCoefficients(const ParamValues& plain, double tempo);
 
+    // Clears every audio state after a non-finite frame, keeping what carries
+    // no audio: the beat clock and gate, the delay-time glide and the fades.
+    void recoverFromFault(const ParamValues& targets);
+
     void restartBeatClock() { gator.restartClock(); }
     bool beatPositionValid() const { return gator.positionValid; }
 

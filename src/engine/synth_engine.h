@@ -102,24 +102,31 @@ struct SynthEngine {
     }
 
     Stereo processEffects(double voice) {
-        // A broken voice sample never enters the chain: its recursions would
-        // keep the NaN for good and silence the instrument.
+        // A broken voice sample never enters the chain, whose recursions would
+        // keep it for good; the chain still runs on silence so its clock, fades
+        // and lines advance once per rendered sample.
         if (!std::isfinite(voice)) {
             clearVoiceAfterFault();
+            Stereo ignored;
+            effects.process(0.0, targetValues, smoothingCoef, ignored);
             return {0.0, 0.0};
         }
         Stereo out;
         if (!effects.process(voice, targetValues, smoothingCoef, out)) {
-            // Something inside the chain blew up: start the voice and every
-            // effect state from silence so the next frames are clean again.
+            // Something inside the chain blew up: start the voice and the effect
+            // states from silence so the next frames are clean again.
             clearVoiceAfterFault();
-            effects.reset(targetValues);
+            effects.recoverFromFault(targetValues);
         }
         return out;
     }
 
+    // The filter states, the decimator after them (which the ladder's output
+    // has already reached) and the CLASSIC level start again from silence.
     void clearVoiceAfterFault() {
         ladderState = {};
+        decimatorA.clearState();
+        decimatorB.clearState();
         classicLevel = 0.0;
     }
 

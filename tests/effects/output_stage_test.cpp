@@ -114,12 +114,40 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBac
     EXPECT_GT(peak, 0.01);
 }
 
-TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffects) {
+TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
+    SynthEngine e;
+    e.noteOn(48, 1.0f, -1);
+    for (int i = 0; i < 2000; ++i) e.renderSample();
+    e.ladderState[2] = std::numeric_limits<double>::quiet_NaN();
+    const std::uint64_t clockBefore = e.effects.gator.samplesSincePosition;
+    const Stereo fault = e.renderSample();
+    EXPECT_EQ(fault.left, 0.0);
+    EXPECT_EQ(fault.right, 0.0);
+    EXPECT_EQ(e.effects.gator.samplesSincePosition, clockBefore + 1); // the chain still ran
+    double peak = 0.0;
+    for (int i = 0; i < 4800; ++i) {
+        const Stereo next = e.renderSample();
+        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
+        peak = std::fmax(peak, std::fabs(next.left));
+    }
+    EXPECT_GT(peak, 0.01);
+}
+
+TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
     SynthEngine e;
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 4800; ++i) e.renderSample();
     // Poison a recirculating buffer, as a blown-up stage would.
     for (auto& v : e.effects.delay.lineLeft.buffer) v = std::numeric_limits<double>::quiet_NaN();
+    e.effects.gator.anchorClock(17.5);
+    int faultAt = -1;
+    for (int i = 0; i < 48000 && faultAt < 0; ++i) {
+        const Stereo next = e.renderSample();
+        if (next.left == 0.0 && next.right == 0.0 && e.effects.delay.lineLeft.buffer[0] == 0.0) faultAt = i;
+    }
+    ASSERT_GE(faultAt, 0);
+    EXPECT_TRUE(e.effects.gator.positionValid);
+    EXPECT_NEAR(e.effects.gator.currentPosition(), 17.5 + (faultAt + 1) * e.effects.gator.quarterNotesPerSample, 1e-9);
     double peak = 0.0;
     for (int i = 0; i < 48000; ++i) {
         const Stereo next = e.renderSample();
