@@ -50,7 +50,7 @@ const char* renderUsage() {
            "  --list-presets          print the factory presets\n"
            "  --list-params           print the parameters with their defaults\n"
            "  --snapshot OUT.png      draw the editor to a PNG instead of rendering audio\n"
-           "  --page 0..7             the editor page for --snapshot (default 0)\n"
+           "  --page 0..7             the editor page for --snapshot (default: the page the editor opens on)\n"
            "  --scale S               the editor scale for --snapshot (default 1)\n"
            "  -h, --help              this text\n";
 }

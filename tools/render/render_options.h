@@ -27,7 +27,7 @@ struct RenderOptions {
     bool help = false;
     // Editor snapshot mode.
     std::string snapshotFile; // empty: render audio
-    int snapshotPage = 0;     // 0..7
+    int snapshotPage = -1;    // 0..7, or -1 for the page the editor opens on
     double snapshotScale = 1.0;
 };
 
