@@ -14,7 +14,7 @@ $SUDO apt-get install -y --no-install-recommends \
     libsndfile1-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     clang-14 libclang-rt-14-dev libfuzzer-14-dev \
-    locales
+    locales xvfb x11-utils libxtst-dev
 
 # One locale with a decimal comma, so the tests can prove value texts ignore it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
