@@ -122,8 +122,14 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
 }
 
 tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
-    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kInvalidArgument;
+    // The SDK's container would throw for an index it does not hold; answer as for a missing parameter.
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kResultFalse;
     return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, ParamValue value) {
+    // Hosts may send NaN or infinities; the SDK's parameter clamps only finite values.
+    return EditControllerEx1::setParamNormalized(tag, sanitizeNormalized(value));
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {

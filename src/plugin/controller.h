@@ -32,6 +32,8 @@ public:
 
     //--- IEditController
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* stream) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
+                                                     Steinberg::Vst::ParamValue value) override;
     // The SDK's container throws for an index outside the list; hosts get a refusal instead.
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) override;

@@ -83,9 +83,9 @@ std::string presetNameFromPath(const fs::path& path) { return toUtf8(path.filena
 
 std::vector<UserPresetEntry> listUserPresets(const fs::path& folder, std::string& message) {
     std::vector<UserPresetEntry> presets;
+    std::vector<storage_os::DirEntry> entries; // outside the try: what was found survives a failure
     message.clear();
     try {
-        std::vector<storage_os::DirEntry> entries;
         const storage_os::ListOutcome outcome = storage_os::listDirectory(folder, entries);
         if (outcome == storage_os::ListOutcome::CannotOpen) {
             message = kCannotOpenFolder;
@@ -109,6 +109,13 @@ std::vector<UserPresetEntry> listUserPresets(const fs::path& folder, std::string
         return sorted;
     } catch (...) {
         message = kCannotReadFolder;
+        if (presets.empty()) {
+            try {
+                for (auto& e : entries)
+                    if (e.regularFile && hasPresetExtension(e.path)) presets.push_back({e.path, presetNameFromPath(e.path)});
+            } catch (...) {
+            }
+        }
         return presets;
     }
 }

@@ -52,11 +52,27 @@ TEST_F(ControllerTest, RegistersEveryParameterFromTheTableInIdOrder) {
     }
 }
 
+TEST_F(ControllerTest, NonFiniteHostValuesBecomeSafeValues) {
+    const struct {
+        double in;
+        double out;
+    } cases[] = {{std::numeric_limits<double>::quiet_NaN(), 0.0},
+                 {std::numeric_limits<double>::infinity(), 0.0},
+                 {-std::numeric_limits<double>::infinity(), 0.0},
+                 {1.5, 1.0},
+                 {-0.5, 0.0},
+                 {0.25, 0.25}};
+    for (const auto& c : cases) {
+        controller->setParamNormalized(index(ParamId::Cutoff), c.in);
+        EXPECT_EQ(controller->getParamNormalized(index(ParamId::Cutoff)), c.out) << c.in;
+    }
+}
+
 TEST_F(ControllerTest, ParameterInfoOutsideTheListIsRefused) {
     for (int32 index : {85, -1, 1000}) {
         ParameterInfo info{};
         info.id = 4242;
-        EXPECT_EQ(controller->getParameterInfo(index, info), kInvalidArgument) << index;
+        EXPECT_EQ(controller->getParameterInfo(index, info), kResultFalse) << index;
         EXPECT_EQ(info.id, 4242u);
     }
 }
