@@ -48,7 +48,7 @@ struct DelayLine {
         const double n = static_cast<double>(buffer.size());
         if (d > n - 2.0)
             d = n - 2.0;
-        else if (d < 1.0)
+        else if (!(d >= 1.0)) // below 1, or NaN, which must never become an index
             d = 1.0;
         double p = static_cast<double>(w) - d;
         if (p < 0.0) p += n;

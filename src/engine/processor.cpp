@@ -34,9 +34,9 @@ struct QueueCursor {
 
 Processor::Processor() {
     setControllerClass(kControllerUID);
-    processContextRequirements = IProcessContextRequirements::kNeedProjectTimeMusic |
-                                 IProcessContextRequirements::kNeedTempo |
-                                 IProcessContextRequirements::kNeedTransportState;
+    processContextRequirements.flags = IProcessContextRequirements::kNeedProjectTimeMusic |
+                                       IProcessContextRequirements::kNeedTempo |
+                                       IProcessContextRequirements::kNeedTransportState;
     const ParamValues& defaults = normalizedDefaults();
     for (std::size_t i = 0; i < kParamCount; ++i) currentValues[i].store(defaults[i]);
 }

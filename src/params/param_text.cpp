@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <charconv>
-#include <system_error>
+#include <cstdlib>
+#include <locale.h>
 
 namespace zorvane {
 namespace {
@@ -94,28 +94,29 @@ std::string formatNumeric(ParamId id, double v) {
     return format("%.0f %s", v, units);
 }
 
-// A C-locale decimal conversion: leading blanks, a sign, decimals and an
-// exponent. Returns the number of characters consumed (0 = no number).
+// The C library's decimal conversion in the "C" locale (leading blanks, sign,
+// decimals, exponent), whatever locale the host process runs in. Returns the
+// number of characters consumed (0 = no number).
 std::size_t readNumber(std::string_view text, double& out) {
-    std::size_t start = 0;
-    while (start < text.size() && std::strchr(" \t\n\v\f\r", text[start]) && text[start] != '\0') ++start;
-    std::size_t numberStart = start;
-    if (numberStart < text.size() && text[numberStart] == '+') {
-        ++numberStart;
-        if (numberStart < text.size() && text[numberStart] == '-') return 0;
-    }
-    const char* first = text.data() + numberStart;
-    const char* last = text.data() + text.size();
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc{} || end == first) return 0;
+    const std::string copy(text); // strtod needs a terminated string
+#ifdef _WIN32
+    static const _locale_t cLocale = _create_locale(LC_NUMERIC, "C");
+    char* end = nullptr;
+    const double value = _strtod_l(copy.c_str(), &end, cLocale);
+#else
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    char* end = nullptr;
+    const double value = strtod_l(copy.c_str(), &end, cLocale);
+#endif
+    if (end == copy.c_str()) return 0;
     out = value;
-    return static_cast<std::size_t>(end - text.data());
+    return static_cast<std::size_t>(end - copy.c_str());
 }
 
 } // namespace
 
 std::string formatParamValue(ParamId id, double x) {
+    x = sanitizeNormalized(x); // a NaN shows what the engine plays: the value at 0
     const double v = normalizedToPlain(id, x);
     switch (id) {
     case ParamId::GatorRate: return labelAt(kGatorRateLabels, v);

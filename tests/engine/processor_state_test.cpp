@@ -19,9 +19,11 @@ using namespace Steinberg;
 // Builds state bytes by hand, so the tests pin the format itself.
 std::vector<char> stateBytes(int32 magic, int32 version, int32 count, const std::vector<double>& values) {
     std::vector<char> bytes;
+    bytes.reserve(12 + 8 * values.size());
     auto put = [&](const void* p, std::size_t n) {
-        const char* c = static_cast<const char*>(p);
-        bytes.insert(bytes.end(), c, c + n); // the test machines are little-endian
+        const std::size_t at = bytes.size();
+        bytes.resize(at + n);
+        std::memcpy(bytes.data() + at, p, n); // the test machines are little-endian
     };
     put(&magic, 4);
     put(&version, 4);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 
 namespace zorvane {
@@ -58,6 +59,13 @@ TEST(ParamText, FormatsEveryKindOfValue) {
     for (const auto& c : cases) EXPECT_EQ(formatParamValue(c.id, n(c.id, c.plain)), c.text) << specOf(c.id).name;
 }
 
+TEST(ParamText, NonFiniteValuesShowWhatTheEnginePlays) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(formatParamValue(ParamId::MonoCheck, nan), "MONO CHECK: OFF");
+    EXPECT_EQ(formatParamValue(ParamId::AmpEnvelopeMode, nan), "CLASSIC");
+    EXPECT_EQ(formatParamValue(ParamId::Cutoff, nan), "30 Hz");
+}
+
 TEST(ParamText, EveryValueFormatsShortAndNonEmpty) {
     for (std::size_t i = 0; i < kParamCount; ++i)
         for (double x : {0.0, 0.3, 0.5, 1.0}) {
@@ -105,6 +113,8 @@ TEST(ParamText, ParsesWordsNumbersAndUnits) {
         {ParamId::Output, "1e1", 0.0},
         {ParamId::Transpose, "12 st", 12.0},
         {ParamId::DelayTime, "1e3 ms", 1000.0},
+        {ParamId::Cutoff, "0x400", 1024.0},  // the C conversion reads hexadecimal too
+        {ParamId::Cutoff, "1e-400", 30.0},   // underflows to a finite 0, then clamps
     };
     for (const auto& c : cases) {
         const auto v = parseParamText(c.id, c.text);

@@ -88,7 +88,7 @@ tresult PLUGIN_API AudioEffect::setupProcessing(ProcessSetup& newSetup) {
     return kResultOk;
 }
 
-tresult PLUGIN_API AudioEffect::setProcessing(TBool /*state*/) { return kResultOk; }
+tresult PLUGIN_API AudioEffect::setProcessing(TBool /*state*/) { return kNotImplemented; }
 
 tresult PLUGIN_API AudioEffect::process(ProcessData& /*data*/) { return kNotImplemented; }
 

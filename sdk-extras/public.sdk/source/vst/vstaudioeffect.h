@@ -6,6 +6,7 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "public.sdk/source/vst/vstbus.h"
+#include "public.sdk/source/vst/utility/processcontextrequirements.h"
 #include "public.sdk/source/vst/vstcomponent.h"
 
 namespace Steinberg {
@@ -40,7 +41,7 @@ public:
     uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE { return kNoTail; }
 
     // IProcessContextRequirements
-    uint32 PLUGIN_API getProcessContextRequirements() SMTG_OVERRIDE { return processContextRequirements; }
+    uint32 PLUGIN_API getProcessContextRequirements() SMTG_OVERRIDE { return processContextRequirements.flags; }
 
     OBJ_METHODS(AudioEffect, Component)
     DEFINE_INTERFACES
@@ -51,8 +52,8 @@ public:
 
 protected:
     ProcessSetup processSetup;
-    // Flags of IProcessContextRequirements::Flags the processor needs from the host.
-    uint32 processContextRequirements = 0;
+    // What the processor needs from the host's process context.
+    ProcessContextRequirements processContextRequirements;
 };
 
 } // namespace Vst
