@@ -1,6 +1,10 @@
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace zorvane {
 
@@ -30,5 +34,29 @@ inline double tanhFast(double x) {
     const double q = ((z + 1.12811678491632931402E2) * z + 2.23548839060100448583E3) * z + 4.84406305325125486048E3;
     return x + x * z * (p / q);
 }
+
+// Remembers the inputs a control-rate formula last ran with. changed() is true
+// on the first call, after forget(), and whenever an input differs in its bits
+// from the previous call's; the caller then recomputes. The formulas are pure,
+// so the same bits give the same result and settings at rest skip their exp
+// and pow at every update. Comparing bits keeps -0 apart from +0 and lets an
+// identical NaN count as unchanged. forget() when anything else the formula
+// reads (the sample rate) changes.
+template <std::size_t N> struct InputMemo {
+    std::array<std::uint64_t, N> last{};
+    bool valid = false;
+
+    bool changed(const std::array<double, N>& inputs) {
+        bool same = valid;
+        for (std::size_t i = 0; i < N; ++i) {
+            const auto bits = std::bit_cast<std::uint64_t>(inputs[i]);
+            same = same && bits == last[i];
+            last[i] = bits;
+        }
+        valid = true;
+        return !same;
+    }
+    void forget() { valid = false; }
+};
 
 } // namespace zorvane

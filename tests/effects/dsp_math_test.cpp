@@ -26,7 +26,8 @@ std::uint64_t ulpDistance(double a, double b) {
 // magnitudes from subnormal to huge, plus the neighbours of every branch point.
 std::vector<double> sweepArguments() {
     std::vector<double> xs;
-    for (double x = -30.0; x <= 30.0; x += 1.0 / 4096.0) xs.push_back(x + 1e-9 * std::sin(x * 977.0));
+    for (double x = -30.0; x <= 30.0; x += 1.0 / 4096.0)
+        xs.push_back(x + 1e-9 * std::sin(x * 977.0));
     for (double e = -1074.0; e <= 1023.0; e += 0.01) {
         xs.push_back(std::exp2(e));
         xs.push_back(-std::exp2(e));
@@ -74,10 +75,12 @@ TEST(TanhFast, SpecialValues) {
         double expected;
     };
     const Case cases[] = {
-        {0.0, 0.0},   {inf, 1.0},     {-inf, -1.0},  {22.5, 1.0},          {-1e300, -1.0},
-        {tiny, tiny}, {-tiny, -tiny}, {1e-20, 1e-20}, {std::numeric_limits<double>::max(), 1.0},
+        {0.0, 0.0},     {inf, 1.0},     {-inf, -1.0},
+        {22.5, 1.0},    {-1e300, -1.0}, {tiny, tiny},
+        {-tiny, -tiny}, {1e-20, 1e-20}, {std::numeric_limits<double>::max(), 1.0},
     };
-    for (const Case& c : cases) EXPECT_EQ(tanhFast(c.x), c.expected) << c.x;
+    for (const Case& c : cases)
+        EXPECT_EQ(tanhFast(c.x), c.expected) << c.x;
 
     EXPECT_TRUE(std::signbit(tanhFast(-0.0)));
     EXPECT_FALSE(std::signbit(tanhFast(0.0)));
