@@ -1,6 +1,7 @@
 // The engine's cost per sample, as a real-time factor and against a floor made
 // of exactly the transcendental calls the voice needs per sample.
 #include "acid_line.h"
+#include "effects/dsp_math.h"
 #include "support/sounds.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One tan and two exp2 per sample; per sub-step a sin, a tanh and a sqrt. The
-// arguments sweep the ranges the voice feeds them (libm's cost depends on the
+// One tan and two exp2 per sample; per sub-step a sin, a tanh and a sqrt, each
+// the same function the voice calls (the ladder's tanh is tanhFast). The
+// arguments sweep the ranges the voice feeds them (the cost depends on the
 // argument), and each call depends on the previous result so none is skipped.
 double transcendentalFloor(int samples, double seed) {
     double acc = seed;
@@ -30,7 +32,7 @@ double transcendentalFloor(int samples, double seed) {
         for (int s = 0; s < 2; ++s) {
             const double p = phase + 0.5 * s + wobble;
             acc += std::sin(6.283185307179586 * p);                   // sub oscillator
-            acc += std::tanh(-4.0 + 8.0 * p);                         // ladder input
+            acc += tanhFast(-4.0 + 8.0 * p);                          // ladder input (the voice's own tanh)
             acc += std::sqrt(1.0 + 7.0 * phase + wobble);             // drive scaling
         }
     }

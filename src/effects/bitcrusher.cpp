@@ -12,8 +12,11 @@ void BitcrusherStage::reset() {
 
 void BitcrusherStage::updateCoefficients(const ParamValues& plain) {
     rateFactor = plain[ParamId::RateReduction];
-    const int bits = static_cast<int>(std::lround(plain[ParamId::BitDepth]));
-    levels = std::ldexp(1.0, bits - 1) - 1.0;
+    holdStep = 1.0 / rateFactor;
+    if (bitDepthMemo.changed({plain[ParamId::BitDepth]})) {
+        const int bits = static_cast<int>(std::lround(plain[ParamId::BitDepth]));
+        levels = std::ldexp(1.0, bits - 1) - 1.0;
+    }
     mix = plain[ParamId::CrusherDryWet] * 0.01;
 }
 

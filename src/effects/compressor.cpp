@@ -2,15 +2,21 @@
 
 namespace zorvane {
 
-void CompressorStage::prepare(double rate) { sampleRate = rate; }
+void CompressorStage::prepare(double rate) {
+    sampleRate = rate;
+    attackMemo.forget();
+    releaseMemo.forget();
+}
 
 void CompressorStage::reset() { envelope = 0.0; }
 
 void CompressorStage::updateCoefficients(const ParamValues& plain) {
     thresholdDb = plain[ParamId::CompressorThreshold];
     ratio = plain[ParamId::CompressorRatio];
-    attackCoef = timeConstantCoef(plain[ParamId::CompressorAttack] * 0.001, sampleRate);
-    releaseCoef = timeConstantCoef(plain[ParamId::CompressorRelease] * 0.001, sampleRate);
+    if (attackMemo.changed({plain[ParamId::CompressorAttack]}))
+        attackCoef = timeConstantCoef(plain[ParamId::CompressorAttack] * 0.001, sampleRate);
+    if (releaseMemo.changed({plain[ParamId::CompressorRelease]}))
+        releaseCoef = timeConstantCoef(plain[ParamId::CompressorRelease] * 0.001, sampleRate);
     makeupDb = plain[ParamId::CompressorMakeup];
     mix = plain[ParamId::CompressorDryWet] * 0.01;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <algorithm>
@@ -29,6 +30,14 @@ struct CompressorStage {
     double releaseCoef = 0.0; // exp(-1 / (sr x release))
     double makeupDb = 0.0;    // 0..18 dB
     double mix = 0.0;         // 0..1
+    // Held-over results of the per-sample log10 and pow: a settled envelope or a
+    // signal below the knee repeats the same argument sample after sample.
+    double envelopeDb = 0.0;
+    double gain = 1.0;
+    InputMemo<1> envelopeDbMemo;
+    InputMemo<1> gainMemo;
+    InputMemo<1> attackMemo;
+    InputMemo<1> releaseMemo;
 
     void prepare(double rate);
     void reset();
@@ -41,9 +50,12 @@ struct CompressorStage {
         if (!(mix > 0.0)) return in;
 
         // Silence reads as -240 dB rather than -inf.
-        const double over = 20.0 * std::log10(std::max(envelope, 1e-12)) - thresholdDb;
+        const double level = std::max(envelope, 1e-12);
+        if (envelopeDbMemo.changed({level})) envelopeDb = 20.0 * std::log10(level);
+        const double over = envelopeDb - thresholdDb;
         const double change = compressorGainChangeDb(over, ratio);
-        const double gain = std::pow(10.0, (change + makeupDb) * 0.05);
+        const double exponent = (change + makeupDb) * 0.05;
+        if (gainMemo.changed({exponent})) gain = std::pow(10.0, exponent);
         const double g = (gain - 1.0) * mix + 1.0;
         return {in.left * g, in.right * g};
     }

@@ -16,6 +16,13 @@ void DelayStage::prepare(double rate) {
     const std::size_t n = lineLength(rate);
     lineLeft.allocate(n);
     lineRight.allocate(n);
+    // Fixed times: only the rate moves them.
+    timeSmoothing = 1.0 - std::exp(-1.0 / (rate * 0.045));
+    duckAttack = std::exp(-1.0 / (rate * 0.003));
+    saturationMemo.forget();
+    lowCutMemo.forget();
+    highCutMemo.forget();
+    duckReleaseMemo.forget();
     reset();
 }
 
@@ -44,25 +51,28 @@ double DelayStage::delaySeconds(const ParamValues& plain, double tempo) {
 void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     const double sr = sampleRate;
     targetSamples = std::clamp(sr * delaySeconds(plain, tempo), 1.0, kDelayMaxSeconds * sr);
-    timeSmoothing = 1.0 - std::exp(-1.0 / (sr * 0.045));
 
     feedback = plain[ParamId::DelayFeedback] * 0.01;
     mix = plain[ParamId::DelayDryWet] * 0.01;
     pingPong = plain[ParamId::DelayPingPong] * 0.01;
     width = plain[ParamId::DelayStereoWidth] * 0.01;
-    saturationDrive = std::pow(10.0, plain[ParamId::DelaySaturation] * 0.05);
+    if (saturationMemo.changed({plain[ParamId::DelaySaturation]}))
+        saturationDrive = std::pow(10.0, plain[ParamId::DelaySaturation] * 0.05);
     filtersOn = plain[ParamId::DelayFilters] > 0.5;
 
-    lowCutLeft.setCorner(plain[ParamId::DelayLowCut], sr);
-    lowCutRight.a = lowCutLeft.a;
-    highCutCoef = OnePoleLowPass::coefficient(plain[ParamId::DelayHighCut], sr);
+    if (lowCutMemo.changed({plain[ParamId::DelayLowCut]})) {
+        lowCutLeft.setCorner(plain[ParamId::DelayLowCut], sr);
+        lowCutRight.a = lowCutLeft.a;
+    }
+    if (highCutMemo.changed({plain[ParamId::DelayHighCut]}))
+        highCutCoef = OnePoleLowPass::coefficient(plain[ParamId::DelayHighCut], sr);
 
     modDepthSamples = plain[ParamId::DelayModulationDepth] * 0.001 * sr;
     modIncrement = plain[ParamId::DelayModulationRate] / sr;
 
     ducking = plain[ParamId::DelayDucking] * 0.01;
-    duckAttack = std::exp(-1.0 / (sr * 0.003));
-    duckRelease = std::exp(-1.0 / (sr * plain[ParamId::DelayDuckRelease] * 0.001));
+    if (duckReleaseMemo.changed({plain[ParamId::DelayDuckRelease]}))
+        duckRelease = std::exp(-1.0 / (sr * plain[ParamId::DelayDuckRelease] * 0.001));
 }
 
 } // namespace zorvane

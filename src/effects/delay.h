@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -43,6 +44,10 @@ struct DelayStage {
     double feedback = 0.0;      // 0..0.9
     double mix = 0.0;           // 0..1
     double sampleRate = 48000.0;
+    InputMemo<1> saturationMemo;
+    InputMemo<1> lowCutMemo;
+    InputMemo<1> highCutMemo;
+    InputMemo<1> duckReleaseMemo;
 
     // Without the filters the feedback path still darkens by this fixed low-pass step.
     static constexpr double kPlainToneCoef = 0.28;
@@ -78,8 +83,8 @@ struct DelayStage {
         const double fbR = sR * (1.0 - pingPong) + sL * pingPong;
         // The right line gets less dry signal as ping-pong rises: at 100 % the first
         // echo is on the left only and the repeats alternate.
-        lineLeft.write(std::tanh(fbL * saturationDrive) / saturationDrive * feedback + a);
-        lineRight.write(std::tanh(fbR * saturationDrive) / saturationDrive * feedback + (1.0 - pingPong) * a);
+        lineLeft.write(tanhFast(fbL * saturationDrive) / saturationDrive * feedback + a);
+        lineRight.write(tanhFast(fbR * saturationDrive) / saturationDrive * feedback + (1.0 - pingPong) * a);
 
         double wL = filtersOn ? sL : rawL;
         double wR = filtersOn ? sR : rawR;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <algorithm>
@@ -12,18 +13,19 @@ namespace zorvane {
 // the distorted part only, then a blend with the unfiltered input.
 struct DistortionStage {
     double drive = 1.0;         // linear gain, 10^(dB / 20): 1..63.1
+    double levelCorrection = 1.0; // sqrt(max(drive / 2, 1))
     OnePoleLowPass toneLowPass; // "Distortion tone" corner, limited to 0.42 x sr
     double mix = 0.0;           // 0..1
     double sampleRate = 48000.0;
+    InputMemo<1> driveMemo;
+    InputMemo<1> toneMemo;
 
     void prepare(double rate);
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
     double process(double y) {
-        // Above a drive of 2 the level would climb with the gain; the square root
-        // keeps loud settings comparable to quiet ones.
-        const double d = std::tanh(y * drive) / std::sqrt(std::max(drive * 0.5, 1.0));
+        const double d = tanhFast(y * drive) / levelCorrection;
         const double s = toneLowPass.step(d);
         return (s - y) * mix + y;
     }

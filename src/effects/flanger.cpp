@@ -21,6 +21,7 @@ void FlangerStage::updateCoefficients(const ParamValues& plain) {
     lfoIncrement = plain[ParamId::FlangerRate] / sampleRate;
     depthMs = plain[ParamId::FlangerDepth];
     feedback = plain[ParamId::FlangerFeedback] * 0.01;
+    wetNorm = std::fabs(feedback) * 0.5 + 1.0;
     mix = plain[ParamId::FlangerDryWet] * 0.01;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -18,6 +19,7 @@ struct FlangerStage {
     double depthMs = 0.0;      // 0.1..8 ms sweep above the 1 ms minimum
     double feedback = 0.0;     // -0.9..0.9
     double mix = 0.0;          // 0..1
+    double wetNorm = 1.0;      // 1 + |feedback| / 2: the wet sum is divided by it
     std::array<DelayLine, 2> lines;        // left, right
     std::array<OnePoleHighPass, 2> dcBlock; // 20 Hz, feedback paths only
 
@@ -39,8 +41,8 @@ private:
         DelayLine& line = lines[ch];
         const double r = line.read(d);
         const double h = dcBlock[ch].step(r);
-        line.write(std::tanh(h) * feedback + x);
-        if (mix > 0.0) return ((x + r) * 0.5 / (std::fabs(feedback) * 0.5 + 1.0) - x) * mix + x;
+        line.write(tanhFast(h) * feedback + x);
+        if (mix > 0.0) return ((x + r) * 0.5 / wetNorm - x) * mix + x;
         return x;
     }
 };

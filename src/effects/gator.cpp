@@ -16,7 +16,10 @@ std::int32_t tableIndex(double plain, std::size_t tableSize) {
 
 } // namespace
 
-void GatorStage::prepare(double rate) { sampleRate = rate; }
+void GatorStage::prepare(double rate) {
+    sampleRate = rate;
+    smoothingMemo.forget();
+}
 
 void GatorStage::reset() {
     songPosition = 0.0;
@@ -27,7 +30,8 @@ void GatorStage::reset() {
 
 void GatorStage::updateCoefficients(const ParamValues& plain, double tempo) {
     gateLength = plain[ParamId::GatorGateLength] * 0.01;
-    edgeCoef = timeConstantCoef(plain[ParamId::GatorSmoothing] * 0.001, sampleRate);
+    if (smoothingMemo.changed({plain[ParamId::GatorSmoothing]}))
+        edgeCoef = timeConstantCoef(plain[ParamId::GatorSmoothing] * 0.001, sampleRate);
     depth = plain[ParamId::GatorDepth] * 0.01;
     rateIndex = tableIndex(plain[ParamId::GatorRate], kGatorStepBeats.size());
     patternIndex = tableIndex(plain[ParamId::GatorPattern], kGatorPatternBits.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -45,6 +46,7 @@ struct GatorStage {
     std::int32_t rateIndex = 0;    // into kGatorStepBeats
     std::int32_t patternIndex = 0; // into kGatorPatternBits
     bool positionValid = false;    // the host gave a musical position for this block
+    InputMemo<1> smoothingMemo;
 
     void prepare(double rate);
     void reset();
@@ -76,7 +78,9 @@ struct GatorStage {
         if (std::fabs(f - gateLength) < 1e-10) f = gateLength;
 
         // Negative positions (pre-roll) run backwards through the pattern: 7 precedes 0.
-        int step = static_cast<int>(std::fmod(n, 8.0));
+        // n is whole; below 2^53 the integer remainder is exactly fmod's (same sign rule).
+        int step = std::fabs(n) < 0x1p53 ? static_cast<int>(static_cast<std::int64_t>(n) % 8)
+                                         : static_cast<int>(std::fmod(n, 8.0));
         if (step < 0) step += 8;
 
         const bool active = (kGatorPatternBits[patternIndex] >> step) & 1u;

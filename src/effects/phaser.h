@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -24,6 +25,7 @@ struct PhaserStage {
     double depth = 0.0;        // 0..1
     double feedback = 0.0;     // 0..0.85
     double mix = 0.0;          // 0..1
+    double wetNorm = 1.0;      // 1 + feedback / 2: the wet sum is divided by it
     std::int32_t refreshCounter = 0; // samples processed; corners refresh at multiples of 16
     std::array<std::array<double, kStages>, 2> stageStates{}; // [left, right][stage]
     std::array<std::array<double, kStages>, 2> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
@@ -48,7 +50,7 @@ struct PhaserStage {
 
 private:
     double processChannel(int ch, double x) {
-        double v = std::tanh(feedbackSample[ch]) * feedback + x;
+        double v = tanhFast(feedbackSample[ch]) * feedback + x;
         auto& states = stageStates[ch];
         const auto& coefs = stageCoefs[ch];
         for (int k = 0; k < kStages; ++k) {
@@ -59,7 +61,7 @@ private:
             v = out;
         }
         feedbackSample[ch] = snapDenormal(v);
-        if (mix > 0.0) return ((x + v) * 0.5 / (feedback * 0.5 + 1.0) - x) * mix + x;
+        if (mix > 0.0) return ((x + v) * 0.5 / wetNorm - x) * mix + x;
         return x;
     }
 };

@@ -38,6 +38,9 @@ void ReverbStage::prepare(double rate) {
     }
     preDelayLeft.allocate(preDelayLength(rate));
     preDelayRight.allocate(preDelayLength(rate));
+    lowCutMemo.forget();
+    highCutMemo.forget();
+    combMemo.forget();
     reset();
 }
 
@@ -73,16 +76,28 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
     lowCutHz = plain[ParamId::ReverbLowCut];
     highCutHz = plain[ParamId::ReverbHighCut];
 
-    lowCut[0].setCorner(lowCutHz, sr);
-    lowCut[1].a = lowCut[0].a;
+    frontBlend = std::fmin(2.0 * diffusion, 1.0);
+    backBlend = model == 0 ? std::fmax(2.0 * diffusion - 1.0, 0.0) : frontBlend;
+    const double pd = preDelaySamples;
+    reflectionTaps = {pd + 0.007 * sr, pd + 0.019 * sr, pd + 0.031 * sr, pd + 0.009 * sr, pd + 0.016 * sr};
+
+    if (lowCutMemo.changed({lowCutHz})) {
+        lowCut[0].setCorner(lowCutHz, sr);
+        lowCut[1].a = lowCut[0].a;
+    }
     // Below 20 Hz a low-pass would only remove the tail; 20 Hz is the lowest corner.
-    highCutCoef = OnePoleLowPass::coefficient(std::fmax(highCutHz, 20.0), sr);
+    if (highCutMemo.changed({highCutHz})) highCutCoef = OnePoleLowPass::coefficient(std::fmax(highCutHz, 20.0), sr);
 
     modDepthSamples = plain[ParamId::ReverbModulationDepth] * 3e-5 * sr;
     modIncrement = plain[ParamId::ReverbModulationRate] / sr;
 
-    const double size = plain[ParamId::ReverbSize] * 0.01;
-    const double decay = plain[ParamId::ReverbDecay];
+    // The comb lengths and gains cost an exp each: only a new size, decay or model recomputes them.
+    if (combMemo.changed({plain[ParamId::ReverbSize], plain[ParamId::ReverbDecay], plain[ParamId::ReverbModel]}))
+        updateCombs(plain[ParamId::ReverbSize] * 0.01, plain[ParamId::ReverbDecay]);
+}
+
+void ReverbStage::updateCombs(double size, double decay) {
+    const double sr = sampleRate;
     const bool autoDecay = decay < 0.005;
     const double sized = 0.9 * size + 0.6;
     double scale = sized;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -67,6 +68,13 @@ struct ReverbStage {
     double modPhase = 0.0; // [0, 1)
     double modIncrement = 0.0;
     std::int32_t model = 0; // ReverbModel
+    // Derived at the control update: the diffuser blends and the reflection taps.
+    double frontBlend = 0.0;                // first two diffusers: min(2 x diffusion, 1)
+    double backBlend = 0.0;                 // last two; ROOM brings them in only above 50 % diffusion
+    std::array<double, 5> reflectionTaps{}; // pre-delay + 7, 19, 31, 9 and 16 ms, in samples
+    InputMemo<1> lowCutMemo;
+    InputMemo<1> highCutMemo;
+    InputMemo<3> combMemo; // size, decay, model
 
     void prepare(double rate);
     void reset();
@@ -78,7 +86,6 @@ struct ReverbStage {
     static std::size_t preDelayLength(double rate);
 
     Stereo process(Stereo in) {
-        const double sr = sampleRate;
         double pL = in.left;
         double pR = in.right;
         if (preDelaySamples >= 1.0) {
@@ -87,11 +94,9 @@ struct ReverbStage {
         }
         std::array<double, 2> er{0.0, 0.0};
         if (earlyReflections > 0.0) {
-            const double pd = preDelaySamples;
-            er[0] = 0.46 * preDelayLeft.read(pd + 0.007 * sr) + 0.31 * preDelayLeft.read(pd + 0.019 * sr) +
-                    0.23 * preDelayRight.read(pd + 0.031 * sr);
-            er[1] = 0.46 * preDelayRight.read(pd + 0.009 * sr) + 0.31 * preDelayRight.read(pd + 0.016 * sr) +
-                    0.23 * preDelayLeft.read(pd + 0.031 * sr);
+            const auto& t = reflectionTaps;
+            er[0] = 0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]);
+            er[1] = 0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) + 0.23 * preDelayLeft.read(t[2]);
         }
         preDelayLeft.write(in.left);
         preDelayRight.write(in.right);
@@ -101,9 +106,6 @@ struct ReverbStage {
         const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
 
         const double u = (pL + pR) * 0.11;
-        // ROOM brings in the last two diffusers only above 50 % diffusion.
-        const double wFront = std::fmin(2.0 * diffusion, 1.0);
-        const double wBack = model == 0 ? std::fmax(2.0 * diffusion - 1.0, 0.0) : wFront;
 
         std::array<double, 2> out{};
         for (int ch = 0; ch < 2; ++ch) {
@@ -119,7 +121,7 @@ struct ReverbStage {
             for (std::size_t j = 0; j < 4; ++j) {
                 // Always stepped, so the diffusers are filled when the diffusion is raised.
                 const double y = allpasses[ch][j].process(v);
-                const double w = j < 2 ? wFront : wBack;
+                const double w = j < 2 ? frontBlend : backBlend;
                 if (w == 1.0)
                     v = y;
                 else if (w > 0.0)
@@ -145,6 +147,10 @@ struct ReverbStage {
         }
         return {L, R};
     }
+
+private:
+    // Comb lengths and feedback gains for a size (0..1) and decay (s) under the current model.
+    void updateCombs(double size, double decay);
 };
 
 } // namespace zorvane

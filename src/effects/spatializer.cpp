@@ -18,6 +18,7 @@ void SpatializerStage::prepare(double rate) {
     tapMiddle = 0.027 * rate;
     tapLate = 0.043 * rate;
     smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
+    depthMemo.forget();
 }
 
 void SpatializerStage::reset() {
@@ -46,8 +47,20 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
         modeLevel = modeTarget;
         primed = true;
     }
-    const double cornerHz = std::min(0.42 * sampleRate, 18000.0 * std::pow(0.15555555555555556, depth));
-    depthCoef = 1.0 - std::exp(-kTwoPi * cornerHz / sampleRate);
+    if (panMemo.changed({position})) {
+        // Both directions use the angle of |position|; process() picks the far channel.
+        const double theta = (position > 0.0 ? position : -position) * kPi / 2.0;
+        panCross = std::sin(theta);
+        panNorm = std::sqrt(1.0 + panCross);
+        panFar = std::cos(theta);
+    }
+    if (depthMemo.changed({depth})) {
+        depthDry = 1.0 - 0.45 * depth;
+        depthNorm = 1.0 + 0.45 * depth;
+        depthEarly = 0.32 * depth;
+        const double cornerHz = std::min(0.42 * sampleRate, 18000.0 * std::pow(0.15555555555555556, depth));
+        depthCoef = 1.0 - std::exp(-kTwoPi * cornerHz / sampleRate);
+    }
 }
 
 } // namespace zorvane

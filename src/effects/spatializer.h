@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -63,6 +64,15 @@ struct SpatializerStage {
     double modeLevel = 0.0;  // smoothed mode
     double smoothing = 0.0;  // 5 ms glide for the Haas delays and the mode
     bool primed = false;     // the first refresh after a reset has set delays and mode
+    // Derived at the control update from position and depth.
+    double panCross = 0.0;   // sin(|position| x pi / 2): share of the far channel crossfed
+    double panFar = 1.0;     // cos of the same angle: what is left of the far channel
+    double panNorm = 1.0;    // sqrt(1 + panCross), divides both
+    double depthDry = 1.0;   // 1 - 0.45 depth
+    double depthNorm = 1.0;  // 1 + 0.45 depth
+    double depthEarly = 0.0; // 0.32 depth: level of the early reflections
+    InputMemo<1> panMemo;
+    InputMemo<1> depthMemo;
 
     void prepare(double rate);
     void reset();
@@ -78,9 +88,14 @@ struct SpatializerStage {
         const double dA = decorrelatorA.process(midHigh);
         const double dB = decorrelatorB.process(midHigh);
 
-        const double r14 = reflections.read(tapEarly);
-        const double r27 = reflections.read(tapMiddle);
-        const double r43 = reflections.read(tapLate);
+        // The taps are read before this sample is written; without depth nobody hears them.
+        double er = 0.0;
+        if (depth > 0.0) {
+            const double r14 = reflections.read(tapEarly);
+            const double r27 = reflections.read(tapMiddle);
+            const double r43 = reflections.read(tapLate);
+            er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
+        }
         reflections.write(mid);
 
         // M/S SAFE: the mid signal is never touched by the width.
@@ -89,17 +104,19 @@ struct SpatializerStage {
         const double msL = mid + side2;
         const double msR = mid - side2;
 
-        const double highL = midHigh + sideHigh;
-        const double uL = haasUpperBand(haasLeft, haasDelayLeft, haasTargetLeft, highL);
-        const double highR = midHigh - sideHigh;
-        const double uR = haasUpperBand(haasRight, haasDelayRight, haasTargetRight, highR);
-
         modeLevel += (modeTarget - modeLevel) * smoothing;
         if (std::fabs(modeTarget - modeLevel) < 1e-12) modeLevel = modeTarget;
 
+        // The Haas lines always glide and record; they are read only when HAAS is heard.
+        const bool haasHeard = modeLevel > 0.0;
+        const double highL = midHigh + sideHigh;
+        const double uL = haasUpperBand(haasLeft, haasDelayLeft, haasTargetLeft, highL, haasHeard);
+        const double highR = midHigh - sideHigh;
+        const double uR = haasUpperBand(haasRight, haasDelayRight, haasTargetRight, highR, haasHeard);
+
         double L = msL;
         double R = msR;
-        if (modeLevel > 0.0) {
+        if (haasHeard) {
             // Each channel keeps its low band undelayed and gets its delayed upper band.
             const double hL = a - highL + uL;
             const double hR = b - highR + uR;
@@ -119,30 +136,24 @@ struct SpatializerStage {
 
         depthLowLeft = snapDenormal(depthLowLeft + (L - depthLowLeft) * depthCoef);
         depthLowRight = snapDenormal(depthLowRight + (R - depthLowRight) * depthCoef);
+
+        // Every state has moved; what follows only shapes this sample's output.
+        if (mix == 0.0 || (modeLevel == 0.0 && width == 1.0 && position == 0.0 && depth == 0.0)) return in;
+
         if (depth > 0.0) {
-            const double k = 0.45 * depth;
-            const double er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
-            L = ((L + (depthLowLeft - L) * depth) * (1.0 - k) + 0.32 * depth * er) / (1.0 + k);
-            R = ((R + (depthLowRight - R) * depth) * (1.0 - k) + 0.32 * depth * er) / (1.0 + k);
+            L = ((L + (depthLowLeft - L) * depth) * depthDry + depthEarly * er) / depthNorm;
+            R = ((R + (depthLowRight - R) * depth) * depthDry + depthEarly * er) / depthNorm;
         }
 
         // Pan: the far channel is crossfed into the near one instead of being dropped.
-        const double p = position;
-        if (p > 0.0) {
-            const double theta = p * kPi / 2.0;
-            const double s = std::sin(theta);
-            const double n = std::sqrt(1.0 + s);
-            R = (R + s * L) / n;
-            L = L * std::cos(theta) / n;
-        } else if (p < 0.0) {
-            const double theta = -p * kPi / 2.0;
-            const double s = std::sin(theta);
-            const double n = std::sqrt(1.0 + s);
-            L = (L + s * R) / n;
-            R = R * std::cos(theta) / n;
+        if (position > 0.0) {
+            R = (R + panCross * L) / panNorm;
+            L = L * panFar / panNorm;
+        } else if (position < 0.0) {
+            L = (L + panCross * R) / panNorm;
+            R = R * panFar / panNorm;
         }
 
-        if (mix == 0.0 || (modeLevel == 0.0 && width == 1.0 && position == 0.0 && depth == 0.0)) return in;
         if (mix != 1.0) {
             L = (L - a) * mix + a;
             R = (R - b) * mix + b;
@@ -151,12 +162,14 @@ struct SpatializerStage {
     }
 
 private:
-    // Glides the delay towards its target, reads the delayed upper band and
-    // writes the current one. Below one sample the delay is a linear blend.
-    double haasUpperBand(DelayLine& line, double& delay, double target, double high) {
+    // Glides the delay towards its target, reads the delayed upper band (when
+    // `heard`; 0 otherwise) and writes the current one. Below one sample the
+    // delay is a linear blend.
+    double haasUpperBand(DelayLine& line, double& delay, double target, double high, bool heard) {
         delay += (target - delay) * smoothing;
         if (std::fabs(target - delay) < 1e-9) delay = target;
-        const double u = delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
+        double u = 0.0;
+        if (heard) u = delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
         line.write(high);
         return u;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 
 #include <array>
 #include <cmath>
@@ -42,7 +43,7 @@ struct LadderCoefs {
 // current states, then four trapezoidal one-pole stages. Returns the 4th stage.
 inline double ladderStep(std::array<double, 4>& s, const LadderCoefs& c, double x) {
     const double S = (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) * c.h;
-    double u = std::tanh(c.drive * (c.inputGain * x - c.k * S) / c.feedbackNorm) / c.driveRoot;
+    double u = tanhFast(c.drive * (c.inputGain * x - c.k * S) / c.feedbackNorm) / c.driveRoot;
     for (double& si : s) {
         const double v = (u - si) * c.G;
         u = si + v;
