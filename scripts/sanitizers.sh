@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Sanitizer CI job: the whole test suite under AddressSanitizer + UBSan in one
+# build folder, and the threading test (processor state calls racing the
+# audio thread, through the built bundle) under ThreadSanitizer in another.
+# The ThreadSanitizer build is kept to what that test needs.
+#
+#   scripts/sanitizers.sh [asan-build-dir] [tsan-build-dir]
+#       defaults: <repo>/build-asan and <repo>/build-tsan
+#
+# Environment: JOBS (default: nproc), CC / CXX as for any CMake build (GCC:
+# clang's static ASan runtime cannot link the module with --no-undefined).
+#
+# Two third-party libraries the editor pulls in keep memory for the life of
+# the process, which LeakSanitizer reports:
+# - fontconfig's configuration and caches (Pango never calls FcFini):
+#   suppressed by library name;
+# - pixman's implementation tables, allocated by its constructor when the
+#   bundle is loaded and orphaned when unloading the bundle unmaps pixman
+#   again: the test binaries run with pixman preloaded (as it is in any host
+#   that draws with Cairo itself), so it stays mapped. The unmapped library
+#   has no name a suppression could match.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+asan=$(realpath -m "${1:-$root/build-asan}")
+tsan=$(realpath -m "${2:-$root/build-tsan}")
+jobs=${JOBS:-$(nproc)}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$asan/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer: build ($asan)"
+mkdir -p "$asan"
+printf 'leak:libfontconfig.so\n' >"$asan/lsan.supp"
+# Test binaries (and their discovery) start through this launcher.
+# GCC's shared ASan runtime must come first in the preload list.
+preload=$("${CXX:-c++}" -print-file-name=libasan.so 2>/dev/null || true)
+[[ "$preload" == /* ]] || preload=""
+pixman=$(/sbin/ldconfig -p 2>/dev/null | awk '/libpixman-1\.so\.0 / && !found {print $NF; found = 1}')
+if [[ -n "$pixman" ]]; then preload="${preload:+$preload }$pixman"; fi
+cat >"$asan/run-test.sh" <<LAUNCHER
+#!/bin/sh
+LD_PRELOAD="$preload\${LD_PRELOAD:+ \$LD_PRELOAD}" exec "\$@"
+LAUNCHER
+chmod +x "$asan/run-test.sh"
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZORVANE_SANITIZE=address,undefined -DZORVANE_BENCHMARKS=OFF \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$asan/run-test.sh" >/dev/null
+ninja -C "$asan" -j "$jobs"
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer: all tests"
+ctest --test-dir "$asan" --output-on-failure --no-tests=error -j "$jobs"
+
+step "ThreadSanitizer: build the threading test ($tsan)"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZORVANE_SANITIZE=thread -DZORVANE_EDITOR=OFF -DZORVANE_BENCHMARKS=OFF >/dev/null
+ninja -C "$tsan" -j "$jobs" reliability_state_threads_tests
+
+step "ThreadSanitizer: state calls during process"
+"$tsan/tests/reliability/reliability_state_threads_tests"
+
+step "sanitizers: all passed"
