@@ -21,7 +21,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
 
-class ParamQueue : public StackObject<Steinberg::Vst::IParamValueQueue> {
+class ParamQueue final : public StackObject<Steinberg::Vst::IParamValueQueue> {
 public:
     explicit ParamQueue(Steinberg::Vst::ParamID id) : id(id) {}
     void add(Steinberg::int32 offset, double value) { points.push_back({offset, value}); }
@@ -48,7 +48,7 @@ private:
     std::vector<Point> points;
 };
 
-class ParamChanges : public StackObject<Steinberg::Vst::IParameterChanges> {
+class ParamChanges final : public StackObject<Steinberg::Vst::IParameterChanges> {
 public:
     ParamChanges() { queues.reserve(128); }
     ParamQueue& queue(Steinberg::Vst::ParamID id) { return queues.emplace_back(id); }
@@ -69,7 +69,7 @@ private:
     std::vector<ParamQueue> queues;
 };
 
-class EventList : public StackObject<Steinberg::Vst::IEventList> {
+class EventList final : public StackObject<Steinberg::Vst::IEventList> {
 public:
     EventList() { events.reserve(1024); }
     void noteOn(Steinberg::int32 offset, Steinberg::int16 pitch, float velocity, Steinberg::int32 noteId = -1,
