@@ -2,6 +2,11 @@
 
 #include "editor/platform_ui.h"
 
+#if defined(ZORVANE_HAVE_X11)
+#include "editor/x11/x11_message_box.h"
+#include "editor/x11/x11_popup_menu.h"
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -210,11 +215,19 @@ std::filesystem::path withDefaultExtension(std::filesystem::path path, const std
 
 class LinuxPlatformUi final : public PlatformUi {
 public:
-    // Our own popup windows come with the X11 window shell; until then no item can be
-    // chosen, which every caller treats as a cancelled menu.
-    int popupMenu(const std::vector<MenuItem>&, ClientPoint) override { return 0; }
+    // Without an X display no item can be chosen, which every caller treats as a
+    // cancelled menu.
+    int popupMenu([[maybe_unused]] const std::vector<MenuItem>& items, [[maybe_unused]] ClientPoint anchor) override {
+#if defined(ZORVANE_HAVE_X11)
+        if (const auto chosen = x11::runPopupMenu(items, anchor)) return *chosen;
+#endif
+        return 0;
+    }
 
     void messageBox(std::string_view title, std::string_view text) override {
+#if defined(ZORVANE_HAVE_X11)
+        if (x11::showMessageBox(title, text)) return;
+#endif
         if (!haveDisplay()) return;
         if (auto zenity = findExecutable("zenity")) {
             runCapturingOutput(

@@ -1,0 +1,286 @@
+#include "editor/x11/x11_message_box.h"
+
+#include "editor/cairo/cairo_canvas.h"
+#include "editor/painter.h"
+#include "editor/x11/x11_backbuffer.h"
+#include "editor/x11/x11_error_trap.h"
+#include "editor/x11/x11_owner.h"
+#include "editor/x11/x11_text_metrics.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <poll.h>
+
+namespace zorvane::x11 {
+namespace {
+
+// Design pixels.
+constexpr float kWidth = 420.0f;
+constexpr float kMargin = 18.0f;
+constexpr float kTitleHeight = 32.0f;
+constexpr float kTextSize = 12.0f;
+constexpr float kTitleSize = 12.0f;
+constexpr float kLineHeight = 18.0f;
+constexpr float kButtonWidth = 88.0f;
+constexpr float kButtonHeight = 28.0f;
+constexpr auto kMapTimeout = std::chrono::seconds(2);
+
+constexpr long kBoxEvents =
+    ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+
+// The window just below the root that holds `window`: what a window manager knows.
+Window topLevelOf(Display* display, Window window) {
+    Window current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) return 0;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return current;
+        current = parent;
+    }
+    return 0;
+}
+
+void setUtf8Property(Display* display, Window window, const char* name, std::string_view value) {
+    XChangeProperty(display, window, XInternAtom(display, name, False), XInternAtom(display, "UTF8_STRING", False), 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(value.data()),
+                    static_cast<int>(value.size()));
+}
+
+void setAtomProperty(Display* display, Window window, const char* name, const char* value) {
+    Atom atom = XInternAtom(display, value, False);
+    XChangeProperty(display, window, XInternAtom(display, name, False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&atom), 1);
+}
+
+class MessageSession {
+public:
+    MessageSession(Display* display, const OwnerWindow* owner, std::string_view title, std::string_view text)
+        : display_(display), scale_(owner != nullptr ? owner->scale : 1.0), title_(title),
+          geometry_(messageBoxGeometry(text)) {
+        const int screen = DefaultScreen(display_);
+        const Window root = RootWindow(display_, screen);
+        width_ = device(geometry_.width);
+        height_ = device(geometry_.height);
+
+        // Centred on the editor when there is one, on the screen otherwise; always
+        // inside the screen.
+        int cx = DisplayWidth(display_, screen) / 2;
+        int cy = DisplayHeight(display_, screen) / 2;
+        Window transientFor = 0;
+        if (owner != nullptr) {
+            ErrorTrap trap(display_);
+            XWindowAttributes attributes{};
+            int ox = 0;
+            int oy = 0;
+            Window child = 0;
+            if (XGetWindowAttributes(display_, owner->window, &attributes) != 0 &&
+                XTranslateCoordinates(display_, owner->window, root, 0, 0, &ox, &oy, &child) != 0 && trap.sync()) {
+                cx = ox + attributes.width / 2;
+                cy = oy + attributes.height / 2;
+                transientFor = topLevelOf(display_, owner->window);
+            }
+            if (!trap.sync()) transientFor = 0;
+        }
+        const int x = std::clamp(cx - width_ / 2, 0, std::max(0, DisplayWidth(display_, screen) - width_));
+        const int y = std::clamp(cy - height_ / 2, 0, std::max(0, DisplayHeight(display_, screen) - height_));
+
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = None;
+        attributes.border_pixel = 0;
+        attributes.event_mask = kBoxEvents;
+        window_ = XCreateWindow(display_, root, x, y, static_cast<unsigned>(width_), static_cast<unsigned>(height_), 0,
+                                CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
+                                &attributes);
+
+        const std::string titleText(title);
+        XStoreName(display_, window_, titleText.c_str()); // Latin-1 for old window managers
+        setUtf8Property(display_, window_, "_NET_WM_NAME", title);
+        setAtomProperty(display_, window_, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
+        setAtomProperty(display_, window_, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
+        if (transientFor != 0) XSetTransientForHint(display_, window_, transientFor);
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints != nullptr) {
+            hints->flags = PPosition | PMinSize | PMaxSize;
+            hints->x = x;
+            hints->y = y;
+            hints->min_width = hints->max_width = width_;
+            hints->min_height = hints->max_height = height_;
+            XSetWMNormalHints(display_, window_, hints);
+            XFree(hints);
+        }
+        buffer_ = std::make_unique<Backbuffer>(display_, window_, DefaultVisual(display_, screen));
+        XMapRaised(display_, window_);
+        XFlush(display_);
+    }
+
+    ~MessageSession() {
+        buffer_.reset();
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+    }
+    MessageSession(const MessageSession&) = delete;
+    MessageSession& operator=(const MessageSession&) = delete;
+
+    bool run() {
+        const auto mapDeadline = std::chrono::steady_clock::now() + kMapTimeout;
+        while (!done_) {
+            while (!done_ && XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                handle(event);
+            }
+            if (done_) break;
+            if (!mapped_ && std::chrono::steady_clock::now() > mapDeadline) return false;
+            paint();
+            XFlush(display_);
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&p, 1, mapped_ ? 250 : 20);
+        }
+        return true;
+    }
+
+private:
+    int device(float design) const { return std::max(1, static_cast<int>(std::lround(design * scale_))); }
+
+    bool onButton(int x, int y) const {
+        const Rect& b = geometry_.okButton;
+        const float px = static_cast<float>(x / scale_);
+        const float py = static_cast<float>(y / scale_);
+        return px >= b.x && px <= b.x + b.width && py >= b.y && py <= b.y + b.height;
+    }
+
+    void handle(XEvent& event) {
+        switch (event.type) {
+        case MapNotify:
+            if (event.xmap.window == window_) {
+                mapped_ = true;
+                dirty_ = true;
+                // Keys reach the dialog even without a window manager to give focus.
+                ErrorTrap trap(display_);
+                XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+                trap.sync();
+            }
+            break;
+        case Expose: dirty_ = true; break;
+        case MotionNotify: setHover(onButton(event.xmotion.x, event.xmotion.y)); break;
+        case ButtonPress:
+            if (event.xbutton.button == Button1) pressed_ = onButton(event.xbutton.x, event.xbutton.y);
+            break;
+        case ButtonRelease:
+            if (event.xbutton.button == Button1) {
+                if (pressed_ && onButton(event.xbutton.x, event.xbutton.y)) done_ = true;
+                pressed_ = false;
+            }
+            break;
+        case KeyPress: {
+            const KeySym sym = XLookupKeysym(&event.xkey, 0);
+            if (sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape || sym == XK_space) done_ = true;
+            break;
+        }
+        case ClientMessage:
+            if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) done_ = true;
+            break;
+        default: break;
+        }
+    }
+
+    void setHover(bool hover) {
+        if (hover == hover_) return;
+        hover_ = hover;
+        dirty_ = true;
+    }
+
+    void paint() {
+        if (!dirty_ || !mapped_) return;
+        dirty_ = false;
+        const double s = scale_;
+        buffer_->paint(width_, height_, [&](cairo_t* cr) {
+            CairoCanvas canvas(cr, kDesignWidth * s, kDesignHeight * s);
+            const float w = geometry_.width;
+            const float h = geometry_.height;
+            canvas.fillRect(0, 0, w, h, kColorBackground);
+            canvas.fillRect(0, 0, w, kTitleHeight, kColorPanel);
+            canvas.fillRect(0, kTitleHeight - 2.0f, w, 2.0f, kColorOrange);
+            canvas.drawText(title_, kMargin, 0, w - 2 * kMargin, kTitleHeight - 2.0f, {kTitleSize, kColorText, true});
+            float y = kTitleHeight + kMargin;
+            for (const std::string& line : geometry_.lines) {
+                canvas.drawText(line, kMargin, y, w - 2 * kMargin, kLineHeight, {kTextSize, kColorText});
+                y += kLineHeight;
+            }
+            const Rect& b = geometry_.okButton;
+            canvas.fillRect(b.x, b.y, b.width, b.height, hover_ ? kColorSelected : kColorButtonFace);
+            const Pen edge{kColorLine, 1.0f};
+            canvas.drawLine(edge, b.x, b.y, b.x + b.width, b.y);
+            canvas.drawLine(edge, b.x + b.width, b.y, b.x + b.width, b.y + b.height);
+            canvas.drawLine(edge, b.x + b.width, b.y + b.height, b.x, b.y + b.height);
+            canvas.drawLine(edge, b.x, b.y + b.height, b.x, b.y);
+            canvas.drawText("OK", b.x, b.y, b.width, b.height, {kTextSize, kColorText, true, true});
+            const Pen frame{kColorLine, 1.0f};
+            canvas.drawLine(frame, 0.5f, h - 0.5f, w - 0.5f, h - 0.5f);
+        });
+    }
+
+    Display* display_;
+    double scale_;
+    std::string title_;
+    MessageBoxGeometry geometry_;
+    Window window_ = 0;
+    Atom deleteWindow_ = 0;
+    std::unique_ptr<Backbuffer> buffer_;
+    int width_ = 1;
+    int height_ = 1;
+    bool mapped_ = false;
+    bool dirty_ = true;
+    bool hover_ = false;
+    bool pressed_ = false;
+    bool done_ = false;
+};
+
+} // namespace
+
+MessageBoxGeometry messageBoxGeometry(std::string_view text) {
+    MessageBoxGeometry g{};
+    g.width = kWidth;
+    g.lines = wrapText(text, kTextSize, kWidth - 2 * kMargin);
+    const float textBottom = kTitleHeight + kMargin + kLineHeight * static_cast<float>(g.lines.size());
+    g.okButton = {kWidth - kMargin - kButtonWidth, textBottom + kMargin, kButtonWidth, kButtonHeight};
+    g.height = g.okButton.y + kButtonHeight + kMargin;
+    return g;
+}
+
+bool showMessageBox(std::string_view title, std::string_view text) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const OwnerWindow* owner = currentOwner();
+    bool shown = false;
+    {
+        ErrorTrap trap(display);
+        try {
+            MessageSession session(display, owner, title, text);
+            shown = session.run();
+        } catch (...) {
+            shown = false;
+        }
+        XCloseDisplay(display);
+    }
+    if (owner != nullptr) discardOwnerInput(*owner);
+    return shown;
+}
+
+} // namespace zorvane::x11

@@ -1,0 +1,387 @@
+// Needs the X11 shell and an X server of its own (Xvfb).
+#if defined(ZORVANE_HAVE_X11)
+
+#include "editor/cairo/cairo_canvas.h"
+#include "editor/control_specs.h"
+#include "editor/editor.h"
+#include "editor/editor_factory.h"
+#include "editor/painter.h"
+#include "editor/x11/x11_popup_menu.h"
+#include "host/plug_frame.h"
+#include "host/run_loop.h"
+#include "params/param_specs.h"
+#include "plugin/controller.h"
+#include "support/edit_log.h"
+#include "support/scoped_env.h"
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+// Last: Xlib defines macros that clash with the names above.
+#include "support/x11_fixture.h"
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorvane {
+namespace {
+
+using namespace Steinberg;
+using test::EditEvent;
+using test::XClient;
+
+constexpr std::uint32_t rgb(Argb c) { return c & 0xffffffu; }
+
+// A host window with our editor attached to it through the real factory, a
+// recording component handler and a run loop the test drives by hand.
+class X11WindowTest : public test::X11ServerTest {
+protected:
+    void SetUp() override {
+        X11ServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        parent = client->createTopLevel(1100, 820);
+        controller = new Controller;
+        controller->initialize(nullptr);
+        controller->setComponentHandler(&handler);
+        view = createEditorView(controller);
+        ASSERT_NE(view, nullptr);
+        editor = static_cast<Editor*>(view);
+        editor->setFrame(&frame);
+    }
+    void TearDown() override {
+        if (editor != nullptr) {
+            if (attachedOk) editor->removed();
+            editor->setFrame(nullptr);
+            editor->release();
+        }
+        if (controller != nullptr) {
+            controller->setComponentHandler(nullptr);
+            controller->terminate();
+            controller->release();
+        }
+        Editor::setWindowFactory(nullptr);
+    }
+
+    void* parentHandle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)); }
+
+    // Attaches and waits for the first complete frame.
+    void attach() {
+        ASSERT_EQ(editor->attached(parentHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        attachedOk = true;
+        const auto children = client->childrenOf(parent);
+        ASSERT_EQ(children.size(), 1u);
+        child = children[0];
+        ASSERT_TRUE(pumpUntil([&] { return client->pixel(child, 5, 775) == rgb(kColorBackground); }))
+            << "the editor never painted: " << std::hex << client->pixel(child, 5, 775) << " expected "
+            << expectedFrame(1040, 780)[775 * 1040 + 5];
+    }
+
+    // Runs the host's side of the event loop until `done` or the time is up: the
+    // handlers of readable descriptors, and the timers as the clock goes by.
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + timeout;
+        std::uint64_t elapsedMs = 0;
+        while (true) {
+            runLoop.dispatchEvents();
+            const auto now = std::chrono::steady_clock::now();
+            const auto ms =
+                static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+            runLoop.tick(ms - elapsedMs);
+            elapsedMs = ms;
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void pumpFor(std::chrono::milliseconds time) {
+        pumpUntil([] { return false; }, time);
+    }
+
+    // What the editor draws now, rendered off screen at the window's size.
+    std::vector<std::uint32_t> expectedFrame(int width, int height) const {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(surface);
+        {
+            CairoCanvas canvas(cr, width, height);
+            editor->paintFrame(canvas);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        std::vector<std::uint32_t> out;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < width; ++x)
+                out.push_back(row[x] & 0xffffffu);
+        }
+        cairo_surface_destroy(surface);
+        return out;
+    }
+    bool showsCurrentFrame() { return client->pixels(child, 1040, 780) == expectedFrame(1040, 780); }
+
+    static const ControlSpec& row(ParamId id) { return kControlSpecs[static_cast<std::size_t>(controlIndexOf(id))]; }
+    double value(ParamId id) const { return controller->getParamNormalized(static_cast<Vst::ParamID>(id)); }
+    void setValue(ParamId id, double v) { controller->setParamNormalized(static_cast<Vst::ParamID>(id), v); }
+    bool logEndsWith(const EditEvent& e) const { return !log.empty() && log.back() == e; }
+
+    Window parent = 0;
+    Window child = 0;
+    test::EditLog log;
+    test::RecordingHandler handler{log};
+    host::ManualRunLoop runLoop;
+    host::RecordingPlugFrame frame{&runLoop};
+    Controller* controller = nullptr;
+    IPlugView* view = nullptr;
+    Editor* editor = nullptr;
+    bool attachedOk = false;
+};
+
+TEST_F(X11WindowTest, AttachCreatesAChildOfTheHostWindowAtTheViewSizeAndRemoveDestroysIt) {
+    attach();
+    const XClient::Geometry g = client->geometryOf(child);
+    EXPECT_EQ(g.parent, parent);
+    EXPECT_EQ(g.width, 1040);
+    EXPECT_EQ(g.height, 780);
+    EXPECT_TRUE(client->viewable(child));
+
+    ASSERT_EQ(runLoop.timers().size(), 1u);
+    EXPECT_EQ(runLoop.timers()[0].intervalMs, 50u);
+    ASSERT_EQ(runLoop.eventHandlers().size(), 1u);
+    EXPECT_GE(runLoop.eventHandlers()[0].fd, 0);
+
+    EXPECT_EQ(editor->removed(), kResultOk);
+    attachedOk = false;
+    EXPECT_TRUE(runLoop.timers().empty());
+    EXPECT_TRUE(runLoop.eventHandlers().empty());
+    EXPECT_TRUE(client->childrenOf(parent).empty());
+
+    // The same view attaches again with a new window.
+    attach();
+    EXPECT_EQ(client->childrenOf(parent).size(), 1u);
+}
+
+TEST_F(X11WindowTest, AttachFailsCleanlyWithoutFrameRunLoopDisplayOrParent) {
+    host::RecordingPlugFrame frameWithoutRunLoop;
+    struct Case {
+        const char* what;
+        IPlugFrame* frame;
+        const char* display;   // nullptr: the test server
+        std::uintptr_t parent; // 0: the test's host window
+    };
+    const Case cases[] = {
+        {"no frame", nullptr, nullptr, 0},
+        {"frame without run loop", &frameWithoutRunLoop, nullptr, 0},
+        {"no X server", &frame, ":9999", 0},
+        {"parent is not a window", &frame, nullptr, 0x7ffffff0u},
+    };
+    const auto runLoopReferences = runLoop.referenceCount();
+    for (const Case& c : cases) {
+        test::ScopedEnv env;
+        if (c.display != nullptr) env.set("DISPLAY", c.display);
+        editor->setFrame(c.frame);
+        void* p = c.parent != 0 ? reinterpret_cast<void*>(c.parent) : parentHandle();
+        EXPECT_EQ(editor->attached(p, kPlatformTypeX11EmbedWindowID), kResultFalse) << c.what;
+        EXPECT_FALSE(editor->hasWindow()) << c.what;
+        EXPECT_TRUE(runLoop.timers().empty()) << c.what;
+        EXPECT_TRUE(runLoop.eventHandlers().empty()) << c.what;
+        EXPECT_EQ(runLoop.referenceCount(), runLoopReferences) << c.what;
+    }
+    EXPECT_TRUE(client->childrenOf(parent).empty());
+    // And a good attach still works afterwards.
+    editor->setFrame(&frame);
+    attach();
+}
+
+TEST_F(X11WindowTest, PaintsTheEditorsFrameAndRepaintsAfterChanges) {
+    attach();
+    EXPECT_EQ(client->pixel(child, 5, 775), rgb(kColorBackground));
+    // The selected tab (SPATIALIZER) carries its accent under the caption.
+    const Rect spatial = tabRect(static_cast<std::int32_t>(EditorPage::SpatializerPage));
+    EXPECT_EQ(client->pixel(child, static_cast<int>(spatial.x + 10), 419), rgb(kColorGreen));
+    EXPECT_TRUE(pumpUntil([&] { return showsCurrentFrame(); }));
+
+    // A change made by the host shows up after the next poll.
+    const auto before = client->pixels(child, 1040, 780);
+    setValue(ParamId::Cutoff, 0.95);
+    runLoop.tick(50);
+    EXPECT_TRUE(pumpUntil([&] { return showsCurrentFrame(); }));
+    EXPECT_NE(client->pixels(child, 1040, 780), before);
+
+    // A click on another tab moves the accent there.
+    const Rect crush = tabRect(static_cast<std::int32_t>(EditorPage::CrushDistPage));
+    client->pointerTo(child, static_cast<int>(crush.x + crush.width / 2), static_cast<int>(crush.y + 10));
+    client->click();
+    EXPECT_TRUE(
+        pumpUntil([&] { return client->pixel(child, static_cast<int>(crush.x + 10), 419) == rgb(kColorOrange); }));
+    EXPECT_EQ(client->pixel(child, static_cast<int>(spatial.x + 10), 419), rgb(kColorPanel));
+}
+
+TEST_F(X11WindowTest, DraggingAKnobSendsOneCompleteEditAndShiftMakesItFine) {
+    attach();
+    struct Case {
+        bool shift;
+        double expected; // from 0.2, 125 pixels up
+    };
+    for (const Case c : {Case{false, 0.7}, Case{true, 0.2625}}) {
+        setValue(ParamId::Cutoff, 0.2);
+        log.clear();
+        const ControlSpec& knob = row(ParamId::Cutoff);
+        const int x = static_cast<int>(knob.x);
+        const int y = static_cast<int>(knob.y);
+        client->pointerTo(child, x, y);
+        if (c.shift) client->key(XK_Shift_L, true);
+        client->button(Button1, true);
+        client->pointerTo(child, x, y - 125);
+        ASSERT_TRUE(pumpUntil([&] { return log.size() >= 2; })) << "shift " << c.shift;
+        client->button(Button1, false);
+        if (c.shift) client->key(XK_Shift_L, false);
+        ASSERT_TRUE(pumpUntil([&] { return logEndsWith(test::end(ParamId::Cutoff)); })) << "shift " << c.shift;
+        EXPECT_EQ(log, (test::EditLog{test::begin(ParamId::Cutoff), test::perform(ParamId::Cutoff, c.expected),
+                                      test::end(ParamId::Cutoff)}))
+            << "shift " << c.shift;
+        // A click on empty space, so that the next press is no double-click.
+        client->pointerTo(child, 5, 775);
+        client->click();
+    }
+}
+
+TEST_F(X11WindowTest, TheDragFollowsThePointerOutsideTheWindowAndEndsWhenTheWindowGoes) {
+    attach();
+    setValue(ParamId::Resonance, 0.5);
+    const ControlSpec& knob = row(ParamId::Resonance);
+    client->pointerTo(child, static_cast<int>(knob.x), static_cast<int>(knob.y));
+    client->button(Button1, true);
+    ASSERT_TRUE(pumpUntil([&] { return !log.empty(); }));
+    // Above the window: the grab keeps the moves coming (clamped at the top).
+    client->pointerTo(child, static_cast<int>(knob.x), -20);
+    ASSERT_TRUE(pumpUntil([&] { return value(ParamId::Resonance) == 1.0; }));
+    // The host hides its window mid-drag: the grab is gone, so is the edit.
+    XUnmapWindow(client->display(), parent);
+    XSync(client->display(), False);
+    EXPECT_TRUE(pumpUntil([&] { return logEndsWith(test::end(ParamId::Resonance)); }));
+    client->button(Button1, false);
+    pumpFor(std::chrono::milliseconds(30));
+    EXPECT_EQ(std::count(log.begin(), log.end(), test::end(ParamId::Resonance)), 1);
+}
+
+TEST_F(X11WindowTest, WheelStepsTheKnobUnderThePointerWithShiftForFineSteps) {
+    attach();
+    struct Case {
+        unsigned button;
+        bool shift;
+        double step;
+    };
+    const Case cases[] = {{Button4, false, 0.015}, {Button5, false, -0.015}, {Button4, true, 0.001}};
+    const ControlSpec& knob = row(ParamId::Envelope);
+    for (const Case& c : cases) {
+        setValue(ParamId::Envelope, 0.5);
+        log.clear();
+        client->pointerTo(child, static_cast<int>(knob.x), static_cast<int>(knob.y));
+        if (c.shift) client->key(XK_Shift_L, true);
+        client->click(c.button);
+        if (c.shift) client->key(XK_Shift_L, false);
+        ASSERT_TRUE(pumpUntil([&] { return logEndsWith(test::end(ParamId::Envelope)); })) << c.button;
+        EXPECT_EQ(log, (test::EditLog{test::begin(ParamId::Envelope), test::perform(ParamId::Envelope, 0.5 + c.step),
+                                      test::end(ParamId::Envelope)}))
+            << "button " << c.button << " shift " << c.shift;
+    }
+}
+
+TEST_F(X11WindowTest, ADoubleClickResetsOnlyWhenQuickAndClose) {
+    attach();
+    const double defaultValue = normalizedDefaults()[ParamId::Accent];
+    ASSERT_NE(defaultValue, 0.9);
+    struct Case {
+        const char* what;
+        unsigned long secondPressDelayMs;
+        int secondPressOffset;
+        bool resets;
+    };
+    const Case cases[] = {
+        {"quick and in place", 0, 0, true},
+        {"within 4 pixels", 0, 4, true},
+        {"too far apart", 0, 9, false},
+        {"too slow", 650, 0, false},
+    };
+    const ControlSpec& knob = row(ParamId::Accent);
+    const int x = static_cast<int>(knob.x);
+    const int y = static_cast<int>(knob.y);
+    for (const Case& c : cases) {
+        setValue(ParamId::Accent, 0.9);
+        client->pointerTo(child, x, y);
+        client->click();
+        client->pointerTo(child, x + c.secondPressOffset, y);
+        client->button(Button1, true, c.secondPressDelayMs);
+        client->button(Button1, false);
+        // Both clicks handled: a drag and a reset, or two drags.
+        ASSERT_TRUE(pumpUntil([&] { return std::count(log.begin(), log.end(), test::end(ParamId::Accent)) == 2; }))
+            << c.what;
+        log.clear();
+        if (c.resets)
+            EXPECT_DOUBLE_EQ(value(ParamId::Accent), defaultValue) << c.what;
+        else
+            EXPECT_DOUBLE_EQ(value(ParamId::Accent), 0.9) << c.what;
+    }
+}
+
+TEST_F(X11WindowTest, AListButtonOpensAPopupMenuAndTheChosenItemIsEdited) {
+    attach();
+    setValue(ParamId::Waveform, 0.0);
+    log.clear();
+    const ControlSpec& button = row(ParamId::Waveform);
+    std::atomic<bool> scriptDone{false};
+    std::string scriptError;
+    // The menu is modal: while it runs this thread is inside the editor's event
+    // handler, so a second user clicks from another connection.
+    std::thread user([&] {
+        XClient hand;
+        hand.pointerTo(child, static_cast<int>(button.x + 20), static_cast<int>(button.y + 10));
+        hand.click();
+        if (!XClient::waitUntil([&] { return hand.popups().size() == 1 && hand.keyboardGrabbedElsewhere(); })) {
+            scriptError = "no menu appeared";
+        } else {
+            const Window menu = hand.popups()[0];
+            const XClient::Geometry g = hand.geometryOf(menu);
+            const XClient::Geometry owner = hand.geometryOf(child);
+            if (g.x != owner.x + static_cast<int>(button.x) ||
+                g.y != owner.y + static_cast<int>(button.y + button.height))
+                scriptError = "menu not at the button's lower left corner";
+            // Four waveforms; the third row is "SINE".
+            const auto rows = x11::menuGeometry(std::vector<MenuItem>(4, MenuItem::command(1, "x"))).rows;
+            hand.pointerTo(menu, 30, static_cast<int>(rows[2].top + rows[2].height / 2));
+            hand.click();
+        }
+        scriptDone = true;
+    });
+    const bool edited = pumpUntil([&] { return scriptDone && logEndsWith(test::end(ParamId::Waveform)); });
+    user.join();
+    EXPECT_EQ(scriptError, "");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(log, (test::EditLog{test::begin(ParamId::Waveform), test::perform(ParamId::Waveform, 2.0 / 3.0),
+                                  test::end(ParamId::Waveform)}));
+    EXPECT_TRUE(pumpUntil([&] { return showsCurrentFrame(); }));
+}
+
+TEST_F(X11WindowTest, SurvivesTheHostDestroyingItsWindowFirst) {
+    attach();
+    XDestroyWindow(client->display(), parent);
+    XSync(client->display(), False);
+    pumpFor(std::chrono::milliseconds(30));
+    runLoop.tick(100);
+    EXPECT_EQ(editor->removed(), kResultOk);
+    attachedOk = false;
+    EXPECT_TRUE(runLoop.timers().empty());
+    EXPECT_TRUE(runLoop.eventHandlers().empty());
+}
+
+} // namespace
+} // namespace zorvane
+
+#endif
