@@ -53,6 +53,7 @@ private:
         double v = tanhFast(feedbackSample[ch]) * feedback + x;
         auto& states = stageStates[ch];
         const auto& coefs = stageCoefs[ch];
+#pragma GCC unroll 6
         for (int k = 0; k < kStages; ++k) {
             // Transposed first-order allpass.
             const double c = coefs[k];

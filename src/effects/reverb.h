@@ -107,10 +107,13 @@ struct ReverbStage {
 
         const double u = (pL + pR) * 0.11;
 
+        // Fully unrolled: the comb and diffuser indices become constants.
         std::array<double, 2> out{};
+#pragma GCC unroll 2
         for (int ch = 0; ch < 2; ++ch) {
             const double s = ch == 0 ? 1.0 : -1.0;
             double v = 0.0;
+#pragma GCC unroll 4
             for (std::size_t k = 0; k < 4; ++k) {
                 ReverbComb& comb = combs[ch][k];
                 const double r = comb.line.read(comb.length + kReverbCombModulation[k] * m * s);
@@ -118,6 +121,7 @@ struct ReverbStage {
                 comb.line.write(comb.store * comb.feedback + u);
                 v += r;
             }
+#pragma GCC unroll 4
             for (std::size_t j = 0; j < 4; ++j) {
                 // Always stepped, so the diffusers are filled when the diffusion is raised.
                 const double y = allpasses[ch][j].process(v);

@@ -44,6 +44,8 @@ struct LadderCoefs {
 inline double ladderStep(std::array<double, 4>& s, const LadderCoefs& c, double x) {
     const double S = (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) * c.h;
     double u = tanhFast(c.drive * (c.inputGain * x - c.k * S) / c.feedbackNorm) / c.driveRoot;
+    // Unrolled, the four stages schedule as one straight chain.
+#pragma GCC unroll 4
     for (double& si : s) {
         const double v = (u - si) * c.G;
         u = si + v;
