@@ -6,13 +6,55 @@
 
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace zorvane::test {
+
+// The tests' own connections look at windows that may vanish under them (a menu
+// closing); errors there are expected and ignored. Errors on any other connection go
+// to the handler that was there, so the code under test still has to catch its own.
+class TolerantXErrors {
+public:
+    // Once, before any window code runs (it swaps handlers while it works).
+    static void install() {
+        static std::once_flag once;
+        std::call_once(once, [] { state().previous = XSetErrorHandler(&handle); });
+    }
+    static void watch(Display* d) {
+        std::lock_guard lock(state().mutex);
+        state().displays.push_back(d);
+    }
+    static void unwatch(Display* d) {
+        std::lock_guard lock(state().mutex);
+        std::erase(state().displays, d);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::vector<Display*> displays;
+        XErrorHandler previous = nullptr;
+    };
+    static State& state() {
+        static State s;
+        return s;
+    }
+    static int handle(Display* d, XErrorEvent* e) {
+        XErrorHandler previous = nullptr;
+        {
+            std::lock_guard lock(state().mutex);
+            if (std::find(state().displays.begin(), state().displays.end(), d) != state().displays.end()) return 0;
+            previous = state().previous;
+        }
+        return previous != nullptr ? previous(d, e) : 0;
+    }
+};
 
 // One connection to the tests' X server, as a user and a window manager would see
 // it: makes host windows, reads pixels back, finds windows, and moves the real
@@ -28,9 +70,13 @@ public:
         Window parent = 0;
     };
 
-    XClient() : display_(XOpenDisplay(nullptr)) {}
+    XClient() : display_(XOpenDisplay(nullptr)) {
+        if (display_ != nullptr) TolerantXErrors::watch(display_);
+    }
     ~XClient() {
-        if (display_ != nullptr) XCloseDisplay(display_);
+        if (display_ == nullptr) return;
+        XCloseDisplay(display_);
+        TolerantXErrors::unwatch(display_);
     }
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;

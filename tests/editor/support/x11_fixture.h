@@ -14,7 +14,10 @@ namespace zorvane::test {
 // to it through its own client connection. Without Xvfb every test fails, saying why.
 class X11ServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { server() = std::make_unique<XvfbServer>(); }
+    static void SetUpTestSuite() {
+        TolerantXErrors::install();
+        server() = std::make_unique<XvfbServer>();
+    }
     static void TearDownTestSuite() { server().reset(); }
 
     void SetUp() override {

@@ -1,0 +1,184 @@
+// Needs the X11 shell and an X server of its own (Xvfb).
+#if defined(ZORVANE_HAVE_X11)
+
+#include "editor/platform_ui.h"
+#include "editor/x11/x11_message_box.h"
+#include "editor/x11/x11_owner.h"
+#include "editor/x11/x11_text_metrics.h"
+#include "support/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+// Last: Xlib defines macros that clash with the names above.
+#include "support/x11_fixture.h"
+
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace zorvane {
+namespace {
+
+using test::XClient;
+
+constexpr const char* kTitle = "Zorvane - Presets";
+constexpr const char* kText = "The preset file is damaged or is not a Zorvane preset. Nothing was changed.";
+
+TEST(X11TextWrap, LinesFitTheWidthAndKeepEveryWord) {
+    struct Case {
+        const char* what;
+        std::string text;
+        double width;
+        std::size_t minLines;
+    };
+    const Case cases[] = {
+        {"a sentence", kText, 200.0, 3},
+        {"a word wider than the line",
+         "/home/user/.local/share/Quenfield/Zorvane/Presets/averyveryverylongname.zorvpreset", 150.0, 3},
+        {"line feeds", "first\n\nthird", 400.0, 3},
+        {"fits on one line", "OK", 400.0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = x11::wrapText(c.text, 12.0, c.width);
+        EXPECT_GE(lines.size(), c.minLines) << c.what;
+        std::string joined;
+        for (const std::string& line : lines) {
+            EXPECT_LE(x11::textWidth(line, 12.0), c.width) << c.what << ": " << line;
+            joined += line;
+        }
+        // Nothing lost but the blanks and line feeds at the breaks.
+        std::string expected = c.text;
+        std::erase(expected, ' ');
+        std::erase(expected, '\n');
+        std::erase(joined, ' ');
+        EXPECT_EQ(joined, expected) << c.what;
+    }
+    EXPECT_EQ(x11::wrapText("first\n\nthird", 12.0, 400.0), (std::vector<std::string>{"first", "", "third"}));
+}
+
+// A box opened from a host window; a second user at the mouse and keyboard, since
+// the box is modal.
+class X11MessageBoxTest : public test::X11ServerTest {
+protected:
+    // The script calls `closing` right before the step that should close the box.
+    using Script = std::function<void(XClient& hand, Window box, const std::function<void()>& closing)>;
+
+    void SetUp() override {
+        X11ServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        parent = client->createTopLevel(800, 600, 100, 80);
+    }
+
+    // Shows the box and returns whether it was shown; closedAfterScript tells whether
+    // the box stayed open until the script's closing step.
+    bool show(const Script& script, const std::function<bool()>& display = {}) {
+        error.clear();
+        scriptFinished = false;
+        std::thread user([&] {
+            XClient hand;
+            std::optional<Window> box;
+            if (!XClient::waitUntil([&] { return (box = hand.windowTitled(kTitle)).has_value(); })) {
+                error = "no message box appeared";
+                return;
+            }
+            script(hand, *box, [&] { scriptFinished = true; });
+            if (!XClient::waitUntil([&] { return !hand.windowTitled(kTitle); }, std::chrono::seconds(2))) {
+                error = "the box stayed open";
+                XClient::Geometry g = hand.geometryOf(*box);
+                hand.pointerTo(*box, g.width / 2, g.height / 2);
+                hand.tap(XK_Escape);
+            }
+        });
+        const x11::OwnerScope owner({client->display(), parent, 1.0});
+        const bool shown = display ? display() : x11::showMessageBox(kTitle, kText);
+        closedAfterScript = scriptFinished.load();
+        user.join();
+        return shown;
+    }
+
+    Window parent = 0;
+    std::string error;
+    std::atomic<bool> scriptFinished{false};
+    bool closedAfterScript = false;
+};
+
+TEST_F(X11MessageBoxTest, ClosesOnOkButNotOnAClickElsewhere) {
+    const x11::MessageBoxGeometry g = x11::messageBoxGeometry(kText);
+    const int okX = static_cast<int>(g.okButton.x + g.okButton.width / 2);
+    const int okY = static_cast<int>(g.okButton.y + g.okButton.height / 2);
+    XClient::Geometry seen;
+    bool stillOpenAfterTextClick = false;
+    EXPECT_TRUE(show([&](XClient& hand, Window box, const std::function<void()>& closing) {
+        seen = hand.geometryOf(box);
+        hand.pointerTo(box, 30, 60);
+        hand.click();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stillOpenAfterTextClick = hand.windowTitled(kTitle).has_value();
+        // Pressed on OK but released elsewhere: still open.
+        hand.pointerTo(box, okX, okY);
+        hand.button(Button1, true);
+        hand.pointerTo(box, 30, 60);
+        hand.button(Button1, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stillOpenAfterTextClick = stillOpenAfterTextClick && hand.windowTitled(kTitle).has_value();
+        hand.pointerTo(box, okX, okY);
+        closing();
+        hand.click();
+    }));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(stillOpenAfterTextClick);
+    EXPECT_TRUE(closedAfterScript);
+    // Centred on the owner window.
+    const XClient::Geometry owner = client->geometryOf(parent);
+    EXPECT_EQ(seen.width, static_cast<int>(std::lround(g.width)));
+    EXPECT_EQ(seen.height, static_cast<int>(std::lround(g.height)));
+    EXPECT_NEAR(seen.x + seen.width / 2, owner.x + owner.width / 2, 1);
+    EXPECT_NEAR(seen.y + seen.height / 2, owner.y + owner.height / 2, 1);
+}
+
+TEST_F(X11MessageBoxTest, ClosesOnEnterOrEscape) {
+    for (const KeySym key : {XK_Return, XK_Escape}) {
+        EXPECT_TRUE(show([&](XClient& hand, Window box, const std::function<void()>& closing) {
+            // The box takes the focus once it shows.
+            XClient::waitUntil([&] {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(hand.display(), &focus, &revert);
+                return focus == box;
+            });
+            closing();
+            hand.tap(key);
+        }));
+        EXPECT_EQ(error, "") << key;
+        EXPECT_TRUE(closedAfterScript) << key;
+    }
+}
+
+TEST_F(X11MessageBoxTest, ThePlatformBindingShowsItAndWithoutADisplayFallsBack) {
+    EXPECT_TRUE(show(
+        [&](XClient& hand, Window box, const std::function<void()>& closing) {
+            const x11::MessageBoxGeometry g = x11::messageBoxGeometry(kText);
+            hand.pointerTo(box, static_cast<int>(g.okButton.x + 5), static_cast<int>(g.okButton.y + 5));
+            closing();
+            hand.click();
+        },
+        [] {
+            makePlatformUi()->messageBox(kTitle, kText);
+            return true;
+        }));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(closedAfterScript);
+
+    test::ScopedEnv env;
+    env.set("DISPLAY", ":9999");
+    EXPECT_FALSE(x11::showMessageBox(kTitle, kText));
+}
+
+} // namespace
+} // namespace zorvane
+
+#endif
