@@ -73,6 +73,8 @@ public:
     void paintFrame(Canvas& canvas) const;
 
     double scaleFactor() const { return scaleFactor_; }
+    // The host's frame, set before attached(); the window shell asks it for the run loop.
+    Steinberg::IPlugFrame* frame() const { return plugFrame; }
     bool hasWindow() const { return window_ != nullptr; }
     MouseInteraction& mouse() { return mouse_; }
     PresetBrowser& browser() { return browser_; }

@@ -34,15 +34,6 @@ constexpr int kDoubleClickDistance = 4;
 
 constexpr int kWheelNotch = 120;
 
-// The view keeps the host's frame in the SDK base's protected member; setFrame
-// always comes before attached.
-IPlugFrame* frameOf(Editor& editor) {
-    struct FrameAccess : Editor {
-        static IPlugFrame* CPluginView::*member() { return &FrameAccess::plugFrame; }
-    };
-    return editor.*FrameAccess::member();
-}
-
 class X11EditorWindow;
 
 // What the run loop holds on to. It may keep a reference after the window is gone;
@@ -348,7 +339,7 @@ void PLUGIN_API RunLoopClient::onTimer() {
 std::unique_ptr<EditorWindow> makeEditorWindow(Editor& editor, void* parent, FIDString platformType) {
     if (parent == nullptr || platformType == nullptr || std::strcmp(platformType, kPlatformTypeX11EmbedWindowID) != 0)
         return nullptr;
-    IPlugFrame* frame = frameOf(editor);
+    IPlugFrame* frame = editor.frame();
     if (frame == nullptr) return nullptr;
     Linux::IRunLoop* runLoop = nullptr;
     if (frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) != kResultOk ||
