@@ -1,11 +1,16 @@
 #include "effects/dsp_math.h"
+#include "effects/effects_chain.h"
+#include "params/param_specs.h"
+#include "support/sounds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace zorvane {
@@ -86,6 +91,104 @@ TEST(TanhFast, SpecialValues) {
     EXPECT_FALSE(std::signbit(tanhFast(0.0)));
     EXPECT_TRUE(std::isnan(tanhFast(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_TRUE(std::isnan(tanhFast(-std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(InputMemo, ReportsEveryChangeOfBits) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    InputMemo<2> memo;
+    struct Step {
+        std::array<double, 2> inputs;
+        bool changed;
+    };
+    const Step steps[] = {
+        {{1.0, 2.0}, true},   // nothing remembered yet
+        {{1.0, 2.0}, false},  //
+        {{1.0, 3.0}, true},   // either input counts
+        {{4.0, 3.0}, true},   //
+        {{0.0, 3.0}, true},   //
+        {{-0.0, 3.0}, true},  // the other zero is another input
+        {{-0.0, 3.0}, false}, //
+        {{nan, 3.0}, true},   //
+        {{nan, 3.0}, false},  // the same NaN gives the same result
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(memo.changed(s.inputs), s.changed) << s.inputs[0] << ", " << s.inputs[1];
+    memo.forget();
+    EXPECT_TRUE(memo.changed({nan, 3.0}));
+}
+
+// The effects skip a coefficient whose setting has not moved. Whatever the
+// history of settings and rates, a chain must then sound exactly like a fresh
+// one given only the final setting at the final rate.
+class MemoisedCoefficients : public ::testing::Test {
+protected:
+    static constexpr double kTempo = 300.0; // a short synced delay, so the echoes come back within the render
+
+    static ParamValues plainFrom(const ParamValues& normalized) {
+        ParamValues plain{};
+        for (std::size_t i = 0; i < kParamCount; ++i)
+            plain[i] = normalizedToPlain(paramAt(i), normalized[i]);
+        return plain;
+    }
+    static ParamValues engagedNormalized() {
+        ParamValues n = normalizedDefaults();
+        for (const auto& [id, plain] : test::kEverythingEngaged)
+            n[id] = plainToNormalized(id, plain);
+        return n;
+    }
+    static std::vector<Stereo> render(EffectsChain& chain) {
+        const ParamValues targets = normalizedDefaults();
+        std::vector<Stereo> out(28800); // 0.6 s at 48 kHz: several echoes at the fast tempo
+        for (std::size_t n = 0; n < out.size(); ++n) {
+            const double x = (n % 6000 < 3000 ? 0.6 : 0.0) * std::sin(0.013 * static_cast<double>(n));
+            EXPECT_TRUE(chain.process(x, targets, 0.01, out[n])) << n;
+        }
+        return out;
+    }
+    static void expectSameSound(const std::vector<Stereo>& a, const std::vector<Stereo>& b) {
+        ASSERT_EQ(a.size(), b.size());
+        // Silence would match whatever the coefficients.
+        double peak = 0.0;
+        for (const Stereo& f : a)
+            peak = std::max({peak, std::fabs(f.left), std::fabs(f.right)});
+        ASSERT_GT(peak, 1e-3);
+        for (std::size_t n = 0; n < a.size(); ++n) {
+            ASSERT_EQ(a[n].left, b[n].left) << "sample " << n;
+            ASSERT_EQ(a[n].right, b[n].right) << "sample " << n;
+        }
+    }
+    static std::unique_ptr<EffectsChain> fresh(double rate, const ParamValues& plain) {
+        auto chain = std::make_unique<EffectsChain>();
+        chain->prepare(rate);
+        chain->reset(normalizedDefaults());
+        chain->updateCoefficients(plain, kTempo);
+        return chain;
+    }
+};
+
+TEST_F(MemoisedCoefficients, FollowANewSampleRate) {
+    const ParamValues plain = plainFrom(engagedNormalized());
+    auto moved = fresh(44100.0, plain);
+    moved->prepare(96000.0);
+    moved->reset(normalizedDefaults());
+    moved->updateCoefficients(plain, kTempo);
+    auto reference = fresh(96000.0, plain);
+    expectSameSound(render(*moved), render(*reference));
+}
+
+TEST_F(MemoisedCoefficients, FollowEverySettingThatMoves) {
+    const ParamValues engaged = engagedNormalized();
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        const ParamId id = paramAt(i);
+        // The Haas delays and the mode glide from where the first setting put them, by design.
+        if (id == ParamId::HaasLeftDelay || id == ParamId::HaasRightDelay || id == ParamId::SpatialMode) continue;
+        SCOPED_TRACE(specOf(id).name);
+        ParamValues moved = engaged;
+        moved[id] = engaged[id] > 0.5 ? engaged[id] - 0.45 : engaged[id] + 0.45;
+        auto chain = fresh(48000.0, plainFrom(engaged));
+        chain->updateCoefficients(plainFrom(moved), kTempo);
+        expectSameSound(render(*chain), render(*fresh(48000.0, plainFrom(moved))));
+    }
 }
 
 } // namespace
