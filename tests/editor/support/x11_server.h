@@ -43,6 +43,9 @@ public:
             ::dup2(devNull, STDIN_FILENO);
             ::dup2(devNull, STDOUT_FILENO);
             ::dup2(devNull, STDERR_FILENO);
+            // The server is not ours to instrument: a sanitizer runtime preloaded
+            // for the tests would make it fail at start or exit.
+            ::unsetenv("LD_PRELOAD");
             ::execl(program->c_str(), "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
                     "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
