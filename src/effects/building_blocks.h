@@ -45,19 +45,21 @@ struct DelayLine {
     }
 
     double read(double d) const {
-        const double n = static_cast<double>(buffer.size());
+        // Signed conversions: int64 <-> double is one instruction, uint64 is not.
+        const auto length = static_cast<std::int64_t>(buffer.size());
+        const double n = static_cast<double>(length);
         if (d > n - 2.0)
             d = n - 2.0;
         else if (!(d >= 1.0)) // below 1, or NaN, which must never become an index
             d = 1.0;
-        double p = static_cast<double>(w) - d;
+        double p = static_cast<double>(static_cast<std::int64_t>(w)) - d;
         if (p < 0.0) p += n;
         // w - d a hair below 0 rounds up to exactly n after the wrap.
         if (p >= n) p -= n;
-        const std::size_t i = static_cast<std::size_t>(p);
+        const std::int64_t i = static_cast<std::int64_t>(p);
         const double f = p - static_cast<double>(i);
-        const std::size_t next = i + 1 == buffer.size() ? 0 : i + 1;
-        return f * buffer[next] + (1.0 - f) * buffer[i];
+        const std::int64_t next = i + 1 == length ? 0 : i + 1;
+        return f * buffer[static_cast<std::size_t>(next)] + (1.0 - f) * buffer[static_cast<std::size_t>(i)];
     }
 };
 

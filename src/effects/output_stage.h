@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 
 #include <cmath>
 
@@ -42,8 +43,8 @@ struct OutputStage {
 
         const double hL = dcLeft.step(in.left);
         const double hR = dcRight.step(in.right);
-        double outL = kLimit * std::tanh(outputGain * hL * bypassGain / kLimit);
-        double outR = kLimit * std::tanh(outputGain * hR * bypassGain / kLimit);
+        double outL = kLimit * tanhFast(outputGain * hL * bypassGain / kLimit);
+        double outR = kLimit * tanhFast(outputGain * hR * bypassGain / kLimit);
         if (!std::isfinite(outL) || !std::isfinite(outR)) {
             out = {0.0, 0.0};
             return false;

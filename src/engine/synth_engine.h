@@ -196,7 +196,8 @@ inline double SynthEngine::renderVoice() {
         const double y = oscillatorValue(waveformIndex, oscPhase, dt);
         oscPhase = advancePhase(oscPhase, dt);
         subPhase = advancePhase(subPhase, dt * 0.5);
-        const double x = y + subLevel * std::sin(kTwoPi * subPhase);
+        // The sub costs a sin; with the level at 0 it adds nothing.
+        const double x = subLevel != 0.0 ? y + subLevel * std::sin(kTwoPi * subPhase) : y;
         filterOut = decimatorB.step(decimatorA.step(ladderStep(ladderState, ladder, x)));
     }
 
