@@ -21,6 +21,10 @@ struct LadderCoefs {
     double driveRoot = 1.0;    // sqrt(A): the saturated input is scaled back by it
     double inputGain = 0.55;   // 0.55 (1 + 0.18 k): input rises with resonance
     double feedbackNorm = 1.0; // 1 + k G^4
+    // The two divisions of the saturator, A / (1 + k G^4) and 1 / sqrt(A), taken
+    // once per sample instead of on the sub-steps' dependency chain.
+    double inputScale = 1.0;
+    double outputScale = 1.0;
 
     static LadderCoefs make(double fc, double sampleRate, double k, double drive, double driveRoot) {
         LadderCoefs c;
@@ -35,6 +39,8 @@ struct LadderCoefs {
         c.driveRoot = driveRoot;
         c.inputGain = 0.55 * (1.0 + 0.18 * k);
         c.feedbackNorm = 1.0 + k * c.G4;
+        c.inputScale = drive / c.feedbackNorm;
+        c.outputScale = 1.0 / driveRoot;
         return c;
     }
 };
@@ -43,7 +49,7 @@ struct LadderCoefs {
 // current states, then four trapezoidal one-pole stages. Returns the 4th stage.
 inline double ladderStep(std::array<double, 4>& s, const LadderCoefs& c, double x) {
     const double S = (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) * c.h;
-    double u = tanhFast(c.drive * (c.inputGain * x - c.k * S) / c.feedbackNorm) / c.driveRoot;
+    double u = tanhFast((c.inputGain * x - c.k * S) * c.inputScale) * c.outputScale;
     // Unrolled, the four stages schedule as one straight chain.
 #pragma GCC unroll 4
     for (double& si : s) {

@@ -19,20 +19,25 @@ struct AmpEnvelope {
     double decayStep = 1.0;
     double releaseStep = 1.0;
     double sustain = 0.7;
+    // Decay and Release levels are a function of stage, stageTime, sustain and
+    // startLevel. While nobody hears the ADSR (CLASSIC mode, no crossfade),
+    // step(false) only moves the stage clock and the level is worked out when it
+    // is next read: the same value, without an exp per sample.
+    bool levelPending = false;
 
     static constexpr double kStageEnd = 0.999999999999;
     static constexpr double kLnThousandth = -6.907755278982137; // ln 0.001
 
     // The attack starts from wherever the level is, so retriggers never click.
     void trigger() {
+        startLevel = currentLevel();
         stage = AmpStage::Attack;
-        startLevel = level;
         stageTime = 0.0;
     }
 
     void release() {
         if (stage == AmpStage::Idle || stage == AmpStage::Release) return;
-        startLevel = level;
+        startLevel = currentLevel();
         stage = AmpStage::Release;
         stageTime = 0.0;
     }
@@ -40,6 +45,15 @@ struct AmpEnvelope {
     void clear() {
         stage = AmpStage::Idle;
         level = stageTime = startLevel = 0.0;
+        levelPending = false;
+    }
+
+    double currentLevel() {
+        if (levelPending) {
+            level = stage == AmpStage::Decay ? sustain + (1.0 - sustain) * fall(stageTime) : startLevel * fall(stageTime);
+            levelPending = false;
+        }
+        return level;
     }
 
     // exp(ln 0.001 * t) rescaled to run from exactly 1 to exactly 0.
@@ -49,7 +63,8 @@ struct AmpEnvelope {
         return e > 0.0 ? e : 0.0;
     }
 
-    double step() {
+    double step(bool levelHeard = true) {
+        levelPending = false;
         switch (stage) {
         case AmpStage::Idle:
             level = 0.0;
@@ -65,8 +80,12 @@ struct AmpEnvelope {
             break;
         case AmpStage::Decay:
             stageTime = std::min(stageTime + decayStep, 1.0);
-            level = sustain + (1.0 - sustain) * fall(stageTime);
+            if (levelHeard)
+                level = sustain + (1.0 - sustain) * fall(stageTime);
+            else
+                levelPending = true;
             if (stageTime >= kStageEnd) {
+                levelPending = false;
                 level = sustain;
                 stage = AmpStage::Sustain;
             }
@@ -76,8 +95,12 @@ struct AmpEnvelope {
             break;
         case AmpStage::Release:
             stageTime = std::min(stageTime + releaseStep, 1.0);
-            level = startLevel * fall(stageTime);
+            if (levelHeard)
+                level = startLevel * fall(stageTime);
+            else
+                levelPending = true;
             if (stageTime >= kStageEnd) {
+                levelPending = false;
                 stage = AmpStage::Idle;
                 level = 0.0;
             }

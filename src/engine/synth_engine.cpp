@@ -61,13 +61,20 @@ void SynthEngine::updateControl() {
     resonanceK = p[ParamId::Resonance] * 0.0394;
     envOctaves = p[ParamId::Envelope];
     accentAmount = p[ParamId::Accent] * 0.01;
-    decayMultiplier = std::exp(-1.0 / (fs * p[ParamId::Decay] * 0.001));
-    driveGain = std::pow(10.0, p[ParamId::FilterDrive] * 0.05);
-    driveRoot = std::sqrt(driveGain);
-    classicAttackCoef = std::exp(-1.0 / (fs * 0.002));
-    classicReleaseCoef = std::exp(-1.0 / (fs * p[ParamId::Release] * 0.001));
+    // The exp/pow formulas run only when their inputs moved (same bits, same result).
+    if (voiceMemo.decay.changed({fs, p[ParamId::Decay]}))
+        decayMultiplier = std::exp(-1.0 / (fs * p[ParamId::Decay] * 0.001));
+    if (voiceMemo.drive.changed({p[ParamId::FilterDrive]})) {
+        driveGain = std::pow(10.0, p[ParamId::FilterDrive] * 0.05);
+        driveRoot = std::sqrt(driveGain);
+    }
+    if (voiceMemo.attack.changed({fs})) classicAttackCoef = std::exp(-1.0 / (fs * 0.002));
+    if (voiceMemo.release.changed({fs, p[ParamId::Release]}))
+        classicReleaseCoef = std::exp(-1.0 / (fs * p[ParamId::Release] * 0.001));
     const double glide = p[ParamId::Glide];
-    glideCoef = (glide > 0.1 && p[ParamId::SlideMode] > 0.0) ? std::exp(-1.0 / (glide * fs * 0.001 * 0.333)) : 0.0;
+    if (voiceMemo.glide.changed({fs, glide, p[ParamId::SlideMode]}))
+        glideCoef =
+            (glide > 0.1 && p[ParamId::SlideMode] > 0.0) ? std::exp(-1.0 / (glide * fs * 0.001 * 0.333)) : 0.0;
     ampEnv.attackStep = 1.0 / std::max(fs * p[ParamId::AmpAttack] * 0.001, 1.0);
     ampEnv.decayStep = 1.0 / std::max(fs * p[ParamId::AmpDecay] * 0.001, 1.0);
     ampEnv.releaseStep = 1.0 / std::max(fs * p[ParamId::Release] * 0.001, 1.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
 #include "effects/effects_chain.h"
 #include "engine/acid_ladder.h"
 #include "engine/amp_envelope.h"
@@ -78,6 +79,11 @@ struct SynthEngine {
     double pitchOffset = 0.0;
     double subLevel = 0.0;
     std::int32_t waveformIndex = 0;
+    struct {
+        InputMemo<2> decay, release;
+        InputMemo<1> drive, attack;
+        InputMemo<3> glide;
+    } voiceMemo;
 
     SynthEngine();
 
@@ -207,9 +213,8 @@ inline double SynthEngine::renderVoice() {
     const double classicTarget = gate ? accentGain * (0.7 + 0.3 * filterEnv) * velocityGain : 0.0;
     const double c = gate ? classicAttackCoef : classicReleaseCoef;
     classicLevel = snapDenormal(classicTarget + (classicLevel - classicTarget) * c);
-    ampEnv.step();
-
     const double m = targetValues[ParamId::AmpEnvelopeMode] >= 0.5 ? 1.0 : 0.0;
+    ampEnv.step(m != 0.0 || ampModeBlend != 0.0); // its level is heard only then
     ampModeBlend += (m - ampModeBlend) * smoothingCoef;
     if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
 

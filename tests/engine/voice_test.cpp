@@ -158,25 +158,25 @@ TEST(AmpEnvelope, AttackDecaySustainReleaseTimings) {
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Attack);
     e.renderSample();
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Decay);
-    EXPECT_EQ(e.ampEnv.level, 1.0);
+    EXPECT_EQ(e.ampEnv.currentLevel(), 1.0);
 
     // Half-way through the decay.
     render(e, 4320);
     EXPECT_NEAR(e.ampEnv.stageTime, 0.5, 1e-9);
-    EXPECT_NEAR(e.ampEnv.level, 0.7 + 0.3 * 0.0306534, 1e-6);
+    EXPECT_NEAR(e.ampEnv.currentLevel(), 0.7 + 0.3 * 0.0306534, 1e-6);
     render(e, 4320);
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Sustain);
-    EXPECT_EQ(e.ampEnv.level, e.ampEnv.sustain); // lands exactly on the sustain level
-    EXPECT_NEAR(e.ampEnv.level, 0.7, 1e-12);
+    EXPECT_EQ(e.ampEnv.currentLevel(), e.ampEnv.sustain); // lands exactly on the sustain level
+    EXPECT_NEAR(e.ampEnv.currentLevel(), 0.7, 1e-12);
 
     e.noteOff(60, -1);
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
     render(e, 2639); // 55 ms = 2640 samples
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
-    EXPECT_GT(e.ampEnv.level, 0.0);
+    EXPECT_GT(e.ampEnv.currentLevel(), 0.0);
     e.renderSample();
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Idle);
-    EXPECT_EQ(e.ampEnv.level, 0.0);
+    EXPECT_EQ(e.ampEnv.currentLevel(), 0.0);
 }
 
 TEST(AmpEnvelope, ReleaseAndRetriggerStartFromTheCurrentLevel) {
@@ -200,6 +200,37 @@ TEST(AmpEnvelope, ReleaseAndRetriggerStartFromTheCurrentLevel) {
     AmpEnvelope idle;
     idle.release();
     EXPECT_EQ(idle.stage, AmpStage::Idle);
+}
+
+TEST(AmpEnvelope, AnUnheardLevelIsWorkedOutExactlyWhenRead) {
+    AmpEnvelope heard, unheard;
+    for (AmpEnvelope* e : {&heard, &unheard}) {
+        e->attackStep = 0.25;
+        e->decayStep = 0.01;
+        e->releaseStep = 0.02;
+        e->sustain = 0.6;
+        e->trigger();
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (i == 40) heard.sustain = unheard.sustain = 0.3; // a control update mid-decay
+        if (i == 70) {
+            heard.release();
+            unheard.release(); // reads the pending level as its start
+        }
+        if (i == 90) {
+            heard.trigger();
+            unheard.trigger();
+        }
+        if (i == 130) {
+            heard.release();
+            unheard.release();
+        }
+        heard.step(true);
+        unheard.step(false);
+        ASSERT_EQ(unheard.stage, heard.stage) << i;
+        // Read only now and then, so the level stays pending over long stretches.
+        if (i % 23 == 0) ASSERT_EQ(unheard.currentLevel(), heard.level) << i;
+    }
 }
 
 TEST(AmpEnvelope, ZeroSustainHoldsSilenceUntilRelease) {
