@@ -229,7 +229,9 @@ TEST(AmpEnvelope, AnUnheardLevelIsWorkedOutExactlyWhenRead) {
         unheard.step(false);
         ASSERT_EQ(unheard.stage, heard.stage) << i;
         // Read only now and then, so the level stays pending over long stretches.
-        if (i % 23 == 0) ASSERT_EQ(unheard.currentLevel(), heard.level) << i;
+        if (i % 23 == 0) {
+            ASSERT_EQ(unheard.currentLevel(), heard.level) << i;
+        }
     }
 }
 
