@@ -25,15 +25,15 @@ double transcendentalFloor(int samples, double seed) {
     for (int i = 0; i < samples; ++i) {
         phase += 0.0123;
         if (phase >= 1.0) phase -= 1.0;
-        const double wobble = acc * 1e-300; // 0 in value, a dependency for the compiler
-        acc += std::tan(0.02 + 1.2 * phase + wobble);                 // corner prewarp
-        acc += std::exp2(-4.0 + 8.0 * phase + wobble);                // pitch
-        acc += std::exp2(6.0 * (1.0 - phase) + wobble);               // cutoff sweep
+        const double wobble = acc * 1e-300;             // 0 in value, a dependency for the compiler
+        acc += std::tan(0.02 + 1.2 * phase + wobble);   // corner prewarp
+        acc += std::exp2(-4.0 + 8.0 * phase + wobble);  // pitch
+        acc += std::exp2(6.0 * (1.0 - phase) + wobble); // cutoff sweep
         for (int s = 0; s < 2; ++s) {
             const double p = phase + 0.5 * s + wobble;
-            acc += std::sin(6.283185307179586 * p);                   // sub oscillator
-            acc += tanhFast(-4.0 + 8.0 * p);                          // ladder input (the voice's own tanh)
-            acc += std::sqrt(1.0 + 7.0 * phase + wobble);             // drive scaling
+            acc += std::sin(6.283185307179586 * p);       // sub oscillator
+            acc += tanhFast(-4.0 + 8.0 * p);              // ladder input (the voice's own tanh)
+            acc += std::sqrt(1.0 + 7.0 * phase + wobble); // drive scaling
         }
     }
     return acc;
@@ -48,7 +48,8 @@ void setRealtimeCounters(benchmark::State& state, double seconds, double samples
 void renderAcidLine(benchmark::State& state, std::initializer_list<test::PlainSetting> sound) {
     auto e = std::make_unique<SynthEngine>();
     e->prepare(kBenchRate);
-    for (const auto& [id, plain] : sound) e->setParameter(index(id), plainToNormalized(id, plain));
+    for (const auto& [id, plain] : sound)
+        e->setParameter(index(id), plainToNormalized(id, plain));
     e->reset();
     double seconds = 0.0, samples = 0.0, sink = 0.0;
     for (auto _ : state) {

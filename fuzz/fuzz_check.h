@@ -13,9 +13,9 @@
 #include <span>
 #include <string_view>
 
-#define FUZZ_REQUIRE(condition, what)                                                                       \
-    do {                                                                                                    \
-        if (!(condition)) ::zorvane::fuzz::violated(__FILE__, __LINE__, #condition, what);                  \
+#define FUZZ_REQUIRE(condition, what)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) ::zorvane::fuzz::violated(__FILE__, __LINE__, #condition, what);                             \
     } while (false)
 
 namespace zorvane::fuzz {
@@ -44,19 +44,22 @@ inline std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
 
 inline double leDouble(std::span<const std::uint8_t> b, std::size_t at) {
     std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        bits |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
     return std::bit_cast<double>(bits);
 }
 
 inline void putLe32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // A recognisable value no reader would ever produce, to see whether a failed
 // read left its output alone.
 inline ParamValues sentinelValues() {
     ParamValues v{};
-    for (std::size_t i = 0; i < kParamCount; ++i) v[i] = -1000.0 - static_cast<double>(i);
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        v[i] = -1000.0 - static_cast<double>(i);
     return v;
 }
 

@@ -38,7 +38,8 @@ bool sameSequence(const MidiSequence& a, const MidiSequence& b) {
             return false;
     }
     for (std::size_t i = 0; i < a.tempos.size(); ++i)
-        if (a.tempos[i].tick != b.tempos[i].tick || a.tempos[i].microsecondsPerQuarter != b.tempos[i].microsecondsPerQuarter)
+        if (a.tempos[i].tick != b.tempos[i].tick ||
+            a.tempos[i].microsecondsPerQuarter != b.tempos[i].microsecondsPerQuarter)
             return false;
     return true;
 }
@@ -54,8 +55,7 @@ void checkEvent(const MidiSequence& s, const MidiEvent& e) {
     case MidiEvent::Type::NoteOn:
         FUZZ_REQUIRE(e.data2 >= 1, "a note-on with velocity 0 was not turned into a note-off");
         [[fallthrough]];
-    default:
-        FUZZ_REQUIRE(e.data1 >= 0 && e.data1 <= 127 && e.data2 >= 0 && e.data2 <= 127, "data outside 0..127");
+    default: FUZZ_REQUIRE(e.data1 >= 0 && e.data1 <= 127 && e.data2 >= 0 && e.data2 <= 127, "data outside 0..127");
     }
 }
 

@@ -23,12 +23,15 @@ namespace {
 // narrower than one unit ("CENTER", "AUTO", "OFF").
 double displayResolution(const std::string& text) {
     std::size_t i = 0;
-    while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
     if (i == text.size()) return 0.5;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
     int decimals = 0;
     if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) ++decimals;
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            ++decimals;
     double r = 0.5 * std::pow(10.0, -decimals);
     if (text.find("kHz") != std::string::npos) r *= 1000.0;
     return r;
@@ -43,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<double> parsed = parseParamText(id, typed);
     if (!parsed) return 0;
-    FUZZ_REQUIRE(std::isfinite(*parsed) && fuzz::isNormalized(*parsed), "an accepted text gives a value outside [0, 1]");
+    FUZZ_REQUIRE(std::isfinite(*parsed) && fuzz::isNormalized(*parsed),
+                 "an accepted text gives a value outside [0, 1]");
 
     const std::string shown = formatParamValue(id, *parsed);
     const std::optional<double> reparsed = parseParamText(id, shown);
@@ -53,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double replain = normalizedToPlain(id, *reparsed);
     const double slack = displayResolution(shown) + 1e-9 * std::max(1.0, std::fabs(plain));
     if (std::fabs(replain - plain) > slack) {
-        std::fprintf(stderr, "parameter %s: typed value %.17g (plain %.17g) shows \"%s\", which parses to plain %.17g\n",
+        std::fprintf(stderr,
+                     "parameter %s: typed value %.17g (plain %.17g) shows \"%s\", which parses to plain %.17g\n",
                      specOf(id).name, *parsed, plain, shown.c_str(), replain);
         FUZZ_REQUIRE(false, "the shown text stands for another value");
     }

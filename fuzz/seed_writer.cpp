@@ -45,20 +45,24 @@ void writeSeed(const fs::path& folder, const std::string& name, const Bytes& byt
 }
 
 void le32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void le64(Bytes& b, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void be32(Bytes& b, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 3; i >= 0; --i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 void be16(Bytes& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
     b.push_back(static_cast<std::uint8_t>(v));
 }
 void append(Bytes& b, std::initializer_list<int> bytes) {
-    for (int v : bytes) b.push_back(static_cast<std::uint8_t>(v));
+    for (int v : bytes)
+        b.push_back(static_cast<std::uint8_t>(v));
 }
 
 Bytes streamContent(Steinberg::MemoryStream& s) {
@@ -71,7 +75,8 @@ Bytes streamContent(Steinberg::MemoryStream& s) {
 Bytes presetImage(const std::string& name, const ParamValues& values) {
     PresetBytes image;
     std::string message;
-    if (!writePresetBytes(PresetData{name, values}, image, message)) fail("writer refused \"" + name + "\": " + message);
+    if (!writePresetBytes(PresetData{name, values}, image, message))
+        fail("writer refused \"" + name + "\": " + message);
     return image;
 }
 
@@ -98,13 +103,14 @@ void presetSeeds(const fs::path& folder) {
     for (std::size_t i = 0; i < bank.size(); i += 4)
         seeds.emplace_back("factory-" + std::to_string(i), presetImage(bank[i].name, bank[i].values));
     std::string longName;
-    while (longName.size() < kMaxPresetNameBytes) longName += "\xC3\xA9"; // 256 x U+00E9
+    while (longName.size() < kMaxPresetNameBytes)
+        longName += "\xC3\xA9"; // 256 x U+00E9
     seeds.emplace_back("longest-name", presetImage(longName, bank[1].values));
     seeds.emplace_back("one-record", presetWithRecords("Cutoff only", {{ParamId::Cutoff, 0.25}}));
-    seeds.emplace_back("unordered",
-                       presetWithRecords("Z \xE2\x82\xAC \xF0\x9F\x8E\xB9", {{ParamId::GatorPattern, 1.0},
-                                                                               {ParamId::Waveform, 0.0},
-                                                                               {ParamId::ReverbDecay, 0.5}}));
+    seeds.emplace_back(
+        "unordered",
+        presetWithRecords("Z \xE2\x82\xAC \xF0\x9F\x8E\xB9",
+                          {{ParamId::GatorPattern, 1.0}, {ParamId::Waveform, 0.0}, {ParamId::ReverbDecay, 0.5}}));
     for (const auto& [name, bytes] : seeds) {
         PresetData p;
         std::string message;
@@ -126,7 +132,8 @@ Bytes shortProcessorState(std::uint32_t count, double value) {
     le32(b, 0x5A525653u);
     le32(b, 1);
     le32(b, count);
-    for (std::uint32_t i = 0; i < count; ++i) le64(b, std::bit_cast<std::uint64_t>(value));
+    for (std::uint32_t i = 0; i < count; ++i)
+        le64(b, std::bit_cast<std::uint64_t>(value));
     return b;
 }
 
@@ -134,7 +141,8 @@ void processorSeeds(const fs::path& folder) {
     std::vector<std::pair<std::string, Bytes>> seeds;
     seeds.emplace_back("default", processorState(normalizedDefaults()));
     const auto& bank = factoryPresetBank();
-    for (std::size_t i = 2; i < bank.size(); i += 7) seeds.emplace_back("factory-" + std::to_string(i), processorState(bank[i].values));
+    for (std::size_t i = 2; i < bank.size(); i += 7)
+        seeds.emplace_back("factory-" + std::to_string(i), processorState(bank[i].values));
     seeds.emplace_back("count-0", shortProcessorState(0, 0.0));
     seeds.emplace_back("count-60", shortProcessorState(60, 1.5)); // values above 1 clamp
     Bytes trailing = processorState(bank[5].values);
@@ -187,11 +195,13 @@ void paramTextSeeds(const fs::path& folder) {
     auto seed = [&](ParamId id, const std::string& text) {
         Bytes b{static_cast<std::uint8_t>(index(id))};
         b.insert(b.end(), text.begin(), text.end());
-        if (!parseParamText(id, text)) fail(std::string("parameter text seed refused: ") + specOf(id).name + " \"" + text + "\"");
+        if (!parseParamText(id, text))
+            fail(std::string("parameter text seed refused: ") + specOf(id).name + " \"" + text + "\"");
         writeSeed(folder, "text-" + std::to_string(n++), b);
     };
     for (std::size_t i = 0; i < kParamCount; ++i)
-        for (double x : {0.0, 0.3, 0.5, 1.0}) seed(paramAt(i), formatParamValue(paramAt(i), x));
+        for (double x : {0.0, 0.3, 0.5, 1.0})
+            seed(paramAt(i), formatParamValue(paramAt(i), x));
     seed(ParamId::Cutoff, "1.2 kHz");
     seed(ParamId::Cutoff, "  -3e2 Hz");
     seed(ParamId::SpatialPosition, "20 L");

@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
-    build-essential cmake ninja-build pkg-config git \
+    build-essential cmake ninja-build pkg-config git clang-format \
     juce-modules-source-data \
     libcairo2-dev libpango1.0-dev libx11-dev fonts-dejavu-core \
     libsndfile1-dev \

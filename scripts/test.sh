@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 start=$(date +%s)
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 900
 

@@ -34,7 +34,8 @@ struct DelayLine {
         w = 0;
     }
     void clear() {
-        for (double& v : buffer) v = 0.0;
+        for (double& v : buffer)
+            v = 0.0;
         w = 0;
     }
     std::size_t size() const { return buffer.size(); }

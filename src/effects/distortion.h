@@ -12,10 +12,10 @@ namespace zorvane {
 // tanh saturation with level correction for high drive, a one-pole low-pass on
 // the distorted part only, then a blend with the unfiltered input.
 struct DistortionStage {
-    double drive = 1.0;         // linear gain, 10^(dB / 20): 1..63.1
+    double drive = 1.0;           // linear gain, 10^(dB / 20): 1..63.1
     double levelCorrection = 1.0; // sqrt(max(drive / 2, 1))
-    OnePoleLowPass toneLowPass; // "Distortion tone" corner, limited to 0.42 x sr
-    double mix = 0.0;           // 0..1
+    OnePoleLowPass toneLowPass;   // "Distortion tone" corner, limited to 0.42 x sr
+    double mix = 0.0;             // 0..1
     double sampleRate = 48000.0;
     InputMemo<1> driveMemo;
     InputMemo<1> toneMemo;

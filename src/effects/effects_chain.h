@@ -56,8 +56,8 @@ struct EffectsChain {
         s = compressor.process(s);
         s = gator.process(s);
         s = spatializer.process(s);
-        return output.process(s, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
-                              smoothingCoef, out);
+        return output.process(s, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef,
+                              out);
     }
 };
 

@@ -7,14 +7,18 @@ namespace zorvane {
 void FlangerStage::prepare(double rate) {
     sampleRate = rate;
     const std::size_t length = static_cast<std::size_t>(rate * 0.012) + 4;
-    for (DelayLine& line : lines) line.allocate(length);
-    for (OnePoleHighPass& hp : dcBlock) hp.setCorner(20.0, rate);
+    for (DelayLine& line : lines)
+        line.allocate(length);
+    for (OnePoleHighPass& hp : dcBlock)
+        hp.setCorner(20.0, rate);
 }
 
 void FlangerStage::reset() {
     lfoPhase = 0.0;
-    for (DelayLine& line : lines) line.clear();
-    for (OnePoleHighPass& hp : dcBlock) hp.reset();
+    for (DelayLine& line : lines)
+        line.clear();
+    for (OnePoleHighPass& hp : dcBlock)
+        hp.reset();
 }
 
 void FlangerStage::updateCoefficients(const ParamValues& plain) {

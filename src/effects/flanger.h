@@ -14,13 +14,13 @@ namespace zorvane {
 // raw delayed signal. The right channel's LFO is a quarter cycle ahead.
 struct FlangerStage {
     double sampleRate = 48000.0;
-    double lfoPhase = 0.0;     // [0, 1)
-    double lfoIncrement = 0.0; // Hz / sr
-    double depthMs = 0.0;      // 0.1..8 ms sweep above the 1 ms minimum
-    double feedback = 0.0;     // -0.9..0.9
-    double mix = 0.0;          // 0..1
-    double wetNorm = 1.0;      // 1 + |feedback| / 2: the wet sum is divided by it
-    std::array<DelayLine, 2> lines;        // left, right
+    double lfoPhase = 0.0;                  // [0, 1)
+    double lfoIncrement = 0.0;              // Hz / sr
+    double depthMs = 0.0;                   // 0.1..8 ms sweep above the 1 ms minimum
+    double feedback = 0.0;                  // -0.9..0.9
+    double mix = 0.0;                       // 0..1
+    double wetNorm = 1.0;                   // 1 + |feedback| / 2: the wet sum is divided by it
+    std::array<DelayLine, 2> lines;         // left, right
     std::array<OnePoleHighPass, 2> dcBlock; // 20 Hz, feedback paths only
 
     // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).

@@ -7,7 +7,8 @@ void PhaserStage::prepare(double rate) { sampleRate = rate; }
 void PhaserStage::reset() {
     lfoPhase = 0.0;
     refreshCounter = 0;
-    for (auto& ch : stageStates) ch.fill(0.0);
+    for (auto& ch : stageStates)
+        ch.fill(0.0);
     feedbackSample.fill(0.0);
     // stageCoefs are left alone: the counter is 0, so the next sample recomputes them.
 }

@@ -20,16 +20,16 @@ struct PhaserStage {
     static constexpr std::array<double, kStages> kStageFactors{0.65, 0.85, 1.0, 1.2, 1.55, 1.9};
 
     double sampleRate = 48000.0;
-    double lfoPhase = 0.0;     // [0, 1)
-    double lfoIncrement = 0.0; // Hz / sr
-    double depth = 0.0;        // 0..1
-    double feedback = 0.0;     // 0..0.85
-    double mix = 0.0;          // 0..1
-    double wetNorm = 1.0;      // 1 + feedback / 2: the wet sum is divided by it
-    std::int32_t refreshCounter = 0; // samples processed; corners refresh at multiples of 16
+    double lfoPhase = 0.0;                                    // [0, 1)
+    double lfoIncrement = 0.0;                                // Hz / sr
+    double depth = 0.0;                                       // 0..1
+    double feedback = 0.0;                                    // 0..0.85
+    double mix = 0.0;                                         // 0..1
+    double wetNorm = 1.0;                                     // 1 + feedback / 2: the wet sum is divided by it
+    std::int32_t refreshCounter = 0;                          // samples processed; corners refresh at multiples of 16
     std::array<std::array<double, kStages>, 2> stageStates{}; // [left, right][stage]
     std::array<std::array<double, kStages>, 2> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
-    std::array<double, 2> feedbackSample{};                    // last stage output per channel
+    std::array<double, 2> feedbackSample{};                   // last stage output per channel
 
     void prepare(double rate);
     void reset();

@@ -13,7 +13,8 @@ void SpatializerStage::prepare(double rate) {
     haasLeft.allocate(haasLength);
     haasRight.allocate(haasLength);
     reflections.allocate(static_cast<std::size_t>(rate * 0.07) + 8);
-    for (OnePoleHighPass& hp : crossover) hp.setCorner(180.0, rate);
+    for (OnePoleHighPass& hp : crossover)
+        hp.setCorner(180.0, rate);
     tapEarly = 0.014 * rate;
     tapMiddle = 0.027 * rate;
     tapLate = 0.043 * rate;
@@ -27,7 +28,8 @@ void SpatializerStage::reset() {
     haasLeft.clear();
     haasRight.clear();
     reflections.clear();
-    for (OnePoleHighPass& hp : crossover) hp.reset();
+    for (OnePoleHighPass& hp : crossover)
+        hp.reset();
     depthLowLeft = 0.0;
     depthLowRight = 0.0;
     primed = false; // the next refresh jumps to the targets instead of gliding

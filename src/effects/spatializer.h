@@ -21,7 +21,8 @@ struct SchroederAllpass {
         index = 0;
     }
     void clear() {
-        for (double& v : buffer) v = 0.0;
+        for (double& v : buffer)
+            v = 0.0;
         index = 0;
     }
     std::size_t size() const { return buffer.size(); }
@@ -41,15 +42,15 @@ struct SchroederAllpass {
 struct SpatializerStage {
     SchroederAllpass decorrelatorA; // diffusers for widening above 100 %
     SchroederAllpass decorrelatorB;
-    DelayLine haasLeft;  // upper band of each channel
+    DelayLine haasLeft; // upper band of each channel
     DelayLine haasRight;
     double haasTargetLeft = 0.0; // samples
     double haasTargetRight = 0.0;
     double haasDelayLeft = 0.0; // smoothed, samples
     double haasDelayRight = 0.0;
-    DelayLine reflections;                  // mid signal for the early reflections
+    DelayLine reflections;                    // mid signal for the early reflections
     std::array<OnePoleHighPass, 4> crossover; // 180 Hz: 0, 1 for mid; 2, 3 for side
-    double depthLowLeft = 0.0; // distance low-pass states
+    double depthLowLeft = 0.0;                // distance low-pass states
     double depthLowRight = 0.0;
     double sampleRate = 48000.0;
     double width = 1.0;     // 0..2
@@ -99,8 +100,7 @@ struct SpatializerStage {
         reflections.write(mid);
 
         // M/S SAFE: the mid signal is never touched by the width.
-        const double side2 =
-            width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
+        const double side2 = width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
         const double msL = mid + side2;
         const double msR = mid - side2;
 

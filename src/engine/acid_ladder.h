@@ -11,7 +11,7 @@ namespace zorvane {
 // Coefficients of the four-pole ladder for one output sample (it runs at twice
 // the sample rate, so the prewarp uses 2 fs).
 struct LadderCoefs {
-    double G = 0.0;  // g / (1 + g), one-pole gain
+    double G = 0.0; // g / (1 + g), one-pole gain
     double G2 = 0.0;
     double G3 = 0.0;
     double G4 = 0.0;

@@ -50,7 +50,8 @@ struct AmpEnvelope {
 
     double currentLevel() {
         if (levelPending) {
-            level = stage == AmpStage::Decay ? sustain + (1.0 - sustain) * fall(stageTime) : startLevel * fall(stageTime);
+            level =
+                stage == AmpStage::Decay ? sustain + (1.0 - sustain) * fall(stageTime) : startLevel * fall(stageTime);
             levelPending = false;
         }
         return level;
@@ -66,9 +67,7 @@ struct AmpEnvelope {
     double step(bool levelHeard = true) {
         levelPending = false;
         switch (stage) {
-        case AmpStage::Idle:
-            level = 0.0;
-            break;
+        case AmpStage::Idle: level = 0.0; break;
         case AmpStage::Attack:
             stageTime = std::min(stageTime + attackStep, 1.0);
             level = startLevel + (1.0 - startLevel) * stageTime;
@@ -90,9 +89,7 @@ struct AmpEnvelope {
                 stage = AmpStage::Sustain;
             }
             break;
-        case AmpStage::Sustain:
-            level = sustain;
-            break;
+        case AmpStage::Sustain: level = sustain; break;
         case AmpStage::Release:
             stageTime = std::min(stageTime + releaseStep, 1.0);
             if (levelHeard)

@@ -38,7 +38,8 @@ Processor::Processor() {
                                        IProcessContextRequirements::kNeedTempo |
                                        IProcessContextRequirements::kNeedTransportState;
     const ParamValues& defaults = normalizedDefaults();
-    for (std::size_t i = 0; i < kParamCount; ++i) currentValues[i].store(defaults[i]);
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        currentValues[i].store(defaults[i]);
 }
 
 FUnknown* Processor::createInstance(void* /*context*/) {
@@ -93,7 +94,8 @@ tresult PLUGIN_API Processor::setProcessing(TBool state) {
 }
 
 void Processor::applyCurrentValues() {
-    for (std::uint32_t id = 0; id < kParamCount; ++id) engine.setParameter(id, currentValues[id].load());
+    for (std::uint32_t id = 0; id < kParamCount; ++id)
+        engine.setParameter(id, currentValues[id].load());
 }
 
 void Processor::readTransport(const ProcessContext* context) {
@@ -197,7 +199,8 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
 tresult PLUGIN_API Processor::setState(IBStream* stream) {
     ParamValues values;
     if (!readProcessorState(stream, values)) return kResultFalse;
-    for (std::size_t i = 0; i < kParamCount; ++i) currentValues[i].store(values[i]);
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        currentValues[i].store(values[i]);
     statePending.exchange(true);
     return kResultOk;
 }
@@ -205,7 +208,8 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
 tresult PLUGIN_API Processor::getState(IBStream* stream) {
     if (!stream) return kInvalidArgument;
     ParamValues values;
-    for (std::size_t i = 0; i < kParamCount; ++i) values[i] = currentValues[i].load();
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        values[i] = currentValues[i].load();
     return writeProcessorState(stream, values) ? kResultOk : kResultFalse;
 }
 

@@ -73,8 +73,7 @@ void SynthEngine::updateControl() {
         classicReleaseCoef = std::exp(-1.0 / (fs * p[ParamId::Release] * 0.001));
     const double glide = p[ParamId::Glide];
     if (voiceMemo.glide.changed({fs, glide, p[ParamId::SlideMode]}))
-        glideCoef =
-            (glide > 0.1 && p[ParamId::SlideMode] > 0.0) ? std::exp(-1.0 / (glide * fs * 0.001 * 0.333)) : 0.0;
+        glideCoef = (glide > 0.1 && p[ParamId::SlideMode] > 0.0) ? std::exp(-1.0 / (glide * fs * 0.001 * 0.333)) : 0.0;
     ampEnv.attackStep = 1.0 / std::max(fs * p[ParamId::AmpAttack] * 0.001, 1.0);
     ampEnv.decayStep = 1.0 / std::max(fs * p[ParamId::AmpDecay] * 0.001, 1.0);
     ampEnv.releaseStep = 1.0 / std::max(fs * p[ParamId::Release] * 0.001, 1.0);

@@ -46,9 +46,9 @@ struct SynthEngine {
     // Smoothing and control rate
     ParamValues smoothedValues{};
     std::array<std::uint64_t, 2> movingParams{}; // continuous parameters not yet at rest, one bit per id
-    ParamValues plainValues{}; // after MORPH, refreshed every 16 samples
-    ParamValues unmorphedPlain{};   // plain values before MORPH, cached ...
-    ParamValues unmorphedSource{};  // ... for these normalised inputs (NaN = none yet)
+    ParamValues plainValues{};                   // after MORPH, refreshed every 16 samples
+    ParamValues unmorphedPlain{};                // plain values before MORPH, cached ...
+    ParamValues unmorphedSource{};               // ... for these normalised inputs (NaN = none yet)
     double smoothingCoef = 0.0;
     // Unsigned so it wraps after 2^32 samples (a multiple of 16) instead of overflowing.
     std::uint32_t controlCounter = 0;

@@ -126,8 +126,7 @@ enum class UnitId : std::int32_t {
 inline constexpr std::size_t kUnitCount = 14;
 
 // One value per parameter, indexable by ParamId as well as by position.
-template <typename T>
-struct ParamArray : std::array<T, kParamCount> {
+template <typename T> struct ParamArray : std::array<T, kParamCount> {
     using std::array<T, kParamCount>::operator[];
     constexpr T& operator[](ParamId id) { return (*this)[index(id)]; }
     constexpr const T& operator[](ParamId id) const { return (*this)[index(id)]; }

@@ -6,9 +6,8 @@
 namespace zorvane {
 
 const std::array<const char*, kUnitCount> kUnitNames{
-    "Master",      "Oscillator",  "Acid Filter", "Bitcrusher", "Distortion",
-    "Delay",       "Reverb",      "Amp Envelope", "Performance", "Spatializer",
-    "Phaser",      "Flanger",     "Compressor",  "Gator",
+    "Master",       "Oscillator",  "Acid Filter", "Bitcrusher", "Distortion", "Delay",      "Reverb",
+    "Amp Envelope", "Performance", "Spatializer", "Phaser",     "Flanger",    "Compressor", "Gator",
 };
 
 double plainToNormalized(ParamId id, double plain) {
@@ -25,7 +24,8 @@ double plainToNormalized(ParamId id, double plain) {
 const ParamValues& normalizedDefaults() {
     static const ParamValues defaults = [] {
         ParamValues v{};
-        for (std::size_t i = 0; i < kParamCount; ++i) v[i] = plainToNormalized(paramAt(i), kParamSpecs[i].defaultValue);
+        for (std::size_t i = 0; i < kParamCount; ++i)
+            v[i] = plainToNormalized(paramAt(i), kParamSpecs[i].defaultValue);
         return v;
     }();
     return defaults;

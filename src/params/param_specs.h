@@ -14,7 +14,7 @@ struct ParamSpec {
     double min;        // plain value at normalised 0
     double max;        // plain value at normalised 1
     double defaultValue;
-    bool logarithmic;      // exponential mapping between min and max (both > 0)
+    bool logarithmic;       // exponential mapping between min and max (both > 0)
     std::int32_t stepCount; // 0 = continuous; otherwise plain values are whole numbers
     std::int32_t unit;      // UnitId of the group
 };

@@ -12,8 +12,7 @@
 namespace zorvane {
 namespace {
 
-template <std::size_t N>
-std::string labelAt(const std::array<const char*, N>& labels, double plain) {
+template <std::size_t N> std::string labelAt(const std::array<const char*, N>& labels, double plain) {
     // Plain values of list parameters are already whole numbers within range.
     const auto i = static_cast<std::size_t>(static_cast<long long>(plain));
     return i < N ? labels[i] : labels[N - 1];
@@ -26,10 +25,8 @@ bool isFrequencyParam(ParamId id) {
     case ParamId::DelayLowCut:
     case ParamId::DelayHighCut:
     case ParamId::ReverbLowCut:
-    case ParamId::ReverbHighCut:
-        return true;
-    default:
-        return false;
+    case ParamId::ReverbHighCut: return true;
+    default: return false;
     }
 }
 
@@ -51,10 +48,8 @@ bool usesOneDecimal(ParamId id) {
     case ParamId::CompressorThreshold:
     case ParamId::CompressorAttack:
     case ParamId::CompressorMakeup:
-    case ParamId::GatorSmoothing:
-        return true;
-    default:
-        return false;
+    case ParamId::GatorSmoothing: return true;
+    default: return false;
     }
 }
 
@@ -63,17 +58,14 @@ bool usesHertzTwoDecimals(ParamId id) {
     case ParamId::DelayModulationRate:
     case ParamId::ReverbModulationRate:
     case ParamId::PhaserRate:
-    case ParamId::FlangerRate:
-        return true;
-    default:
-        return false;
+    case ParamId::FlangerRate: return true;
+    default: return false;
     }
 }
 
 // printf into a std::string. The number formats never depend on the process
 // locale: a host may have switched LC_NUMERIC, so '.' is forced afterwards.
-template <typename... Args>
-std::string format(const char* fmt, Args... args) {
+template <typename... Args> std::string format(const char* fmt, Args... args) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, fmt, args...);
     const char* point = std::localeconv()->decimal_point;
@@ -140,8 +132,7 @@ std::string formatParamValue(ParamId id, double x) {
     case ParamId::ReverbHighCut:
         if (v < 0.5) return "OFF";
         break;
-    default:
-        break;
+    default: break;
     }
     return formatNumeric(id, v);
 }
@@ -194,8 +185,7 @@ std::optional<double> parseParamText(ParamId id, std::string_view t) {
     case ParamId::ReverbHighCut:
         if (t == "OFF") return 0.0;
         break;
-    default:
-        break;
+    default: break;
     }
     if (word) return word;
 
@@ -210,7 +200,8 @@ std::optional<double> parseParamText(ParamId id, std::string_view t) {
         else if (rest.find('R') != std::string_view::npos)
             number = std::fabs(number);
     }
-    if (isFrequencyParam(id) && (rest.find("kHz") != std::string_view::npos || rest.find("khz") != std::string_view::npos))
+    if (isFrequencyParam(id) &&
+        (rest.find("kHz") != std::string_view::npos || rest.find("khz") != std::string_view::npos))
         number *= 1000.0;
     return plainToNormalized(id, number);
 }

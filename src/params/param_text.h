@@ -12,8 +12,8 @@ namespace zorvane {
 inline constexpr std::array<const char*, 4> kWaveformLabels{"SAW UP", "SAW DOWN", "SINE", "SQUARE"};
 inline constexpr std::array<const char*, 3> kSlideModeLabels{"OFF", "LEGATO", "ALWAYS"};
 // Ordered by the delay's plain values, not musically: "1/4 D" is 6, "1/8 T" is 7.
-inline constexpr std::array<const char*, 8> kDelaySyncLabels{"FREE",   "1/4",    "1/8",   "1/8 D",
-                                                             "1/16",   "1/16 D", "1/4 D", "1/8 T"};
+inline constexpr std::array<const char*, 8> kDelaySyncLabels{"FREE", "1/4",    "1/8",   "1/8 D",
+                                                             "1/16", "1/16 D", "1/4 D", "1/8 T"};
 inline constexpr std::array<const char*, 4> kDelayLongSyncLabels{"STANDARD", "1/2", "3/4", "1/1"};
 inline constexpr std::array<const char*, 3> kReverbModelLabels{"ROOM", "HALL", "PLATE"};
 inline constexpr std::array<const char*, 6> kGatorRateLabels{"1/4", "1/8", "1/8 T", "1/16", "1/16 T", "1/32"};

@@ -10,7 +10,7 @@
 namespace zorvane {
 
 struct FactoryPreset {
-    const char* name;  // 7-bit ASCII, e.g. "01  Liquid Circuit"
+    const char* name;   // 7-bit ASCII, e.g. "01  Liquid Circuit"
     ParamValues values; // normalised; performance controls at their defaults
 };
 

@@ -37,22 +37,26 @@ struct Writer {
         at += n;
     }
     void u32(std::uint32_t v) {
-        for (int shift = 0; shift < 32; shift += 8) out[at++] = static_cast<std::uint8_t>(v >> shift);
+        for (int shift = 0; shift < 32; shift += 8)
+            out[at++] = static_cast<std::uint8_t>(v >> shift);
     }
     void u64(std::uint64_t v) {
-        for (int shift = 0; shift < 64; shift += 8) out[at++] = static_cast<std::uint8_t>(v >> shift);
+        for (int shift = 0; shift < 64; shift += 8)
+            out[at++] = static_cast<std::uint8_t>(v >> shift);
     }
 };
 
 std::uint32_t getU32(std::span<const std::uint8_t> b, std::size_t at) {
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[at + i]) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(b[at + i]) << (8 * i);
     return v;
 }
 
 std::uint64_t getU64(std::span<const std::uint8_t> b, std::size_t at) {
     std::uint64_t v = 0;
-    for (std::size_t i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
     return v;
 }
 
@@ -61,7 +65,8 @@ const std::array<std::uint32_t, 256>& crcTable() {
         std::array<std::uint32_t, 256> t{};
         for (std::uint32_t n = 0; n < 256; ++n) {
             std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             t[n] = c;
         }
         return t;
@@ -76,7 +81,8 @@ bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 std::uint32_t presetCrc32(std::span<const std::uint8_t> bytes) {
     const auto& table = crcTable();
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint8_t b : bytes) c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
+    for (std::uint8_t b : bytes)
+        c = table[(c ^ b) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 

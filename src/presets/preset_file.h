@@ -16,7 +16,7 @@ namespace zorvane {
 // reference preset. The values of the performance controls (pitch bend ..
 // bypass) are carried along but never stored in a file.
 struct PresetData {
-    std::string name;                        // UTF-8; empty = "no user preset"
+    std::string name;                          // UTF-8; empty = "no user preset"
     ParamValues values = normalizedDefaults(); // normalised, indexed by ParamId
 };
 

@@ -101,18 +101,21 @@ std::vector<UserPresetEntry> listUserPresets(const fs::path& folder, std::string
         // Fold once, not in every comparison.
         std::vector<std::pair<std::string, std::size_t>> keys;
         keys.reserve(presets.size());
-        for (std::size_t i = 0; i < presets.size(); ++i) keys.emplace_back(foldedAscii(presets[i].name), i);
+        for (std::size_t i = 0; i < presets.size(); ++i)
+            keys.emplace_back(foldedAscii(presets[i].name), i);
         std::sort(keys.begin(), keys.end());
         std::vector<UserPresetEntry> sorted;
         sorted.reserve(presets.size());
-        for (const auto& k : keys) sorted.push_back(std::move(presets[k.second]));
+        for (const auto& k : keys)
+            sorted.push_back(std::move(presets[k.second]));
         return sorted;
     } catch (...) {
         message = kCannotReadFolder;
         if (presets.empty()) {
             try {
                 for (auto& e : entries)
-                    if (e.regularFile && hasPresetExtension(e.path)) presets.push_back({e.path, presetNameFromPath(e.path)});
+                    if (e.regularFile && hasPresetExtension(e.path))
+                        presets.push_back({e.path, presetNameFromPath(e.path)});
             } catch (...) {
             }
         }
@@ -124,17 +127,10 @@ bool readPresetFile(const fs::path& path, PresetData& preset, std::string& messa
     try {
         std::vector<std::uint8_t> bytes;
         switch (storage_os::readFile(path, kMaxPresetFileBytes, bytes)) {
-        case storage_os::ReadOutcome::Ok:
-            break;
-        case storage_os::ReadOutcome::CannotOpen:
-            message = kCannotOpenFile;
-            return false;
-        case storage_os::ReadOutcome::TooLargeOrUnreadable:
-            message = kTooLarge;
-            return false;
-        case storage_os::ReadOutcome::Incomplete:
-            message = kIncompleteFile;
-            return false;
+        case storage_os::ReadOutcome::Ok: break;
+        case storage_os::ReadOutcome::CannotOpen: message = kCannotOpenFile; return false;
+        case storage_os::ReadOutcome::TooLargeOrUnreadable: message = kTooLarge; return false;
+        case storage_os::ReadOutcome::Incomplete: message = kIncompleteFile; return false;
         }
         return readPresetBytes(bytes, preset, message);
     } catch (...) {

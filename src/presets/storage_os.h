@@ -44,10 +44,10 @@ enum class ReadOutcome {
 ReadOutcome readFile(const std::filesystem::path& path, std::size_t limit, std::vector<std::uint8_t>& bytes);
 
 enum class CreateOutcome {
-    Written,      // created, every byte written, flushed to disk, closed
+    Written, // created, every byte written, flushed to disk, closed
     AlreadyExists,
     CannotCreate,
-    WriteFailed,  // created by this call but writing, flushing or closing failed; the file is still there
+    WriteFailed, // created by this call but writing, flushing or closing failed; the file is still there
 };
 
 // Creates `path` exclusively (never opens an existing file) and writes `bytes` durably.

@@ -11,11 +11,12 @@ TEST(DelayLine, ReadsBeforeTheWriteWithInterpolationAndClamping) {
     DelayLine d;
     d.allocate(3);
     EXPECT_EQ(d.size(), 8u); // never below 8
-    for (int i = 1; i <= 5; ++i) d.write(i);
+    for (int i = 1; i <= 5; ++i)
+        d.write(i);
     EXPECT_EQ(d.read(1.0), 5.0);
     EXPECT_EQ(d.read(2.0), 4.0);
     EXPECT_DOUBLE_EQ(d.read(1.25), 0.75 * 5.0 + 0.25 * 4.0);
-    EXPECT_EQ(d.read(0.2), 5.0);  // below 1 reads 1
+    EXPECT_EQ(d.read(0.2), 5.0);           // below 1 reads 1
     EXPECT_EQ(d.read(100.0), d.read(6.0)); // above N - 2 reads N - 2
     d.write(1e-30);
     EXPECT_EQ(d.read(1.0), 0.0); // tiny values are stored as zero
@@ -38,12 +39,14 @@ TEST(OnePoles, CornersAndLimits) {
     EXPECT_DOUBLE_EQ(lp.c, 1.0 - std::exp(-kTwoPi * 0.42));
     double y = 0.0;
     lp.setCorner(100.0, 48000.0);
-    for (int i = 0; i < 48000; ++i) y = lp.step(1.0);
+    for (int i = 0; i < 48000; ++i)
+        y = lp.step(1.0);
     EXPECT_NEAR(y, 1.0, 1e-12);
 
     OnePoleHighPass hp;
     hp.setCorner(18.0, 48000.0);
-    for (int i = 0; i < 48000 * 2; ++i) y = hp.step(1.0);
+    for (int i = 0; i < 48000 * 2; ++i)
+        y = hp.step(1.0);
     EXPECT_NEAR(y, 0.0, 1e-6);
     OnePoleHighPass open; // a = 1: a 0 Hz corner passes changes unchanged
     EXPECT_EQ(open.step(0.3), 0.3);

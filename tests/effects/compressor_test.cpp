@@ -21,7 +21,8 @@ struct CompressorSettings {
 
 ParamValues compressorPlain(const CompressorSettings& s) {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     p[ParamId::CompressorThreshold] = s.thresholdDb;
     p[ParamId::CompressorRatio] = s.ratio;
     p[ParamId::CompressorAttack] = s.attackMs;
@@ -46,9 +47,16 @@ TEST(CompressorGainComputer, FollowsTheKneeAndTheRatioLine) {
         double over, ratio, change;
     };
     const Case cases[] = {
-        {-10.0, 4.0, 0.0},   {-3.0, 20.0, 0.0},          {0.0, 20.0, -0.7125}, {3.0, 20.0, -2.85},
-        {12.0, 4.0, -9.0},   {1.5, 2.0, -0.5 * 20.25 / 12.0}, {-1.0, 4.0, -0.75 * 4.0 / 12.0},
-        {-5.0, 1.0, 0.0},    {0.0, 1.0, 0.0},            {40.0, 1.0, 0.0},
+        {-10.0, 4.0, 0.0},
+        {-3.0, 20.0, 0.0},
+        {0.0, 20.0, -0.7125},
+        {3.0, 20.0, -2.85},
+        {12.0, 4.0, -9.0},
+        {1.5, 2.0, -0.5 * 20.25 / 12.0},
+        {-1.0, 4.0, -0.75 * 4.0 / 12.0},
+        {-5.0, 1.0, 0.0},
+        {0.0, 1.0, 0.0},
+        {40.0, 1.0, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(compressorGainChangeDb(c.over, c.ratio), c.change, 1e-12) << c.over << " dB, " << c.ratio << ":1";
@@ -78,13 +86,13 @@ TEST(Compressor, SteadyLevelsGetTheStaticGain) {
     };
     const double g13 = dbToGain(-13.5);
     const Case cases[] = {
-        {-30.0, {}, 1.0},                                          // below the knee
-        {-18.0, {}, dbToGain(-0.5625)},                            // at the threshold, inside the knee
-        {-10.0, {}, dbToGain(-6.0)},                               // 8 dB over at 4:1
-        {0.0, {}, g13},                                            // 18 dB over
+        {-30.0, {}, 1.0},                                                     // below the knee
+        {-18.0, {}, dbToGain(-0.5625)},                                       // at the threshold, inside the knee
+        {-10.0, {}, dbToGain(-6.0)},                                          // 8 dB over at 4:1
+        {0.0, {}, g13},                                                       // 18 dB over
         {0.0, {-18.0, 4.0, 10.0, 120.0, 0.0, 50.0}, (g13 - 1.0) * 0.5 + 1.0}, // the blend mixes the gain
         {-30.0, {-18.0, 4.0, 10.0, 120.0, 18.0, 100.0}, std::pow(10.0, 0.9)}, // makeup only
-        {0.0, {-48.0, 1.0, 10.0, 120.0, 6.0, 100.0}, dbToGain(6.0)},         // ratio 1: makeup only
+        {0.0, {-48.0, 1.0, 10.0, 120.0, 6.0, 100.0}, dbToGain(6.0)},          // ratio 1: makeup only
     };
     for (const Case& c : cases) {
         CompressorStage comp = makeCompressor(c.settings);
@@ -101,15 +109,19 @@ TEST(Compressor, EnvelopeFollowsTheLouderChannelWithAttackAndRelease) {
     const double sr = 48000.0;
     CompressorStage comp = makeCompressor({-18.0, 4.0, 10.0, 120.0, 0.0, 0.0}, sr);
     // 10 ms attack: 480 samples reach 1 - 1/e of a step.
-    for (int n = 0; n < 480; ++n) comp.process({0.1, -1.0});
+    for (int n = 0; n < 480; ++n)
+        comp.process({0.1, -1.0});
     EXPECT_NEAR(comp.envelope, 1.0 - std::exp(-1.0), 1e-9);
-    for (int n = 0; n < 48000; ++n) comp.process({0.1, -1.0});
+    for (int n = 0; n < 48000; ++n)
+        comp.process({0.1, -1.0});
     EXPECT_NEAR(comp.envelope, 1.0, 1e-12);
     // 120 ms release: 5760 samples fall to 1/e.
-    for (int n = 0; n < 5760; ++n) comp.process({0.0, 0.0});
+    for (int n = 0; n < 5760; ++n)
+        comp.process({0.0, 0.0});
     EXPECT_NEAR(comp.envelope, std::exp(-1.0), 1e-9);
     // Silence decays to exactly 0, never into subnormals.
-    for (int n = 0; n < 48000 * 20; ++n) comp.process({0.0, 0.0});
+    for (int n = 0; n < 48000 * 20; ++n)
+        comp.process({0.0, 0.0});
     EXPECT_EQ(comp.envelope, 0.0);
 }
 
@@ -150,7 +162,8 @@ TEST(Compressor, SilenceAndFullScaleStayFiniteAtExtremeSettings) {
 
 TEST(Compressor, ResetForgetsThePreviousLevel) {
     CompressorStage used = makeCompressor({});
-    for (int n = 0; n < 1000; ++n) used.process({1.0, 1.0});
+    for (int n = 0; n < 1000; ++n)
+        used.process({1.0, 1.0});
     used.reset();
     CompressorStage fresh = makeCompressor({});
     for (int n = 0; n < 2000; ++n) {

@@ -14,7 +14,8 @@ namespace {
 
 ParamValues flangerPlain(double rateHz, double depthMs, double feedbackPct, double mixPct) {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     p[ParamId::FlangerRate] = rateHz;
     p[ParamId::FlangerDepth] = depthMs;
     p[ParamId::FlangerFeedback] = feedbackPct;
@@ -45,8 +46,8 @@ TEST(Flanger, LinesHoldTwelveMillisecondsPlusFour) {
         double sr;
         std::size_t length;
     };
-    for (const Case c : {Case{8000.0, 100}, Case{44100.0, 533}, Case{48000.0, 580}, Case{96000.0, 1156},
-                         Case{384000.0, 4612}}) {
+    for (const Case c :
+         {Case{8000.0, 100}, Case{44100.0, 533}, Case{48000.0, 580}, Case{96000.0, 1156}, Case{384000.0, 4612}}) {
         FlangerStage fl;
         fl.prepare(c.sr);
         EXPECT_EQ(fl.lines[0].size(), c.length) << c.sr;
@@ -101,7 +102,8 @@ TEST(Flanger, RightChannelRunsAQuarterCycleAhead) {
 std::vector<double> impulseResponse(double feedbackPct, int length) {
     FlangerStage fl = makeFlanger(48000.0, flangerPlain(0.02, 0.1, feedbackPct, 100.0));
     std::vector<double> out;
-    for (int n = 0; n < length; ++n) out.push_back(fl.process({n == 0 ? 1.0 : 0.0, 0.0}).left);
+    for (int n = 0; n < length; ++n)
+        out.push_back(fl.process({n == 0 ? 1.0 : 0.0, 0.0}).left);
     return out;
 }
 
@@ -152,7 +154,8 @@ TEST(Flanger, ResetClearsLinesFiltersAndPhase) {
     const ParamValues plain = flangerPlain(3.0, 8.0, 90.0, 100.0);
     FlangerStage used = makeFlanger(48000.0, plain);
     Noise noise;
-    for (int n = 0; n < 777; ++n) used.process({noise.next(), noise.next()});
+    for (int n = 0; n < 777; ++n)
+        used.process({noise.next(), noise.next()});
     used.reset();
     used.updateCoefficients(plain);
     FlangerStage fresh = makeFlanger(48000.0, plain);

@@ -24,7 +24,8 @@ struct GatorRig {
 
     explicit GatorRig(int rate, int pattern, double depthPct = 100.0, double gatePct = 50.0, double smoothMs = 0.2,
                       double sr = 48000.0) {
-        for (std::size_t i = 0; i < kParamCount; ++i) plain[i] = kParamSpecs[i].defaultValue;
+        for (std::size_t i = 0; i < kParamCount; ++i)
+            plain[i] = kParamSpecs[i].defaultValue;
         plain[ParamId::GatorRate] = rate;
         plain[ParamId::GatorPattern] = pattern;
         plain[ParamId::GatorDepth] = depthPct;
@@ -104,17 +105,17 @@ TEST(Gator, PositionsMapToStepsIncludingPreRollAndNearBoundaries) {
         bool open;
     };
     const Case cases[] = {
-        {0.0, false},                  // step 0
-        {0.25, true},                  // step 1
-        {-0.25, true},                 // s = -1: step 7 precedes step 0
-        {-0.5, false},                 // step 6
-        {-2.25, true},                 // s = -9: still step 7
-        {-0.2, true},                  // step 7, 20 % into it
-        {-0.1, false},                 // step 7, 60 % into it
-        {0.25 - 1e-12, true},          // within 1e-10 steps of step 1 counts as on it
-        {0.375 - 1e-12, false},        // within 1e-10 of the gate end counts as closed
-        {0.375 - 1e-6, true},          // clearly before the gate end
-        {1e9 - 0.75 + 0.0625, true},   // far into the song: step 5, a quarter into it
+        {0.0, false},                // step 0
+        {0.25, true},                // step 1
+        {-0.25, true},               // s = -1: step 7 precedes step 0
+        {-0.5, false},               // step 6
+        {-2.25, true},               // s = -9: still step 7
+        {-0.2, true},                // step 7, 20 % into it
+        {-0.1, false},               // step 7, 60 % into it
+        {0.25 - 1e-12, true},        // within 1e-10 steps of step 1 counts as on it
+        {0.375 - 1e-12, false},      // within 1e-10 of the gate end counts as closed
+        {0.375 - 1e-6, true},        // clearly before the gate end
+        {1e9 - 0.75 + 0.0625, true}, // far into the song: step 5, a quarter into it
     };
     for (const Case& c : cases) {
         GatorRig rig(Sixteenth, Offbeat);
@@ -152,7 +153,8 @@ TEST(Gator, DepthSetsHowFarAClosedStepCuts) {
     for (double depthPct : {25.0, 50.0, 100.0}) {
         GatorRig rig(Sixteenth, Offbeat, depthPct);
         Stereo out{};
-        for (int n = 0; n < 1500; ++n) out = rig.process({0.8, -0.4}); // step 0: closed and settled
+        for (int n = 0; n < 1500; ++n)
+            out = rig.process({0.8, -0.4}); // step 0: closed and settled
         const double g = 1.0 - depthPct * 0.01;
         EXPECT_DOUBLE_EQ(out.left, 0.8 * g) << depthPct;
         EXPECT_DOUBLE_EQ(out.right, -0.4 * g) << depthPct;
@@ -182,8 +184,8 @@ TEST(Gator, TempoChangeKeepsThePositionContinuous) {
     rig.tempo = 60.0;
     const std::vector<double> level = rig.levels(30000);
     EXPECT_NEAR(rig.gator.songPosition, 0.5, 1e-12) << "rebased at the old rate";
-    EXPECT_EQ(level[23999], 0.0);  // sample 35999 of the stream
-    EXPECT_GT(level[24000], 0.0);  // sample 36000: step 1 opens
+    EXPECT_EQ(level[23999], 0.0); // sample 35999 of the stream
+    EXPECT_GT(level[24000], 0.0); // sample 36000: step 1 opens
 }
 
 TEST(Gator, RestartBeginsANewPhraseAtStepZero) {
@@ -240,7 +242,8 @@ TEST(Gator, ExtremeSettingsNeverAmplifyOrBreak) {
 TEST(Gator, ProcessingAndUpdatesDoNotAllocate) {
     GatorRig rig(Sixteenth, Trance);
     test::AllocationScope scope;
-    for (int n = 0; n < 1024; ++n) rig.process({0.5, -0.5});
+    for (int n = 0; n < 1024; ++n)
+        rig.process({0.5, -0.5});
     EXPECT_EQ(scope.allocations(), 0u);
 }
 

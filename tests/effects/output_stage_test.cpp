@@ -47,7 +47,8 @@ TEST(OutputStage, BypassFadesPerSample) {
     Stereo out;
     o.process({0.0, 0.0}, true, false, kCoef, out);
     EXPECT_DOUBLE_EQ(o.bypassGain, 0.995);
-    for (int i = 1; i < 1378; ++i) o.process({0.0, 0.0}, true, false, kCoef, out);
+    for (int i = 1; i < 1378; ++i)
+        o.process({0.0, 0.0}, true, false, kCoef, out);
     EXPECT_LT(20.0 * std::log10(o.bypassGain), -59.9); // about -60 dB after 1378 samples
     const double low = o.bypassGain;
     o.process({0.0, 0.0}, false, false, kCoef, out);
@@ -97,13 +98,15 @@ TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
 TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBack) {
     SynthEngine e; // default sound: distortion, delay and reverb are all running
     e.noteOn(48, 1.0f, -1);
-    for (int i = 0; i < 4800; ++i) e.renderSample();
+    for (int i = 0; i < 4800; ++i)
+        e.renderSample();
     ASSERT_NE(e.ladderState[0], 0.0);
     ASSERT_GT(e.classicLevel, 0.0);
     const Stereo out = e.processEffects(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(out.left, 0.0);
     EXPECT_EQ(out.right, 0.0);
-    for (double s : e.ladderState) EXPECT_EQ(s, 0.0);
+    for (double s : e.ladderState)
+        EXPECT_EQ(s, 0.0);
     EXPECT_EQ(e.classicLevel, 0.0);
     // The note still sounds: the following frames are finite and audible again.
     double peak = 0.0;
@@ -118,7 +121,8 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBac
 TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
     SynthEngine e;
     e.noteOn(48, 1.0f, -1);
-    for (int i = 0; i < 2000; ++i) e.renderSample();
+    for (int i = 0; i < 2000; ++i)
+        e.renderSample();
     e.ladderState[2] = std::numeric_limits<double>::quiet_NaN();
     const std::uint64_t clockBefore = e.effects.gator.samplesSincePosition;
     const Stereo fault = e.renderSample();
@@ -137,9 +141,11 @@ TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
 TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
     SynthEngine e;
     e.noteOn(48, 1.0f, -1);
-    for (int i = 0; i < 4800; ++i) e.renderSample();
+    for (int i = 0; i < 4800; ++i)
+        e.renderSample();
     // Poison a recirculating buffer, as a blown-up stage would.
-    for (auto& v : e.effects.delay.lineLeft.buffer) v = std::numeric_limits<double>::quiet_NaN();
+    for (auto& v : e.effects.delay.lineLeft.buffer)
+        v = std::numeric_limits<double>::quiet_NaN();
     e.effects.gator.anchorClock(17.5);
     int faultAt = -1;
     for (int i = 0; i < 48000 && faultAt < 0; ++i) {

@@ -14,7 +14,8 @@ namespace {
 
 ParamValues defaultPlain() {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     return p;
 }
 
@@ -101,11 +102,13 @@ TEST(Phaser, StageCornersStopAtTheNyquistGuard) {
     double hi[6] = {};
     for (int n = 0; n < 8000; ++n) {
         ph.process({0.0, 0.0});
-        for (int k = 0; k < 6; ++k) hi[k] = std::max(hi[k], cornerOf(ph.stageCoefs[0][k], sr));
+        for (int k = 0; k < 6; ++k)
+            hi[k] = std::max(hi[k], cornerOf(ph.stageCoefs[0][k], sr));
     }
     // The sweep top of 4222.4 Hz x factor is clipped to 3360 Hz for all stages but the lowest.
     EXPECT_NEAR(hi[0], 4222.4 * 0.65, 0.2);
-    for (int k = 1; k < 6; ++k) EXPECT_NEAR(hi[k], 0.42 * sr, 1e-6) << "stage " << k;
+    for (int k = 1; k < 6; ++k)
+        EXPECT_NEAR(hi[k], 0.42 * sr, 1e-6) << "stage " << k;
 }
 
 TEST(Phaser, AllpassChainKeepsTheLevelOfASine) {
@@ -133,10 +136,12 @@ TEST(Phaser, FeedbackSettlesOnTheSaturatedFixedPointAtDc) {
     for (double fbPct : {0.0, 35.0, 85.0}) {
         const double fb = fbPct * 0.01;
         double v = x;
-        for (int i = 0; i < 2000; ++i) v = x + fb * std::tanh(v);
+        for (int i = 0; i < 2000; ++i)
+            v = x + fb * std::tanh(v);
         PhaserStage ph = makePhaser(48000.0, phaserPlain(0.35, 0.0, fbPct, 100.0));
         Stereo out{};
-        for (int n = 0; n < 96000; ++n) out = ph.process({x, x});
+        for (int n = 0; n < 96000; ++n)
+            out = ph.process({x, x});
         EXPECT_NEAR(out.left, (x + v) * 0.5 / (1.0 + fb * 0.5), 1e-9) << fbPct;
         EXPECT_NEAR(out.right, out.left, 1e-12);
     }
@@ -169,7 +174,8 @@ TEST(Phaser, ResetStartsAgainFromTheBeginning) {
     const ParamValues plain = phaserPlain(1.3, 100.0, 85.0, 100.0);
     PhaserStage used = makePhaser(48000.0, plain);
     Noise noise;
-    for (int n = 0; n < 1237; ++n) used.process({noise.next(), noise.next()});
+    for (int n = 0; n < 1237; ++n)
+        used.process({noise.next(), noise.next()});
     used.reset();
     used.updateCoefficients(plain);
     PhaserStage fresh = makePhaser(48000.0, plain);

@@ -24,7 +24,8 @@ struct SpatialSettings {
 
 ParamValues spatialPlain(const SpatialSettings& s) {
     ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i) p[i] = kParamSpecs[i].defaultValue;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
     p[ParamId::SpatialWidth] = s.widthPct;
     p[ParamId::SpatialPosition] = s.positionPct;
     p[ParamId::SpatialDepth] = s.depthPct;
@@ -106,7 +107,7 @@ TEST(Spatializer, NeutralOrDrySettingsReturnTheInputBitExactly) {
     const SpatialSettings neutral{};
     const SpatialSettings cases[] = {
         neutral,
-        {100.0, 0.0, 0.0, 30.0, 0.0, 0.0, 12.0},   // neutral at any dry/wet
+        {100.0, 0.0, 0.0, 30.0, 0.0, 0.0, 12.0}, // neutral at any dry/wet
         {100.0, 0.0, 0.0, 0.0, 0.0, 0.0, 12.0},
         {200.0, -70.0, 100.0, 0.0, 1.0, 30.0, 5.0}, // dry/wet 0 in every setting
         {0.0, 40.0, 20.0, 0.0, 0.0, 0.0, 12.0},
@@ -206,8 +207,7 @@ TEST(Spatializer, DistanceLowPassCornerFollowsTheDepth) {
         double sr, depthPct, cornerHz;
     };
     for (const Case c : {Case{48000.0, 0.0, 18000.0}, Case{48000.0, 100.0, 2800.0},
-                         Case{48000.0, 50.0, 18000.0 * std::sqrt(0.15555555555555556)},
-                         Case{8000.0, 0.0, 3360.0}}) {
+                         Case{48000.0, 50.0, 18000.0 * std::sqrt(0.15555555555555556)}, Case{8000.0, 0.0, 3360.0}}) {
         SpatializerStage sp = makeSpatializer({100.0, 0.0, c.depthPct, 100.0, 0.0, 0.0, 12.0}, c.sr);
         EXPECT_NEAR(-std::log(1.0 - sp.depthCoef) * c.sr / kTwoPi, c.cornerHz, 1e-6) << c.sr << " " << c.depthPct;
     }
@@ -232,7 +232,8 @@ TEST(Spatializer, HaasDelaysOnlyTheUpperBandOfTheRightChannelByTwelveMillisecond
     // The right channel's upper band as the crossover splits it: 180 Hz high-passed
     // twice, mid minus side.
     std::array<OnePoleHighPass, 4> hp;
-    for (OnePoleHighPass& f : hp) f.setCorner(180.0, 48000.0);
+    for (OnePoleHighPass& f : hp)
+        f.setCorner(180.0, 48000.0);
     std::vector<double> highRight;
     for (const Stereo& x : in) {
         const double mid = (x.left + x.right) * 0.5, side = (x.left - x.right) * 0.5;
@@ -303,7 +304,8 @@ TEST(Spatializer, ExtremeSettingsStayBoundedAndFinite) {
         for (const SpatialSettings& s : cases) {
             SpatializerStage sp = makeSpatializer(s, sr);
             std::vector<Stereo> in = stereoNoise(60000, -1.0);
-            for (std::size_t n = 0; n < in.size(); n += 997) in[n] = {1.0, -1.0};
+            for (std::size_t n = 0; n < in.size(); n += 997)
+                in[n] = {1.0, -1.0};
             double peak = 0.0;
             for (const Stereo& o : render(sp, s, in)) {
                 ASSERT_TRUE(std::isfinite(o.left) && std::isfinite(o.right)) << sr;

@@ -115,7 +115,8 @@ TEST(Morph, Table) {
     };
     for (const auto& c : cases) {
         ParamValues v{};
-        for (std::size_t i = 0; i < kParamCount; ++i) v[i] = kParamSpecs[i].defaultValue;
+        for (std::size_t i = 0; i < kParamCount; ++i)
+            v[i] = kParamSpecs[i].defaultValue;
         v[c.id] = c.plain;
         v[ParamId::Morph] = c.morph;
         applyMorph(v);
@@ -125,7 +126,8 @@ TEST(Morph, Table) {
 
 TEST(Morph, ZeroLeavesEverythingBitForBit) {
     ParamValues v{};
-    for (std::size_t i = 0; i < kParamCount; ++i) v[i] = kParamSpecs[i].min + 0.37 * i;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        v[i] = kParamSpecs[i].min + 0.37 * i;
     v[ParamId::Morph] = 0.0;
     const ParamValues before = v;
     applyMorph(v);

@@ -13,7 +13,8 @@ inline void setPlain(SynthEngine& e, ParamId id, double plain) {
 }
 
 inline void render(SynthEngine& e, int samples) {
-    for (int i = 0; i < samples; ++i) e.renderSample();
+    for (int i = 0; i < samples; ++i)
+        e.renderSample();
 }
 
 // Wraps a phase difference into [0, 1).

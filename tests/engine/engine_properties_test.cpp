@@ -39,7 +39,8 @@ struct Timeline {
 // automation of continuous and stepped parameters and of the live controls.
 Timeline acidLine(std::initializer_list<test::PlainSetting> sound = {}) {
     Timeline t;
-    for (const auto& [id, plain] : sound) t.points.push_back({0, id, plainToNormalized(id, plain)});
+    for (const auto& [id, plain] : sound)
+        t.points.push_back({0, id, plainToNormalized(id, plain)});
     t.length = 96000;
     const int step = 3000;
     const int pitches[] = {36, 48, 36, 39, 0, 41, 36, 43, 48, 0, 36, 46, 39, 36, 0, 43};
@@ -121,7 +122,8 @@ TEST_P(EngineProperties, BlockSizeNeverChangesTheOutput) {
     const Timeline t = line();
     const Rendered reference = renderTimeline(t, 4096);
     float peak = 0.0f;
-    for (float v : reference.left) peak = std::max(peak, std::fabs(v));
+    for (float v : reference.left)
+        peak = std::max(peak, std::fabs(v));
     ASSERT_GT(peak, 0.01f); // not silence: the comparison below means something
     for (int block : {1, 7, 64}) {
         const Rendered r = renderTimeline(t, block);
@@ -139,7 +141,8 @@ TEST_P(EngineProperties, BlockSizeNeverChangesTheOutput) {
 
 TEST_P(EngineProperties, ProcessNeverAllocates) {
     const Timeline t = line();
-    for (int block : {1, 64, 4096}) EXPECT_EQ(renderTimeline(t, block).allocations, 0u) << "block " << block;
+    for (int block : {1, 64, 4096})
+        EXPECT_EQ(renderTimeline(t, block).allocations, 0u) << "block " << block;
     // The counter does see allocations, so a zero above means something.
     test::AllocationScope scope;
     auto* probe = new std::vector<int>(100);

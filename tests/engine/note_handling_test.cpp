@@ -32,9 +32,9 @@ struct OverlapCase {
 
 TEST_F(NoteHandling, OverlappingNoteInEachSlideMode) {
     const OverlapCase cases[] = {
-        {0, false, true, true},   // OFF: jump, both envelopes restart
-        {1, true, false, false},  // LEGATO: glide, envelopes carry on
-        {2, true, true, true},    // ALWAYS: glide, envelopes restart
+        {0, false, true, true},  // OFF: jump, both envelopes restart
+        {1, true, false, false}, // LEGATO: glide, envelopes carry on
+        {2, true, true, true},   // ALWAYS: glide, envelopes restart
     };
     for (const auto& c : cases) {
         withMode(c.mode);
@@ -164,7 +164,8 @@ TEST_F(NoteHandling, AllNotesOffWithValueZeroEndsTheNote) {
     EXPECT_FALSE(e.gate);
     EXPECT_FALSE(e.sustainDown);
     EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
-    for (const NoteSlot& s : e.notes) EXPECT_FALSE(s.active || s.held);
+    for (const NoteSlot& s : e.notes)
+        EXPECT_FALSE(s.active || s.held);
     EXPECT_GT(e.classicLevel, 0.0); // fades through the release instead of stopping dead
 }
 
@@ -173,7 +174,8 @@ TEST_F(NoteHandling, VelocityGainAndAccent) {
         float velocity;
         double gain;
         double accent;
-    } cases[] = {{0.0f, 0.62, 0.0}, {0.7f, 0.62 + 0.38 * 0.7f, 0.0}, {1.0f, 1.0, 1.0}, {0.85f, 0.62 + 0.38 * 0.85f, 0.5}};
+    } cases[] = {
+        {0.0f, 0.62, 0.0}, {0.7f, 0.62 + 0.38 * 0.7f, 0.0}, {1.0f, 1.0, 1.0}, {0.85f, 0.62 + 0.38 * 0.85f, 0.5}};
     for (const auto& c : cases) {
         e.noteOn(C3, c.velocity, -1);
         EXPECT_NEAR(e.velocityGain, c.gain, 1e-7) << c.velocity;

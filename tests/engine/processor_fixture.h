@@ -49,7 +49,8 @@ struct ProcessorRig {
                    Steinberg::uint32 extra = Steinberg::Vst::ProcessContext::kTempoValid |
                                              Steinberg::Vst::ProcessContext::kProjectTimeMusicValid) {
         withContext = true;
-        context.state = extra | (playing ? static_cast<Steinberg::uint32>(Steinberg::Vst::ProcessContext::kPlaying) : 0u);
+        context.state =
+            extra | (playing ? static_cast<Steinberg::uint32>(Steinberg::Vst::ProcessContext::kPlaying) : 0u);
         context.tempo = tempo;
         context.projectTimeMusic = position;
     }

@@ -28,7 +28,8 @@ std::vector<char> stateBytes(int32 magic, int32 version, int32 count, const std:
     put(&magic, 4);
     put(&version, 4);
     put(&count, 4);
-    for (double v : values) put(&v, 8);
+    for (double v : values)
+        put(&v, 8);
     return bytes;
 }
 
@@ -42,7 +43,8 @@ IPtr<MemoryStream> streamOf(const std::vector<char>& bytes) {
 
 std::vector<double> ramp(int count) {
     std::vector<double> v;
-    for (int i = 0; i < count; ++i) v.push_back((i % 10) / 10.0 + 0.01);
+    for (int i = 0; i < count; ++i)
+        v.push_back((i % 10) / 10.0 + 0.01);
     return v;
 }
 

@@ -164,7 +164,8 @@ TEST(ProcessorTransport, TempoAndPositionValidation) {
     EXPECT_EQ(rig.engine().tempo, 140.0);
     EXPECT_TRUE(rig.engine().effects.gator.positionValid);
     EXPECT_EQ(rig.engine().effects.gator.songPosition, 8.0);
-    for (double bad : {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         rig.transport(true, bad, 4.0);
         rig.process(16);
         EXPECT_EQ(rig.engine().tempo, 140.0) << bad;

@@ -23,10 +23,8 @@ TEST(Oscillator, Note69RunsAt440HzAndHighNotesAreCapped) {
         int transpose;
         double hz;
     } cases[] = {
-        {48000.0, 69, 0, 0, 440.0},
-        {44100.0, 81, 0, 0, 880.0},
-        {48000.0, 57, 1, 0, 440.0},
-        {48000.0, 127, 3, 24, 0.18 * 48000.0}, // 8640 Hz cap
+        {48000.0, 69, 0, 0, 440.0},         {44100.0, 81, 0, 0, 880.0},
+        {48000.0, 57, 1, 0, 440.0},         {48000.0, 127, 3, 24, 0.18 * 48000.0}, // 8640 Hz cap
         {8000.0, 127, 0, 0, 0.18 * 8000.0},
     };
     for (const auto& c : cases) {
@@ -77,7 +75,8 @@ TEST(AcidLadder, DcGainAtZeroDriveMatchesTheLinearModel) {
         std::array<double, 4> s{};
         const double x = 1e-4; // small: tanh is linear here
         double y = 0.0;
-        for (int i = 0; i < 200000; ++i) y = ladderStep(s, c, x);
+        for (int i = 0; i < 200000; ++i)
+            y = ladderStep(s, c, x);
         EXPECT_NEAR(y / x, 0.55 * (1.0 + 0.18 * k) / (1.0 + k), 1e-6) << "k " << k;
     }
 }
@@ -184,7 +183,8 @@ TEST(AmpEnvelope, ReleaseAndRetriggerStartFromTheCurrentLevel) {
     env.attackStep = 0.1;
     env.releaseStep = 0.25;
     env.trigger();
-    for (int i = 0; i < 4; ++i) env.step();
+    for (int i = 0; i < 4; ++i)
+        env.step();
     EXPECT_NEAR(env.level, 0.4, 1e-12);
     env.release();
     EXPECT_NEAR(env.startLevel, 0.4, 1e-12);
@@ -241,7 +241,8 @@ TEST(AmpEnvelope, ZeroSustainHoldsSilenceUntilRelease) {
     env.attackStep = 1.0;
     env.decayStep = 0.5;
     env.trigger();
-    for (int i = 0; i < 4; ++i) env.step();
+    for (int i = 0; i < 4; ++i)
+        env.step();
     EXPECT_EQ(env.stage, AmpStage::Sustain);
     EXPECT_EQ(env.level, 0.0);
     env.release();

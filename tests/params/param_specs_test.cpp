@@ -51,8 +51,8 @@ TEST(ParamConversion, NormalizedToPlain) {
         {ParamId::Cutoff, 1.0, 14000.0},
         {ParamId::Transpose, 0.51, 0.0},
         {ParamId::Transpose, 0.5, 0.0},
-        {ParamId::SlideMode, 0.75, 2.0},  // 1.5 rounds away from zero
-        {ParamId::SlideMode, 0.25, 1.0},  // 0.5 rounds away from zero
+        {ParamId::SlideMode, 0.75, 2.0},     // 1.5 rounds away from zero
+        {ParamId::SlideMode, 0.25, 1.0},     // 0.5 rounds away from zero
         {ParamId::Octave, 1.0 / 12.0, -3.0}, // raw -2.5 rounds to -3
         {ParamId::Cutoff, kNaN, 30.0},
         {ParamId::Cutoff, kInf, 30.0},
@@ -74,11 +74,11 @@ struct ToNormalizedCase {
 
 TEST(ParamConversion, PlainToNormalized) {
     const ToNormalizedCase cases[] = {
-        {ParamId::Cutoff, 450.0, 0.4406475},   {ParamId::Output, -12.0, 0.75},
-        {ParamId::DelaySync, 3.0, 3.0 / 7.0},  {ParamId::FlangerFeedback, 40.0, 130.0 / 180.0},
-        {ParamId::Cutoff, 20.0, 0.0},          {ParamId::Cutoff, 20000.0, 1.0},
-        {ParamId::Cutoff, kNaN, 0.0},          {ParamId::SlideMode, 2.4, 1.0},
-        {ParamId::Resonance, kInf, 1.0},       {ParamId::Resonance, -kInf, 0.0},
+        {ParamId::Cutoff, 450.0, 0.4406475},  {ParamId::Output, -12.0, 0.75},
+        {ParamId::DelaySync, 3.0, 3.0 / 7.0}, {ParamId::FlangerFeedback, 40.0, 130.0 / 180.0},
+        {ParamId::Cutoff, 20.0, 0.0},         {ParamId::Cutoff, 20000.0, 1.0},
+        {ParamId::Cutoff, kNaN, 0.0},         {ParamId::SlideMode, 2.4, 1.0},
+        {ParamId::Resonance, kInf, 1.0},      {ParamId::Resonance, -kInf, 0.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(plainToNormalized(c.id, c.plain), c.normalized, 1e-7) << specOf(c.id).name << " at " << c.plain;

@@ -56,7 +56,8 @@ TEST(ParamText, FormatsEveryKindOfValue) {
         {ParamId::MonoCheck, 0.0, "MONO CHECK: OFF"},
         {ParamId::Morph, 25.0, "25 %"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatParamValue(c.id, n(c.id, c.plain)), c.text) << specOf(c.id).name;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatParamValue(c.id, n(c.id, c.plain)), c.text) << specOf(c.id).name;
 }
 
 TEST(ParamText, NonFiniteValuesShowWhatTheEnginePlays) {
@@ -113,8 +114,8 @@ TEST(ParamText, ParsesWordsNumbersAndUnits) {
         {ParamId::Output, "1e1", 0.0},
         {ParamId::Transpose, "12 st", 12.0},
         {ParamId::DelayTime, "1e3 ms", 1000.0},
-        {ParamId::Cutoff, "0x400", 1024.0},  // the C conversion reads hexadecimal too
-        {ParamId::Cutoff, "1e-400", 30.0},   // underflows to a finite 0, then clamps
+        {ParamId::Cutoff, "0x400", 1024.0}, // the C conversion reads hexadecimal too
+        {ParamId::Cutoff, "1e-400", 30.0},  // underflows to a finite 0, then clamps
     };
     for (const auto& c : cases) {
         const auto v = parseParamText(c.id, c.text);
@@ -137,12 +138,13 @@ TEST(ParamText, ListWordsReturnTheirOwnNormalisedValues) {
 
 TEST(ParamText, RejectsTextWithoutAFiniteNumber) {
     const std::pair<ParamId, const char*> cases[] = {
-        {ParamId::Cutoff, ""},           {ParamId::Cutoff, "   "},        {ParamId::Cutoff, "nan"},
-        {ParamId::Cutoff, "inf"},        {ParamId::Cutoff, "-inf"},       {ParamId::Cutoff, "1e999"},
-        {ParamId::Waveform, "saw up"},   {ParamId::Waveform, "Sine"},     {ParamId::GatorRate, "T 1/64"},
-        {ParamId::Output, "dB"},         {ParamId::Output, "+-3"},        {ParamId::SlideMode, "legato"},
+        {ParamId::Cutoff, ""},         {ParamId::Cutoff, "   "},    {ParamId::Cutoff, "nan"},
+        {ParamId::Cutoff, "inf"},      {ParamId::Cutoff, "-inf"},   {ParamId::Cutoff, "1e999"},
+        {ParamId::Waveform, "saw up"}, {ParamId::Waveform, "Sine"}, {ParamId::GatorRate, "T 1/64"},
+        {ParamId::Output, "dB"},       {ParamId::Output, "+-3"},    {ParamId::SlideMode, "legato"},
     };
-    for (const auto& [id, text] : cases) EXPECT_FALSE(parseParamText(id, text).has_value()) << "'" << text << "'";
+    for (const auto& [id, text] : cases)
+        EXPECT_FALSE(parseParamText(id, text).has_value()) << "'" << text << "'";
 }
 
 TEST(ParamText, EveryDisplayedTextParsesBackToTheSameText) {

@@ -15,12 +15,12 @@ namespace zorvane {
 namespace {
 
 const char* const kExpectedNames[kFactoryPresetCount] = {
-    "01  Liquid Circuit",     "02  Warehouse Teeth",   "03  Broken Transistor",   "04  Deep Current",
-    "05  Chrome Echo",        "06  Init / Dry",        "07  Acid Razor",          "08  Concrete Riot",
-    "09  Digital Shrapnel",   "10  Siren Overdrive",   "11  Furnace Bass",        "12  Rusted Circuit",
-    "13  Sine Breaker",       "14  Three-Quarter Riot", "15  BASS Pure Sub",      "16  BASS Round",
-    "17  BASS Pluck",         "18  BASS Glide",        "19  BASS Velvet",         "20  BASS Dirt",
-    "21  MORPH Warehouse Rise", "22  MORPH Razor Motion", "23  SPACE Acid Halo",  "24  SPACE BASS Orbit",
+    "01  Liquid Circuit",       "02  Warehouse Teeth",    "03  Broken Transistor", "04  Deep Current",
+    "05  Chrome Echo",          "06  Init / Dry",         "07  Acid Razor",        "08  Concrete Riot",
+    "09  Digital Shrapnel",     "10  Siren Overdrive",    "11  Furnace Bass",      "12  Rusted Circuit",
+    "13  Sine Breaker",         "14  Three-Quarter Riot", "15  BASS Pure Sub",     "16  BASS Round",
+    "17  BASS Pluck",           "18  BASS Glide",         "19  BASS Velvet",       "20  BASS Dirt",
+    "21  MORPH Warehouse Rise", "22  MORPH Razor Motion", "23  SPACE Acid Halo",   "24  SPACE BASS Orbit",
 };
 
 const ParamValues& entry(int number) { return factoryPresetBank()[static_cast<std::size_t>(number - 1)].values; }
@@ -28,7 +28,8 @@ const ParamValues& entry(int number) { return factoryPresetBank()[static_cast<st
 TEST(FactoryBank, HoldsTheTwentyFourNamedSoundsInOrder) {
     const auto& bank = factoryPresetBank();
     ASSERT_EQ(bank.size(), 24u);
-    for (std::size_t i = 0; i < bank.size(); ++i) EXPECT_STREQ(bank[i].name, kExpectedNames[i]) << i;
+    for (std::size_t i = 0; i < bank.size(); ++i)
+        EXPECT_STREQ(bank[i].name, kExpectedNames[i]) << i;
 }
 
 TEST(FactoryBank, EveryValueIsNormalisedAndPerformanceControlsKeepDefaults) {
@@ -84,7 +85,8 @@ TEST(FactoryBank, DerivedEntriesDifferFromTheirSourceOnlyInTheirOverrides) {
         std::set<ParamId> differing;
     };
     const Case cases[] = {
-        {21, 1,
+        {21,
+         1,
          {ParamId::Cutoff, ParamId::Resonance, ParamId::Envelope, ParamId::DistortionDryWet, ParamId::Morph,
           ParamId::SpatialWidth}},
         {22, 7, {ParamId::Cutoff, ParamId::Envelope, ParamId::Output, ParamId::Morph, ParamId::SpatialWidth}},
@@ -108,9 +110,12 @@ TEST(FactoryBank, IsBuiltOnceEvenWhenFirstUsedFromManyThreads) {
     constexpr int kThreads = 8;
     std::vector<const void*> seen(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) threads.emplace_back([&seen, t] { seen[std::size_t(t)] = &factoryPresetBank(); });
-    for (auto& t : threads) t.join();
-    for (const void* p : seen) EXPECT_EQ(p, &factoryPresetBank());
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&seen, t] { seen[std::size_t(t)] = &factoryPresetBank(); });
+    for (auto& t : threads)
+        t.join();
+    for (const void* p : seen)
+        EXPECT_EQ(p, &factoryPresetBank());
     EXPECT_STREQ(factoryPresetBank()[23].name, "24  SPACE BASS Orbit");
 }
 
@@ -184,7 +189,8 @@ TEST(DisplayedPresetName, FactoryNamesCustomFallbackAndUserMark) {
 
 TEST(CaptureSoundValues, KeepsSoundValuesAndResetsPerformanceControls) {
     ParamValues current;
-    for (std::size_t i = 0; i < kParamCount; ++i) current[i] = 0.001 * double(i + 1);
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        current[i] = 0.001 * double(i + 1);
     current[ParamId::Cutoff] = std::numeric_limits<double>::quiet_NaN();
     const ParamValues captured = captureSoundValues(current);
     for (std::size_t i = 0; i < kParamCount; ++i) {

@@ -28,7 +28,8 @@ struct ImageBuilder {
     bool breakChecksum = false;
 
     static void u32(PresetBytes& b, std::uint32_t v) {
-        for (int s = 0; s < 32; s += 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+        for (int s = 0; s < 32; s += 8)
+            b.push_back(static_cast<std::uint8_t>(v >> s));
     }
 
     PresetBytes build() const {
@@ -42,7 +43,8 @@ struct ImageBuilder {
         for (const auto& [id, value] : records) {
             u32(b, id);
             const auto bits = std::bit_cast<std::uint64_t>(value);
-            for (int s = 0; s < 64; s += 8) b.push_back(static_cast<std::uint8_t>(bits >> s));
+            for (int s = 0; s < 64; s += 8)
+                b.push_back(static_cast<std::uint8_t>(bits >> s));
         }
         u32(b, presetCrc32(b) ^ (breakChecksum ? 1u : 0u));
         return b;
@@ -68,7 +70,8 @@ void expectRejected(const PresetBytes& image, const std::string& message) {
     EXPECT_FALSE(readPresetBytes(image, out, got));
     EXPECT_EQ(got, message);
     EXPECT_EQ(out.name, "untouched");
-    for (double v : out.values) EXPECT_EQ(v, 0.125);
+    for (double v : out.values)
+        EXPECT_EQ(v, 0.125);
 }
 
 TEST(PresetCrc32, MatchesTheStandardCheckValues) {
@@ -82,7 +85,8 @@ TEST(PresetCrc32, MatchesTheStandardCheckValues) {
 TEST(PresetFile, RoundTripKeepsNameAndEverySoundValueBitForBit) {
     PresetData p;
     p.name = "Caf\xC3\xA9 \xF0\x9F\x8E\xB9 Acid";
-    for (std::size_t i = 0; i < kParamCount; ++i) p.values[i] = std::fmod(0.1 + 0.6180339887 * double(i), 1.0);
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p.values[i] = std::fmod(0.1 + 0.6180339887 * double(i), 1.0);
     p.values[ParamId::Waveform] = 0.0;
     p.values[ParamId::Transpose] = 1.0;
     p.values[ParamId::Cutoff] = std::numeric_limits<double>::denorm_min();
@@ -122,7 +126,8 @@ TEST(PresetFile, WriterLayoutIsHeaderNameEightyRecordsInIdOrderAndChecksum) {
     EXPECT_EQ(std::string(image.begin() + 20, image.begin() + 34), "My Acid Preset");
 
     std::vector<std::uint32_t> ids;
-    for (std::size_t r = 0; r < 80; ++r) ids.push_back(readU32(image, 34 + 12 * r));
+    for (std::size_t r = 0; r < 80; ++r)
+        ids.push_back(readU32(image, 34 + 12 * r));
     std::vector<std::uint32_t> expected;
     for (std::uint32_t id = 0; id < 85; ++id)
         if (id < 26 || id > 30) expected.push_back(id);
@@ -130,7 +135,8 @@ TEST(PresetFile, WriterLayoutIsHeaderNameEightyRecordsInIdOrderAndChecksum) {
 
     // Record for ID 3 is the fourth; its value bytes are the double's bit pattern, little-endian.
     std::uint64_t bits = 0;
-    for (int k = 7; k >= 0; --k) bits = bits << 8 | image[34 + 12 * 3 + 4 + std::size_t(k)];
+    for (int k = 7; k >= 0; --k)
+        bits = bits << 8 | image[34 + 12 * 3 + 4 + std::size_t(k)];
     EXPECT_EQ(std::bit_cast<double>(bits), 0.25);
 
     EXPECT_EQ(readU32(image, 994), presetCrc32({image.data(), 994}));
@@ -212,7 +218,10 @@ TEST(PresetFile, ReaderRejectionsEachGiveTheirMessage) {
         {"name length 513", with([](ImageBuilder& b) { b.name = std::string(513, 'a'); }), incomplete},
         {"huge name length", with([](ImageBuilder& b) { b.nameLengthField = 0xFFFFFFFF; }), incomplete},
         {"zero records", with([](ImageBuilder& b) { b.records.clear(); }), incomplete},
-        {"86 records", with([](ImageBuilder& b) { b.records.assign(86, {3, 0.5}); }), incomplete},
+        {"86 records", with([](ImageBuilder& b) {
+             b.records.assign(86, {3, 0.5});
+         }),
+         incomplete},
         {"huge record count", with([](ImageBuilder& b) { b.recordCountField = 0x40000000; }), incomplete},
         {"count says one more", with([](ImageBuilder& b) { b.recordCountField = 2; }), incomplete},
         {"name length one short", with([](ImageBuilder& b) { b.nameLengthField = 3; }), incomplete},
@@ -220,14 +229,37 @@ TEST(PresetFile, ReaderRejectionsEachGiveTheirMessage) {
         {"empty name", with([](ImageBuilder& b) { b.name.clear(); }), badName},
         {"only blanks", with([](ImageBuilder& b) { b.name = "   "; }), badName},
         {"overlong UTF-8", with([](ImageBuilder& b) { b.name = "a\xC0\xAF"; }), badName},
-        {"ID 85", with([](ImageBuilder& b) { b.records = {{85, 0.5}}; }), unknown},
-        {"ID 30", with([](ImageBuilder& b) { b.records = {{30, 0.5}}; }), unknown},
-        {"ID 26", with([](ImageBuilder& b) { b.records = {{26, 0.5}}; }), unknown},
-        {"duplicate", with([](ImageBuilder& b) { b.records = {{3, 0.5}, {4, 0.5}, {3, 0.5}}; }), unknown},
-        {"1.0000001", with([](ImageBuilder& b) { b.records = {{3, 1.0000001}}; }), badValue},
-        {"-0.0000001", with([](ImageBuilder& b) { b.records = {{3, -0.0000001}}; }), badValue},
-        {"NaN", with([](ImageBuilder& b) { b.records = {{3, kNaN}}; }), badValue},
-        {"-infinity", with([](ImageBuilder& b) { b.records = {{84, -std::numeric_limits<double>::infinity()}}; }),
+        {"ID 85", with([](ImageBuilder& b) {
+             b.records = {{85, 0.5}};
+         }),
+         unknown},
+        {"ID 30", with([](ImageBuilder& b) {
+             b.records = {{30, 0.5}};
+         }),
+         unknown},
+        {"ID 26", with([](ImageBuilder& b) {
+             b.records = {{26, 0.5}};
+         }),
+         unknown},
+        {"duplicate", with([](ImageBuilder& b) {
+             b.records = {{3, 0.5}, {4, 0.5}, {3, 0.5}};
+         }),
+         unknown},
+        {"1.0000001", with([](ImageBuilder& b) {
+             b.records = {{3, 1.0000001}};
+         }),
+         badValue},
+        {"-0.0000001", with([](ImageBuilder& b) {
+             b.records = {{3, -0.0000001}};
+         }),
+         badValue},
+        {"NaN", with([](ImageBuilder& b) {
+             b.records = {{3, kNaN}};
+         }),
+         badValue},
+        {"-infinity", with([](ImageBuilder& b) {
+             b.records = {{84, -std::numeric_limits<double>::infinity()}};
+         }),
          badValue},
     };
     for (const Case& c : cases) {
@@ -258,15 +290,21 @@ TEST(PresetFile, ReaderChecksRunInOrderTheFirstFailureDecides) {
          "The preset is incomplete or invalid."},
         {"checksum before name", make([](ImageBuilder& b) { b.name = "a\nb", b.breakChecksum = true; }),
          "The preset is damaged (checksum mismatch)."},
-        {"name before records", make([](ImageBuilder& b) { b.name = "\x7F", b.records = {{85, kNaN}}; }),
+        {"name before records", make([](ImageBuilder& b) {
+             b.name = "\x7F", b.records = {{85, kNaN}};
+         }),
          "The preset name is invalid."},
-        {"records in file order: value first",
-         make([](ImageBuilder& b) { b.records = {{5, 2.0}, {5, 0.5}}; }),
+        {"records in file order: value first", make([](ImageBuilder& b) {
+             b.records = {{5, 2.0}, {5, 0.5}};
+         }),
          "The preset contains an invalid sound setting."},
-        {"records in file order: unknown first",
-         make([](ImageBuilder& b) { b.records = {{99, 0.5}, {5, 2.0}}; }),
+        {"records in file order: unknown first", make([](ImageBuilder& b) {
+             b.records = {{99, 0.5}, {5, 2.0}};
+         }),
          "The preset contains unknown or duplicate settings."},
-        {"ID check before value check in one record", make([](ImageBuilder& b) { b.records = {{28, kNaN}}; }),
+        {"ID check before value check in one record", make([](ImageBuilder& b) {
+             b.records = {{28, kNaN}};
+         }),
          "The preset contains unknown or duplicate settings."},
     };
     for (const Case& c : cases) {
@@ -360,7 +398,8 @@ TEST(PresetName, ValidationRules) {
         {"\xC3\x28", false, "bad continuation"},
         {"\xE2\x28\xA1", false, "bad continuation in 3-byte"},
     };
-    for (const Case& c : cases) EXPECT_EQ(isValidPresetName(c.name), c.valid) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(isValidPresetName(c.name), c.valid) << c.what;
 }
 
 } // namespace

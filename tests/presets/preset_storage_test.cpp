@@ -47,12 +47,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -160,15 +164,16 @@ TEST(PresetExtension, IsTheLastDotOfTheFileNameFoldedToLowerCase) {
         bool matches;
     };
     const Case cases[] = {
-        {"a.zorvpreset", true},           {"/x/y/My Acid Preset.zorvpreset", true},
-        {"c.ZORVPRESET", true},           {"c.ZorvPreset", true},
-        {"a..zorvpreset", true},          {".hidden.zorvpreset", true},
-        {".zorvpreset", false},           {"/x/.zorvpreset", false},
-        {"a.zorvpreset.bak", false},      {"a.zorvpresets", false},
-        {"a.zorvprese", false},           {"zorvpreset", false},
-        {"dir.zorvpreset/a.txt", false},  {"", false},
+        {"a.zorvpreset", true},          {"/x/y/My Acid Preset.zorvpreset", true},
+        {"c.ZORVPRESET", true},          {"c.ZorvPreset", true},
+        {"a..zorvpreset", true},         {".hidden.zorvpreset", true},
+        {".zorvpreset", false},          {"/x/.zorvpreset", false},
+        {"a.zorvpreset.bak", false},     {"a.zorvpresets", false},
+        {"a.zorvprese", false},          {"zorvpreset", false},
+        {"dir.zorvpreset/a.txt", false}, {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(hasPresetExtension(c.path), c.matches) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(hasPresetExtension(c.path), c.matches) << c.path;
 
     EXPECT_EQ(presetNameFromPath("/x/My Acid Preset.zorvpreset"), "My Acid Preset");
     EXPECT_EQ(presetNameFromPath("Caf\xC3\xA9.ZORVPRESET"), "Caf\xC3\xA9");
@@ -202,13 +207,14 @@ TEST(ListUserPresets, SortsByFoldedBytesPrefixesFirstNonAsciiLast) {
     // Expected order: '_' (0x5F) sorts before the folded letters although 'A'..'Z'
     // are below it, a prefix before its extensions, UTF-8 lead bytes after every
     // ASCII letter.
-    const std::vector<std::string> expected = {"1 first", "_under", "Ab", "abc", "ABD", "zeta",
-                                               "\xC3\x89mile", "\xC3\xA9t\xC3\xA9"};
+    const std::vector<std::string> expected = {"1 first", "_under", "Ab",           "abc",
+                                               "ABD",     "zeta",   "\xC3\x89mile", "\xC3\xA9t\xC3\xA9"};
     for (auto it = expected.rbegin(); it != expected.rend(); ++it)
         writeText(tmp.path() / (*it + ".zorvpreset"), "x");
     std::string message;
     std::vector<std::string> names;
-    for (const auto& e : listUserPresets(tmp.path(), message)) names.push_back(e.name);
+    for (const auto& e : listUserPresets(tmp.path(), message))
+        names.push_back(e.name);
     EXPECT_EQ(message, "");
     EXPECT_EQ(names, expected);
 }
@@ -234,7 +240,11 @@ TEST(ProposedPresetFileName, PicksReferenceFactoryOrDefaultAndReplacesReservedCh
     };
     const Case cases[] = {
         {"reserved characters", "a<b>c:d\"e/f\\g|h?i*j", custom, "a-b-c-d-e-f-g-h-i-j.zorvpreset"},
-        {"control characters", std::string("a\0b\tc\x1F" "d", 7), custom, "a-b-c-d.zorvpreset"},
+        {"control characters",
+         std::string("a\0b\tc\x1F"
+                     "d",
+                     7),
+         custom, "a-b-c-d.zorvpreset"},
         {"UTF-8 and DEL kept", "Caf\xC3\xA9\x7F", custom, "Caf\xC3\xA9\x7F.zorvpreset"},
         {"reference wins over factory", "Mine", factoryPresetBank()[3].values, "Mine.zorvpreset"},
         {"factory name", "", factoryPresetBank()[5].values, "06  Init - Dry.zorvpreset"},
@@ -421,7 +431,8 @@ TEST_F(SavePresetFile, SkipsTemporaryNamesThatExistAndGivesUpAfterSixtyFour) {
     const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());
     auto occupy = [&](std::uint32_t first, int count) {
         for (int i = 0; i < count; ++i)
-            writeText(temporaryPresetPath(target, pid, first + std::uint32_t(i)), "someone else's " + std::to_string(i));
+            writeText(temporaryPresetPath(target, pid, first + std::uint32_t(i)),
+                      "someone else's " + std::to_string(i));
     };
 
     EXPECT_EQ(temporaryPresetPath("/x/My Acid Preset.zorvpreset", 5124, 0),
@@ -466,9 +477,11 @@ TEST_F(SavePresetFile, ConcurrentSavesLeaveOneCompleteImageAndNoTemporaryFiles) 
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
 
-    for (int f : failures) EXPECT_EQ(f, 0);
+    for (int f : failures)
+        EXPECT_EQ(f, 0);
     const auto after = snapshot(tmp.path());
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(images.count(after.at("Old.zorvpreset")), 1u);

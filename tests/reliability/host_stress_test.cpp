@@ -54,7 +54,8 @@ std::string badSample(host::ProcessBlock& block, int32 numSamples) {
 double peak(host::ProcessBlock& block, int32 numSamples) {
     double p = 0.0;
     for (int32 ch = 0; ch < 2; ++ch)
-        for (int32 i = 0; i < numSamples; ++i) p = std::max(p, std::fabs(block.sample(ch, i)));
+        for (int32 i = 0; i < numSamples; ++i)
+            p = std::max(p, std::fabs(block.sample(ch, i)));
     return p;
 }
 
@@ -81,8 +82,13 @@ public:
     }
 
     float velocity() {
-        static constexpr float kNasty[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                           -1.0f, 0.0f, 1.0f, 7.5f, 1e30f};
+        static constexpr float kNasty[] = {std::numeric_limits<float>::quiet_NaN(),
+                                           std::numeric_limits<float>::infinity(),
+                                           -1.0f,
+                                           0.0f,
+                                           1.0f,
+                                           7.5f,
+                                           1e30f};
         if (chance(0.8)) return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
         return kNasty[pick(std::size(kNasty))];
     }
@@ -108,7 +114,8 @@ public:
         events.clear();
         const int count = chance(0.3) ? 0 : static_cast<int>(pick(65));
         std::vector<int32> offsets(static_cast<std::size_t>(count));
-        for (auto& o : offsets) o = static_cast<int32>(pick(static_cast<std::size_t>(numSamples) + 4));
+        for (auto& o : offsets)
+            o = static_cast<int32>(pick(static_cast<std::size_t>(numSamples) + 4));
         std::sort(offsets.begin(), offsets.end());
         for (int32 offset : offsets) {
             const auto pitch = static_cast<int16>(static_cast<int>(pick(141)) - 6); // -6 .. 134
@@ -134,13 +141,24 @@ public:
         if (chance(0.05)) return nullptr;
         if (chance(0.1)) transport.playing = !transport.playing;
         if (chance(0.05)) {
-            static constexpr double kPositions[] = {-1e6, -3.25, 0.0, 1e8, 1e9, 5e15,
+            static constexpr double kPositions[] = {-1e6,
+                                                    -3.25,
+                                                    0.0,
+                                                    1e8,
+                                                    1e9,
+                                                    5e15,
                                                     std::numeric_limits<double>::quiet_NaN(),
                                                     std::numeric_limits<double>::infinity()};
             transport.projectTimeMusic = kPositions[pick(std::size(kPositions))];
         }
         if (chance(0.05)) {
-            static constexpr double kTempos[] = {0.0, -120.0, 1e-3, 20.0, 130.0, 999.0, 1e6,
+            static constexpr double kTempos[] = {0.0,
+                                                 -120.0,
+                                                 1e-3,
+                                                 20.0,
+                                                 130.0,
+                                                 999.0,
+                                                 1e6,
                                                  std::numeric_limits<double>::quiet_NaN(),
                                                  std::numeric_limits<double>::infinity()};
             transport.tempo = kTempos[pick(std::size(kTempos))];
@@ -179,7 +197,8 @@ TEST(HostStress, AllocationCounterSeesThePluginsAllocations) {
     auto component = module->create<Vst::IComponent>(processorClass->cid);
     const std::size_t made = scope.allocations();
     ASSERT_TRUE(component);
-    EXPECT_GT(made, 0u) << "the module's operator new is not the test binary's: the allocation checks below would be blind";
+    EXPECT_GT(made, 0u)
+        << "the module's operator new is not the test binary's: the allocation checks below would be blind";
 }
 
 TEST(HostStress, HostileHostNeverBreaksTheOutput) {

@@ -34,20 +34,23 @@ bool isLiveControl(std::size_t i) { return i >= index(ParamId::PitchBend) && i <
 host::Bytes uniformState(double marker) {
     host::Bytes b(kStateBytes);
     auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
     };
     put32(0, 0x5A525653u);
     put32(4, 1);
     put32(8, kParamCount);
     const auto bits = std::bit_cast<std::uint64_t>(marker);
     for (std::size_t i = 0; i < kParamCount; ++i)
-        for (int k = 0; k < 8; ++k) b[12 + 8 * i + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+        for (int k = 0; k < 8; ++k)
+            b[12 + 8 * i + k] = static_cast<std::uint8_t>(bits >> (8 * k));
     return b;
 }
 
 double valueAt(const host::Bytes& state, std::size_t i) {
     std::uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) bits |= static_cast<std::uint64_t>(state[12 + 8 * i + k]) << (8 * k);
+    for (int k = 0; k < 8; ++k)
+        bits |= static_cast<std::uint64_t>(state[12 + 8 * i + k]) << (8 * k);
     return std::bit_cast<double>(bits);
 }
 

@@ -33,10 +33,18 @@ void* operator new[](std::size_t size) { return countedAlloc(size, alignof(std::
 void* operator new(std::size_t size, std::align_val_t al) { return countedAlloc(size, static_cast<std::size_t>(al)); }
 void* operator new[](std::size_t size, std::align_val_t al) { return countedAlloc(size, static_cast<std::size_t>(al)); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try { return countedAlloc(size, alignof(std::max_align_t)); } catch (...) { return nullptr; }
+    try {
+        return countedAlloc(size, alignof(std::max_align_t));
+    } catch (...) {
+        return nullptr;
+    }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try { return countedAlloc(size, alignof(std::max_align_t)); } catch (...) { return nullptr; }
+    try {
+        return countedAlloc(size, alignof(std::max_align_t));
+    } catch (...) {
+        return nullptr;
+    }
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

@@ -10,8 +10,7 @@
 
 namespace zorvane::test {
 
-template <class Interface>
-class StackObject : public Interface {
+template <class Interface> class StackObject : public Interface {
 public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override {
         *obj = nullptr;
