@@ -1,22 +1,18 @@
 #include "effects/bitcrusher.h"
 #include "params/param_specs.h"
+#include "stage_test_support.h"
 #include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace zorvane {
 namespace {
 
-ParamValues plainDefaults() {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
-    return p;
-}
+using test::plainDefaults;
+using test::uniformNoise;
 
 BitcrusherStage makeCrusher(double bits, double rate, double mixPercent) {
     ParamValues p = plainDefaults();
@@ -27,15 +23,6 @@ BitcrusherStage makeCrusher(double bits, double rate, double mixPercent) {
     s.prepare(48000.0);
     s.updateCoefficients(p);
     return s;
-}
-
-std::vector<double> noise(std::size_t n, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(rng);
-    return v;
 }
 
 struct GridCase {
@@ -112,7 +99,7 @@ TEST(Bitcrusher, FractionalRateAlternatesTwoAndThreeSampleGaps) {
 
 TEST(Bitcrusher, DryWetZeroPassesInputExactlyWhileTheHoldRuns) {
     BitcrusherStage s = makeCrusher(3, 4.0, 0);
-    const std::vector<double> x = noise(11, 1.5, 7);
+    const std::vector<double> x = uniformNoise(11, 1.5, 7);
     for (std::size_t n = 0; n < 10; ++n)
         EXPECT_EQ(s.process(x[n]), x[n]) << n;
 
@@ -129,15 +116,15 @@ TEST(Bitcrusher, DryWetZeroPassesInputExactlyWhileTheHoldRuns) {
 TEST(Bitcrusher, ResetRestoresTheFreshStage) {
     BitcrusherStage used = makeCrusher(5, 3.7, 80);
     BitcrusherStage fresh = makeCrusher(5, 3.7, 80);
-    for (double x : noise(1001, 1.0, 3))
+    for (double x : uniformNoise(1001, 1.0, 3))
         used.process(x);
     used.reset();
-    for (double x : noise(500, 1.0, 4))
+    for (double x : uniformNoise(500, 1.0, 4))
         ASSERT_EQ(used.process(x), fresh.process(x));
 }
 
 TEST(Bitcrusher, OutputStaysBetweenInputAndFullScaleWithoutAllocating) {
-    const std::vector<double> x = noise(20000, 50.0, 11);
+    const std::vector<double> x = uniformNoise(20000, 50.0, 11);
     for (double mixPercent : {0.0, 35.0, 100.0}) {
         BitcrusherStage s = makeCrusher(3, 48.0, mixPercent);
         const double mix = mixPercent * 0.01;

@@ -1,11 +1,10 @@
 #include "effects/compressor.h"
 #include "params/param_specs.h"
-#include "support/alloc_counter.h"
+#include "stage_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 
 namespace zorvane {
 namespace {
@@ -20,9 +19,7 @@ struct CompressorSettings {
 };
 
 ParamValues compressorPlain(const CompressorSettings& s) {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
+    ParamValues p = test::plainDefaults();
     p[ParamId::CompressorThreshold] = s.thresholdDb;
     p[ParamId::CompressorRatio] = s.ratio;
     p[ParamId::CompressorAttack] = s.attackMs;
@@ -131,22 +128,13 @@ TEST(Compressor, ZeroMixPassesTheInputExactlyWhileTheEnvelopeRuns) {
     wetSettings.mixPct = 100.0;
     CompressorStage muted = makeCompressor(dry);
     CompressorStage live = makeCompressor(wetSettings);
-    std::uint64_t seed = 7;
-    for (int n = 0; n < 4000; ++n) {
-        if (n == 2000) muted.updateCoefficients(compressorPlain(wetSettings));
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        const double x = static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
-        const Stereo in{x, x * 0.3};
-        const Stereo a = muted.process(in);
-        const Stereo b = live.process(in);
-        if (n < 2000) {
-            ASSERT_EQ(a.left, in.left) << n;
-            ASSERT_EQ(a.right, in.right) << n;
-        } else {
-            ASSERT_EQ(a.left, b.left) << n;
-            ASSERT_EQ(a.right, b.right) << n;
-        }
-    }
+    test::LcgNoise noise(7);
+    const auto input = [&](int) {
+        const double x = noise.next();
+        return Stereo{x, x * 0.3};
+    };
+    const auto raise = [&] { muted.updateCoefficients(compressorPlain(wetSettings)); };
+    ASSERT_NO_FATAL_FAILURE(test::expectMutedThenLikeLive(muted, live, 4000, 2000, input, raise));
 }
 
 TEST(Compressor, SilenceAndFullScaleStayFiniteAtExtremeSettings) {
@@ -176,12 +164,7 @@ TEST(Compressor, ProcessingAndUpdatesDoNotAllocate) {
     const CompressorSettings s{};
     CompressorStage comp = makeCompressor(s);
     const ParamValues plain = compressorPlain(s);
-    test::AllocationScope scope;
-    for (int n = 0; n < 1024; ++n) {
-        if (n % 16 == 0) comp.updateCoefficients(plain);
-        comp.process({0.5, -0.5});
-    }
-    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(test::allocationsWhileRunning(comp, plain, {0.5, -0.5}), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "effects/delay.h"
 #include "params/param_specs.h"
+#include "stage_test_support.h"
 #include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,10 @@
 namespace zorvane {
 namespace {
 
-constexpr double kRate = 48000.0;
+using test::plainDefaults;
+using test::uniformNoise;
 
-ParamValues plainDefaults() {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
-    return p;
-}
+constexpr double kRate = 48000.0;
 
 // A plain echo: free time, no feedback, no cross-feed, filters off, fully wet.
 ParamValues cleanEcho(double timeMs) {
@@ -58,15 +55,6 @@ Frames run(DelayStage& d, const std::vector<double>& input) {
 std::vector<double> impulse(std::size_t n) {
     std::vector<double> v(n, 0.0);
     v[0] = 1.0;
-    return v;
-}
-
-std::vector<double> noise(std::size_t n, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(rng);
     return v;
 }
 
@@ -166,7 +154,7 @@ TEST(Delay, ResetStartsFrom320MsAndGlidesToTheTarget) {
     DelayStage d;
     d.prepare(kRate);
     d.updateCoefficients(cleanEcho(1000), 120);
-    run(d, noise(2000, 1.0, 1));
+    run(d, uniformNoise(2000, 1.0, 1));
     d.reset();
     const double start = 0.32 * kRate;
     EXPECT_EQ(d.timeSamples, start);
@@ -205,7 +193,7 @@ TEST(Delay, WithoutPingPongOrModulationTheEchoesAreCentred) {
         DelayStage d;
         d.prepare(kRate);
         d.updateCoefficients(p, 120);
-        const Frames f = run(d, noise(48000, 1.0, 2));
+        const Frames f = run(d, uniformNoise(48000, 1.0, 2));
         if (depthMs == 0.0) {
             EXPECT_EQ(f.left, f.right);
         } else {
@@ -243,7 +231,7 @@ TEST(Delay, DryWetZeroOutputsTheDryExactlyWhileTheLinesRun) {
     d.prepare(kRate);
     d.updateCoefficients(p, 120);
     settle(d);
-    const std::vector<double> x = noise(3000, 1.0, 3);
+    const std::vector<double> x = uniformNoise(3000, 1.0, 3);
     for (double a : x) {
         const Stereo s = d.process(a);
         ASSERT_EQ(s.left, a);
@@ -279,7 +267,7 @@ TEST(Delay, DuckingDividesTheEchoesBySteadyDryLevel) {
 }
 
 TEST(Delay, FiltersOffIgnoreTheCutsButStillDarkenTheRepeats) {
-    const std::vector<double> x = noise(20000, 1.0, 4);
+    const std::vector<double> x = uniformNoise(20000, 1.0, 4);
     auto render = [&](double filters, double lowCut, double highCut) {
         ParamValues p = cleanEcho(50);
         p[ParamId::DelayFeedback] = 80;
@@ -360,9 +348,9 @@ TEST(Delay, ResetRestoresTheFreshStage) {
     fresh.prepare(kRate);
     used.updateCoefficients(p, 140);
     fresh.updateCoefficients(p, 140);
-    run(used, noise(30000, 1.0, 5));
+    run(used, uniformNoise(30000, 1.0, 5));
     used.reset();
-    const std::vector<double> x = noise(30000, 1.0, 6);
+    const std::vector<double> x = uniformNoise(30000, 1.0, 6);
     const Frames a = run(used, x);
     const Frames b = run(fresh, x);
     EXPECT_EQ(a.left, b.left);
@@ -388,7 +376,7 @@ TEST(Delay, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
         p[ParamId::DelaySync] = 7;
         DelayStage d;
         d.prepare(sr);
-        const std::vector<double> x = noise(static_cast<std::size_t>(sr), kAmplitude, 7);
+        const std::vector<double> x = uniformNoise(static_cast<std::size_t>(sr), kAmplitude, 7);
         std::mt19937 rng(8);
         std::uniform_real_distribution<double> tempo(10.0, 400.0);
         // Line content <= 0.9 + A; the low-cut at most doubles it; width 200 % gives at most

@@ -1,22 +1,18 @@
 #include "effects/distortion.h"
 #include "params/param_specs.h"
+#include "stage_test_support.h"
 #include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace zorvane {
 namespace {
 
-ParamValues plainDefaults() {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
-    return p;
-}
+using test::plainDefaults;
+using test::uniformNoise;
 
 ParamValues distortionParams(double driveDb, double toneHz, double mixPercent) {
     ParamValues p = plainDefaults();
@@ -31,15 +27,6 @@ DistortionStage makeDistortion(double sr, double driveDb, double toneHz, double 
     s.prepare(sr);
     s.updateCoefficients(distortionParams(driveDb, toneHz, mixPercent));
     return s;
-}
-
-std::vector<double> noise(std::size_t n, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(rng);
-    return v;
 }
 
 TEST(Distortion, LevelCorrectionStartsAboveADriveOfTwo) {
@@ -94,7 +81,7 @@ TEST(Distortion, ToneFiltersOnlyTheWetPart) {
 
 TEST(Distortion, DryWetZeroPassesInputExactlyWhileTheToneRuns) {
     DistortionStage s = makeDistortion(48000.0, 24.0, 2000.0, 0);
-    for (double x : noise(500, 2.0, 5))
+    for (double x : uniformNoise(500, 2.0, 5))
         ASSERT_EQ(s.process(x), x);
     for (int n = 0; n < 2000; ++n)
         ASSERT_EQ(s.process(0.25), 0.25);
@@ -108,15 +95,15 @@ TEST(Distortion, DryWetZeroPassesInputExactlyWhileTheToneRuns) {
 TEST(Distortion, ResetRestoresTheFreshStage) {
     DistortionStage used = makeDistortion(44100.0, 30.0, 900.0, 70);
     DistortionStage fresh = makeDistortion(44100.0, 30.0, 900.0, 70);
-    for (double x : noise(1000, 1.0, 8))
+    for (double x : uniformNoise(1000, 1.0, 8))
         used.process(x);
     used.reset();
-    for (double x : noise(500, 1.0, 9))
+    for (double x : uniformNoise(500, 1.0, 9))
         ASSERT_EQ(used.process(x), fresh.process(x));
 }
 
 TEST(Distortion, WetPartStaysWithinFullScaleWithoutAllocating) {
-    const std::vector<double> x = noise(20000, 100.0, 12);
+    const std::vector<double> x = uniformNoise(20000, 100.0, 12);
     for (double mixPercent : {0.0, 60.0, 100.0}) {
         DistortionStage s = makeDistortion(384000.0, 36.0, 18000.0, mixPercent);
         const double mix = mixPercent * 0.01;

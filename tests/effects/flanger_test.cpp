@@ -1,21 +1,18 @@
 #include "effects/flanger.h"
 #include "params/param_specs.h"
-#include "support/alloc_counter.h"
+#include "stage_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace zorvane {
 namespace {
 
 ParamValues flangerPlain(double rateHz, double depthMs, double feedbackPct, double mixPct) {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
+    ParamValues p = test::plainDefaults();
     p[ParamId::FlangerRate] = rateHz;
     p[ParamId::FlangerDepth] = depthMs;
     p[ParamId::FlangerFeedback] = feedbackPct;
@@ -31,14 +28,9 @@ FlangerStage makeFlanger(double sr, const ParamValues& plain) {
     return fl;
 }
 
-struct Noise {
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
-    }
+// Seeds this suite's deterministic white noise.
+struct Noise : test::Noise {
+    Noise() : test::Noise(0x2545F4914F6CDD1Dull) {}
 };
 
 TEST(Flanger, LinesHoldTwelveMillisecondsPlusFour) {
@@ -135,19 +127,9 @@ TEST(Flanger, ZeroMixPassesTheInputExactlyWhileTheLinesRun) {
     FlangerStage muted = makeFlanger(48000.0, dry);
     FlangerStage live = makeFlanger(48000.0, wet);
     Noise noise;
-    for (int n = 0; n < 4000; ++n) {
-        if (n == 2000) muted.updateCoefficients(wet);
-        const Stereo in{noise.next(), noise.next()};
-        const Stereo a = muted.process(in);
-        const Stereo b = live.process(in);
-        if (n < 2000) {
-            ASSERT_EQ(a.left, in.left) << n;
-            ASSERT_EQ(a.right, in.right) << n;
-        } else {
-            ASSERT_EQ(a.left, b.left) << n;
-            ASSERT_EQ(a.right, b.right) << n;
-        }
-    }
+    const auto input = [&](int) { return Stereo{noise.next(), noise.next()}; };
+    const auto raise = [&] { muted.updateCoefficients(wet); };
+    ASSERT_NO_FATAL_FAILURE(test::expectMutedThenLikeLive(muted, live, 4000, 2000, input, raise));
 }
 
 TEST(Flanger, ResetClearsLinesFiltersAndPhase) {
@@ -160,13 +142,8 @@ TEST(Flanger, ResetClearsLinesFiltersAndPhase) {
     used.updateCoefficients(plain);
     FlangerStage fresh = makeFlanger(48000.0, plain);
     Noise again;
-    for (int n = 0; n < 3000; ++n) {
-        const Stereo in{again.next(), again.next()};
-        const Stereo a = used.process(in);
-        const Stereo b = fresh.process(in);
-        ASSERT_EQ(a.left, b.left) << n;
-        ASSERT_EQ(a.right, b.right) << n;
-    }
+    const auto input = [&](int) { return Stereo{again.next(), again.next()}; };
+    ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(used, fresh, 3000, input));
 }
 
 TEST(Flanger, ExtremeSettingsStayBoundedAndFinite) {
@@ -189,12 +166,7 @@ TEST(Flanger, ExtremeSettingsStayBoundedAndFinite) {
 TEST(Flanger, ProcessingAndUpdatesDoNotAllocate) {
     const ParamValues plain = flangerPlain(0.18, 3.0, 40.0, 50.0);
     FlangerStage fl = makeFlanger(48000.0, plain);
-    test::AllocationScope scope;
-    for (int n = 0; n < 1024; ++n) {
-        if (n % 16 == 0) fl.updateCoefficients(plain);
-        fl.process({0.5, -0.5});
-    }
-    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(test::allocationsWhileRunning(fl, plain, {0.5, -0.5}), 0u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "effects/gator.h"
 #include "params/param_specs.h"
+#include "stage_test_support.h"
 #include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +19,12 @@ enum Pattern { Pulse = 0, Offbeat = 1, Trance = 2, Broken = 3 };
 // Drives the gator the way the engine does: a control update every 16 samples.
 struct GatorRig {
     GatorStage gator;
-    ParamValues plain{};
+    ParamValues plain = test::plainDefaults();
     double tempo = 120.0;
     std::uint64_t counter = 0;
 
     explicit GatorRig(int rate, int pattern, double depthPct = 100.0, double gatePct = 50.0, double smoothMs = 0.2,
                       double sr = 48000.0) {
-        for (std::size_t i = 0; i < kParamCount; ++i)
-            plain[i] = kParamSpecs[i].defaultValue;
         plain[ParamId::GatorRate] = rate;
         plain[ParamId::GatorPattern] = pattern;
         plain[ParamId::GatorDepth] = depthPct;
@@ -131,21 +130,13 @@ TEST(Gator, PositionsMapToStepsIncludingPreRollAndNearBoundaries) {
 TEST(Gator, DepthZeroPassesTheInputExactlyWhileTheClockRuns) {
     GatorRig muted(Sixteenth, Broken, 0.0);
     GatorRig live(Sixteenth, Broken, 100.0);
-    std::uint64_t seed = 11;
-    for (int n = 0; n < 20000; ++n) {
-        if (n == 10000) muted.plain[ParamId::GatorDepth] = 100.0; // takes effect at the next update
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        const double x = static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
-        const Stereo a = muted.process({x, -x});
-        const Stereo b = live.process({x, -x});
-        if (n < 10000) {
-            ASSERT_EQ(a.left, x) << n;
-            ASSERT_EQ(a.right, -x) << n;
-        } else {
-            ASSERT_EQ(a.left, b.left) << n;
-            ASSERT_EQ(a.right, b.right) << n;
-        }
-    }
+    test::LcgNoise noise(11);
+    const auto input = [&](int) {
+        const double x = noise.next();
+        return Stereo{x, -x};
+    };
+    const auto raise = [&] { muted.plain[ParamId::GatorDepth] = 100.0; }; // takes effect at the next update
+    ASSERT_NO_FATAL_FAILURE(test::expectMutedThenLikeLive(muted, live, 20000, 10000, input, raise));
     EXPECT_EQ(muted.gator.samplesSincePosition, 20000u);
 }
 

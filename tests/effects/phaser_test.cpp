@@ -1,26 +1,17 @@
 #include "effects/phaser.h"
 #include "params/param_specs.h"
-#include "support/alloc_counter.h"
+#include "stage_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace zorvane {
 namespace {
 
-ParamValues defaultPlain() {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
-    return p;
-}
-
 ParamValues phaserPlain(double rateHz, double depthPct, double feedbackPct, double mixPct) {
-    ParamValues p = defaultPlain();
+    ParamValues p = test::plainDefaults();
     p[ParamId::PhaserRate] = rateHz;
     p[ParamId::PhaserDepth] = depthPct;
     p[ParamId::PhaserFeedback] = feedbackPct;
@@ -36,15 +27,9 @@ PhaserStage makePhaser(double sr, const ParamValues& plain) {
     return ph;
 }
 
-// Deterministic white noise in [-1, 1].
-struct Noise {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
-    }
+// Seeds this suite's deterministic white noise.
+struct Noise : test::Noise {
+    Noise() : test::Noise(0x9E3779B97F4A7C15ull) {}
 };
 
 // The corner a coefficient (1 - t) / (1 + t), t = tan(pi f / sr), stands for.
@@ -154,20 +139,10 @@ TEST(Phaser, ZeroMixPassesTheInputExactlyWhileTheChainRuns) {
     PhaserStage muted = makePhaser(sr, dry);
     PhaserStage live = makePhaser(sr, wet);
     Noise noise;
-    for (int n = 0; n < 4000; ++n) {
-        if (n == 2000) muted.updateCoefficients(wet);
-        const Stereo in{noise.next(), noise.next()};
-        const Stereo a = muted.process(in);
-        const Stereo b = live.process(in);
-        if (n < 2000) {
-            ASSERT_EQ(a.left, in.left) << n;
-            ASSERT_EQ(a.right, in.right) << n;
-        } else {
-            // The muted stage ran its states all along, so it continues exactly like the live one.
-            ASSERT_EQ(a.left, b.left) << n;
-            ASSERT_EQ(a.right, b.right) << n;
-        }
-    }
+    // The muted stage runs its states all along, so once raised it continues exactly like the live one.
+    const auto input = [&](int) { return Stereo{noise.next(), noise.next()}; };
+    const auto raise = [&] { muted.updateCoefficients(wet); };
+    ASSERT_NO_FATAL_FAILURE(test::expectMutedThenLikeLive(muted, live, 4000, 2000, input, raise));
 }
 
 TEST(Phaser, ResetStartsAgainFromTheBeginning) {
@@ -180,13 +155,8 @@ TEST(Phaser, ResetStartsAgainFromTheBeginning) {
     used.updateCoefficients(plain);
     PhaserStage fresh = makePhaser(48000.0, plain);
     Noise again;
-    for (int n = 0; n < 3000; ++n) {
-        const Stereo in{again.next(), again.next()};
-        const Stereo a = used.process(in);
-        const Stereo b = fresh.process(in);
-        ASSERT_EQ(a.left, b.left) << n;
-        ASSERT_EQ(a.right, b.right) << n;
-    }
+    const auto input = [&](int) { return Stereo{again.next(), again.next()}; };
+    ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(used, fresh, 3000, input));
 }
 
 TEST(Phaser, ExtremeSettingsStayBoundedAndFinite) {
@@ -208,12 +178,7 @@ TEST(Phaser, ExtremeSettingsStayBoundedAndFinite) {
 TEST(Phaser, ProcessingAndUpdatesDoNotAllocate) {
     const ParamValues plain = phaserPlain(2.0, 70.0, 35.0, 50.0);
     PhaserStage ph = makePhaser(48000.0, plain);
-    test::AllocationScope scope;
-    for (int n = 0; n < 1024; ++n) {
-        if (n % 16 == 0) ph.updateCoefficients(plain);
-        ph.process({0.5, -0.5});
-    }
-    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(test::allocationsWhileRunning(ph, plain, {0.5, -0.5}), 0u);
 }
 
 } // namespace

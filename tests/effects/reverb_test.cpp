@@ -1,24 +1,20 @@
 #include "effects/reverb.h"
 #include "params/param_specs.h"
+#include "stage_test_support.h"
 #include "support/alloc_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace zorvane {
 namespace {
 
-constexpr double kRate = 48000.0;
+using test::plainDefaults;
+using test::uniformStereoNoise;
 
-ParamValues plainDefaults() {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
-    return p;
-}
+constexpr double kRate = 48000.0;
 
 ReverbStage makeReverb(const ParamValues& p, double sr = kRate) {
     ReverbStage r;
@@ -41,15 +37,6 @@ Frames impulseResponse(ReverbStage& r, std::size_t n) {
         f.right.push_back(s.right);
     }
     return f;
-}
-
-std::vector<Stereo> noise(std::size_t n, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
-    std::vector<Stereo> v(n);
-    for (Stereo& x : v)
-        x = {dist(rng), dist(rng)};
-    return v;
 }
 
 std::size_t firstNonZero(const std::vector<double>& v) {
@@ -406,7 +393,7 @@ TEST(Reverb, ModulationDepthChangesTheTailOfBothChannels) {
         ReverbStage plain = makeReverb(plainDefaults());
         ReverbStage modulated = makeReverb(p);
         double difference = 0.0;
-        for (const Stereo& x : noise(20000, 1.0, 3)) {
+        for (const Stereo& x : uniformStereoNoise(20000, 1.0, 3)) {
             const Stereo a = plain.process({x.left, x.left});
             const Stereo b = modulated.process({x.left, x.left});
             difference += std::fabs(a.left - b.left) + std::fabs(a.right - b.right);
@@ -429,15 +416,11 @@ TEST(Reverb, ResetRestoresTheFreshStage) {
     p[ParamId::ReverbHighCut] = 6000;
     ReverbStage used = makeReverb(p);
     ReverbStage fresh = makeReverb(p);
-    for (const Stereo& x : noise(20000, 1.0, 4))
+    for (const Stereo& x : uniformStereoNoise(20000, 1.0, 4))
         used.process(x);
     used.reset();
-    for (const Stereo& x : noise(20000, 1.0, 5)) {
-        const Stereo a = used.process(x);
-        const Stereo b = fresh.process(x);
-        ASSERT_EQ(a.left, b.left);
-        ASSERT_EQ(a.right, b.right);
-    }
+    const std::vector<Stereo> x = uniformStereoNoise(20000, 1.0, 5);
+    ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(used, fresh, 20000, [&](int n) { return x[n]; }));
 }
 
 TEST(Reverb, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
@@ -461,7 +444,7 @@ TEST(Reverb, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
             p[ParamId::ReverbLowCut] = 2000;
             p[ParamId::ReverbHighCut] = 20000;
             ReverbStage r = makeReverb(p, sr);
-            const std::vector<Stereo> x = noise(static_cast<std::size_t>(sr * 2.0), kAmplitude, 6);
+            const std::vector<Stereo> x = uniformStereoNoise(static_cast<std::size_t>(sr * 2.0), kAmplitude, 6);
             double peak = 0.0;
             test::AllocationScope scope;
             for (std::size_t n = 0; n < x.size(); ++n) {

@@ -1,12 +1,11 @@
 #include "effects/spatializer.h"
 #include "params/param_specs.h"
-#include "support/alloc_counter.h"
+#include "stage_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace zorvane {
@@ -23,9 +22,7 @@ struct SpatialSettings {
 };
 
 ParamValues spatialPlain(const SpatialSettings& s) {
-    ParamValues p{};
-    for (std::size_t i = 0; i < kParamCount; ++i)
-        p[i] = kParamSpecs[i].defaultValue;
+    ParamValues p = test::plainDefaults();
     p[ParamId::SpatialWidth] = s.widthPct;
     p[ParamId::SpatialPosition] = s.positionPct;
     p[ParamId::SpatialDepth] = s.depthPct;
@@ -44,14 +41,9 @@ SpatializerStage makeSpatializer(const SpatialSettings& s, double sr = 48000.0) 
     return sp;
 }
 
-struct Noise {
-    std::uint64_t state = 0x853C49E6748FEA9Bull;
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
-    }
+// Seeds this suite's deterministic white noise.
+struct Noise : test::Noise {
+    Noise() : test::Noise(0x853C49E6748FEA9Bull) {}
 };
 
 // Runs a stage with the engine's 16-sample control schedule.
@@ -320,12 +312,7 @@ TEST(Spatializer, ProcessingAndUpdatesDoNotAllocate) {
     const SpatialSettings s{150.0, 30.0, 40.0, 70.0, 1.0, 3.0, 12.0};
     SpatializerStage sp = makeSpatializer(s);
     const ParamValues plain = spatialPlain(s);
-    test::AllocationScope scope;
-    for (int n = 0; n < 1024; ++n) {
-        if (n % 16 == 0) sp.updateCoefficients(plain);
-        sp.process({0.5, -0.25});
-    }
-    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_EQ(test::allocationsWhileRunning(sp, plain, {0.5, -0.25}), 0u);
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+#pragma once
+
+// Helpers shared by the effect stage tests: parameter values, deterministic test
+// signals, and the comparison loops several stages are checked with.
+
+#include "effects/building_blocks.h"
+#include "params/param_specs.h"
+#include "support/alloc_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace zorvane::test {
+
+// The plain default value of every parameter.
+inline ParamValues plainDefaults() {
+    ParamValues p{};
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        p[i] = kParamSpecs[i].defaultValue;
+    return p;
+}
+
+// Deterministic white noise in [-1, 1] (xorshift64); each seed gives its own sequence.
+struct Noise {
+    std::uint64_t state;
+    explicit Noise(std::uint64_t seed) : state(seed) {}
+    double next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
+    }
+};
+
+// Deterministic white noise in [-1, 1) from a 64-bit linear congruential generator.
+struct LcgNoise {
+    std::uint64_t state;
+    explicit LcgNoise(std::uint64_t seed) : state(seed) {}
+    double next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    }
+};
+
+// n samples of uniform noise in [-amplitude, amplitude] from std::mt19937 with `seed`.
+inline std::vector<double> uniformNoise(std::size_t n, double amplitude, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+    std::vector<double> v(n);
+    for (double& x : v)
+        x = dist(rng);
+    return v;
+}
+
+// The same as frames: left then right drawn in turn from one generator.
+inline std::vector<Stereo> uniformStereoNoise(std::size_t n, double amplitude, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+    std::vector<Stereo> v(n);
+    for (Stereo& x : v)
+        x = {dist(rng), dist(rng)};
+    return v;
+}
+
+// Runs a muted stage and a live one side by side on `samples` frames, frame n being
+// `input(n)`. Before sample `raiseAt` the muted stage must return its input bit-exactly;
+// at `raiseAt` `raise()` turns its amount up, and from then on it must match the live
+// stage bit-exactly (it kept its states running while muted). Stops at the first failure:
+// call it inside ASSERT_NO_FATAL_FAILURE.
+template <typename Stage, typename Input, typename Raise>
+void expectMutedThenLikeLive(Stage& muted, Stage& live, int samples, int raiseAt, Input input, Raise raise) {
+    for (int n = 0; n < samples; ++n) {
+        if (n == raiseAt) raise();
+        const Stereo in = input(n);
+        const Stereo a = muted.process(in);
+        const Stereo b = live.process(in);
+        if (n < raiseAt) {
+            ASSERT_EQ(a.left, in.left) << n;
+            ASSERT_EQ(a.right, in.right) << n;
+        } else {
+            ASSERT_EQ(a.left, b.left) << n;
+            ASSERT_EQ(a.right, b.right) << n;
+        }
+    }
+}
+
+// Feeds both stages the frames `input(n)` for n below `samples` and requires
+// bit-identical output, such as a reset stage against a fresh one. Stops at the first
+// failure: call it inside ASSERT_NO_FATAL_FAILURE.
+template <typename StageA, typename StageB, typename Input>
+void expectSameOutput(StageA& a, StageB& b, int samples, Input input) {
+    for (int n = 0; n < samples; ++n) {
+        const Stereo in = input(n);
+        const Stereo x = a.process(in);
+        const Stereo y = b.process(in);
+        ASSERT_EQ(x.left, y.left) << n;
+        ASSERT_EQ(x.right, y.right) << n;
+    }
+}
+
+// Allocations made while the stage processes 1024 copies of `frame` with a control
+// update from `plain` every 16 samples, as the engine runs it.
+template <typename Stage> std::size_t allocationsWhileRunning(Stage& stage, const ParamValues& plain, Stereo frame) {
+    AllocationScope scope;
+    for (int n = 0; n < 1024; ++n) {
+        if (n % 16 == 0) stage.updateCoefficients(plain);
+        stage.process(frame);
+    }
+    return scope.allocations();
+}
+
+} // namespace zorvane::test
