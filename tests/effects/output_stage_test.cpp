@@ -95,6 +95,17 @@ TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
     }
 }
 
+// Renders on: every frame finite, and the note audible again after `settle` samples.
+void expectFiniteAndAudible(SynthEngine& e, int samples, int settle) {
+    double peak = 0.0;
+    for (int i = 0; i < samples; ++i) {
+        const Stereo next = e.renderSample();
+        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
+        if (i >= settle) peak = std::fmax(peak, std::fabs(next.left));
+    }
+    EXPECT_GT(peak, 0.01);
+}
+
 TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBack) {
     SynthEngine e; // default sound: distortion, delay and reverb are all running
     e.noteOn(48, 1.0f, -1);
@@ -109,13 +120,7 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBac
         EXPECT_EQ(s, 0.0);
     EXPECT_EQ(e.classicLevel, 0.0);
     // The note still sounds: the following frames are finite and audible again.
-    double peak = 0.0;
-    for (int i = 0; i < 4800; ++i) {
-        const Stereo next = e.renderSample();
-        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
-        peak = std::fmax(peak, std::fabs(next.left));
-    }
-    EXPECT_GT(peak, 0.01);
+    ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 4800, 0));
 }
 
 TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
@@ -129,13 +134,7 @@ TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
     EXPECT_EQ(fault.left, 0.0);
     EXPECT_EQ(fault.right, 0.0);
     EXPECT_EQ(e.effects.gator.samplesSincePosition, clockBefore + 1); // the chain still ran
-    double peak = 0.0;
-    for (int i = 0; i < 4800; ++i) {
-        const Stereo next = e.renderSample();
-        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
-        peak = std::fmax(peak, std::fabs(next.left));
-    }
-    EXPECT_GT(peak, 0.01);
+    ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 4800, 0));
 }
 
 TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
@@ -155,13 +154,7 @@ TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
     ASSERT_GE(faultAt, 0);
     EXPECT_TRUE(e.effects.gator.positionValid);
     EXPECT_NEAR(e.effects.gator.currentPosition(), 17.5 + (faultAt + 1) * e.effects.gator.quarterNotesPerSample, 1e-9);
-    double peak = 0.0;
-    for (int i = 0; i < 48000; ++i) {
-        const Stereo next = e.renderSample();
-        ASSERT_TRUE(std::isfinite(next.left) && std::isfinite(next.right)) << i;
-        if (i > 24000) peak = std::fmax(peak, std::fabs(next.left));
-    }
-    EXPECT_GT(peak, 0.01);
+    ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 48000, 24001));
 }
 
 } // namespace
