@@ -127,14 +127,7 @@ TEST(Bitcrusher, OutputStaysBetweenInputAndFullScaleWithoutAllocating) {
     const std::vector<double> x = uniformNoise(20000, 50.0, 11);
     for (double mixPercent : {0.0, 35.0, 100.0}) {
         BitcrusherStage s = makeCrusher(3, 48.0, mixPercent);
-        const double mix = mixPercent * 0.01;
-        test::AllocationScope scope;
-        for (double in : x) {
-            const double y = s.process(in);
-            ASSERT_TRUE(std::isfinite(y));
-            ASSERT_LE(std::fabs(y - (1.0 - mix) * in), mix + 1e-12);
-        }
-        EXPECT_EQ(scope.allocations(), 0u);
+        ASSERT_NO_FATAL_FAILURE(test::expectWetPartWithinFullScale(s, x, mixPercent * 0.01));
     }
 }
 

@@ -106,14 +106,7 @@ TEST(Distortion, WetPartStaysWithinFullScaleWithoutAllocating) {
     const std::vector<double> x = uniformNoise(20000, 100.0, 12);
     for (double mixPercent : {0.0, 60.0, 100.0}) {
         DistortionStage s = makeDistortion(384000.0, 36.0, 18000.0, mixPercent);
-        const double mix = mixPercent * 0.01;
-        test::AllocationScope scope;
-        for (double in : x) {
-            const double y = s.process(in);
-            ASSERT_TRUE(std::isfinite(y));
-            ASSERT_LE(std::fabs(y - (1.0 - mix) * in), mix + 1e-12);
-        }
-        EXPECT_EQ(scope.allocations(), 0u);
+        ASSERT_NO_FATAL_FAILURE(test::expectWetPartWithinFullScale(s, x, mixPercent * 0.01));
     }
 }
 

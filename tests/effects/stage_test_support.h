@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -111,6 +112,19 @@ template <typename Stage> std::size_t allocationsWhileRunning(Stage& stage, cons
         stage.process(frame);
     }
     return scope.allocations();
+}
+
+// Over `input`, every output of a mono stage is finite and differs from the dry
+// share (1 - mix) x in by at most the full-scale wet share `mix`; no allocation.
+template <typename Stage>
+void expectWetPartWithinFullScale(Stage& stage, const std::vector<double>& input, double mix) {
+    AllocationScope scope;
+    for (double in : input) {
+        const double y = stage.process(in);
+        ASSERT_TRUE(std::isfinite(y));
+        ASSERT_LE(std::fabs(y - (1.0 - mix) * in), mix + 1e-12);
+    }
+    EXPECT_EQ(scope.allocations(), 0u);
 }
 
 } // namespace zorvane::test
