@@ -317,6 +317,34 @@ TEST_F(RenderTool, PcmFormatsHoldTheSameSignal) {
     }
 }
 
+// float64 runs the plug-in in 64-bit samples: the same sound as a 32-bit render,
+// whose every sample is the 64-bit one rounded to float, with the bits that
+// rounding drops still there.
+TEST_F(RenderTool, Float64HoldsTheSoundThatFloat32Rounds) {
+    const std::vector<std::string> base{"--length", "0.5", "--tail", "0"};
+    const Audio narrow = render(base, "f32.wav");
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--format", "float64"});
+    render(args, "f64.wav");
+
+    SF_INFO info{};
+    SNDFILE* f = sf_open((dir / "f64.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    std::vector<double> wide(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_double(f, wide.data(), info.frames);
+    sf_close(f);
+
+    ASSERT_EQ(wide.size(), narrow.samples.size());
+    size_t roundingMismatches = 0, finerThanFloat = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        if (static_cast<float>(wide[i]) != narrow.samples[i]) ++roundingMismatches;
+        if (static_cast<double>(static_cast<float>(wide[i])) != wide[i]) ++finerThanFloat;
+    }
+    EXPECT_EQ(roundingMismatches, 0u);
+    EXPECT_GT(finerThanFloat, wide.size() / 2);
+}
+
 TEST_F(RenderTool, DamagedPresetFilesFailWithTheReadersMessageAndWriteNothing) {
     PresetData preset;
     preset.name = "Broken";

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     settings.sampleRate = options.sampleRate;
     settings.blockSize = options.blockSize;
     settings.tailSeconds = options.tailSeconds;
+    settings.doublePrecision = options.format == SampleFormat::Float64;
     std::string soundName = "default sound";
     if (!options.preset.empty()) {
         PresetEdits edits;

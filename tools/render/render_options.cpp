@@ -45,7 +45,8 @@ const char* renderUsage() {
            "  --tail SECONDS          extra time after the music (default 2)\n"
            "  --tempo BPM             tempo of the demo (default 130); with a MIDI file it\n"
            "                          replaces the file's tempo map\n"
-           "  --format F              pcm16, pcm24 or float32 (default float32)\n"
+           "  --format F              pcm16, pcm24, float32 or float64 (default float32);\n"
+           "                          float64 runs the plug-in in 64-bit samples\n"
            "  --plugin PATH.vst3      the plug-in bundle (default: the one built beside this tool)\n"
            "  --list-presets          print the factory presets\n"
            "  --list-params           print the parameters with their defaults\n"
@@ -60,6 +61,7 @@ const char* sampleFormatName(SampleFormat format) {
     case SampleFormat::Pcm16: return "pcm16";
     case SampleFormat::Pcm24: return "pcm24";
     case SampleFormat::Float32: return "float32";
+    case SampleFormat::Float64: return "float64";
     }
     return "?";
 }
@@ -133,8 +135,10 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
                 o.format = SampleFormat::Pcm24;
             else if (text == "float32")
                 o.format = SampleFormat::Float32;
+            else if (text == "float64")
+                o.format = SampleFormat::Float64;
             else {
-                error = "Unknown format \"" + text + "\" (pcm16, pcm24 or float32).";
+                error = "Unknown format \"" + text + "\" (pcm16, pcm24, float32 or float64).";
                 return false;
             }
         } else if (arg == "--plugin") {

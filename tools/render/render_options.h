@@ -7,7 +7,8 @@
 
 namespace zorvane::render {
 
-enum class SampleFormat { Pcm16, Pcm24, Float32 };
+// Float64 also runs the plug-in in 64-bit samples: the file holds its output bit for bit.
+enum class SampleFormat { Pcm16, Pcm24, Float32, Float64 };
 
 // Everything the command line can ask for.
 struct RenderOptions {

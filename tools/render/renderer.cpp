@@ -31,7 +31,7 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
         return false;
     }
 
-    if (!ok(instance.setupProcessing(rate, block, Vst::kSample32))) {
+    if (!ok(instance.setupProcessing(rate, block, settings.doublePrecision ? Vst::kSample64 : Vst::kSample32))) {
         error = "The plug-in refused the sample rate " + std::to_string(rate) + " Hz.";
         return false;
     }
@@ -64,7 +64,7 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
     host::ProcessBlock& out = *instance.block();
     result = RenderResult{};
     result.frames = totalFrames;
-    result.interleaved.assign(static_cast<size_t>(totalFrames) * 2, 0.0f);
+    result.interleaved.assign(static_cast<size_t>(totalFrames) * 2, 0.0);
 
     double sumSquares = 0.0;
     size_t next = 0; // next timeline event
@@ -120,17 +120,17 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
             error = "The plug-in failed to process a block.";
             return false;
         }
-        float* dst = result.interleaved.data() + static_cast<size_t>(start) * 2;
+        double* dst = result.interleaved.data() + static_cast<size_t>(start) * 2;
         for (int32 i = 0; i < n; ++i) {
             for (int32 ch = 0; ch < 2; ++ch) {
-                const float v = out.channel32(ch)[i];
+                const double v = out.sample(ch, i);
                 dst[2 * i + ch] = v;
                 if (!std::isfinite(v)) {
                     result.finite = false;
                     continue;
                 }
-                result.peak = std::max(result.peak, static_cast<double>(std::fabs(v)));
-                sumSquares += static_cast<double>(v) * v;
+                result.peak = std::max(result.peak, std::fabs(v));
+                sumSquares += v * v;
             }
         }
         if (progress && start - lastReport >= static_cast<std::int64_t>(rate / 4)) {

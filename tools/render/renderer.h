@@ -13,13 +13,14 @@ namespace zorvane::render {
 struct RenderSettings {
     double sampleRate = 48000.0;
     int blockSize = 512;
+    bool doublePrecision = false; // process in 64-bit samples instead of 32-bit
     double tailSeconds = 2.0;
     // Parameter values in place before the first note (preset, then --set).
     std::vector<std::pair<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue>> initialValues;
 };
 
 struct RenderResult {
-    std::vector<float> interleaved; // stereo frames
+    std::vector<double> interleaved; // stereo frames, as the plug-in wrote them
     std::int64_t frames = 0;
     double peak = 0.0; // largest magnitude, both channels
     double rms = 0.0;  // over both channels

@@ -11,7 +11,7 @@
 
 namespace zorvane::render {
 
-bool writeWavFile(const std::string& path, const std::vector<float>& interleaved, int channels, int sampleRate,
+bool writeWavFile(const std::string& path, const std::vector<double>& interleaved, int channels, int sampleRate,
                   SampleFormat format, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path target(path);
@@ -39,7 +39,8 @@ bool writeWavFile(const std::string& path, const std::vector<float>& interleaved
     info.channels = channels;
     info.format = SF_FORMAT_WAV | (format == SampleFormat::Pcm16   ? SF_FORMAT_PCM_16
                                    : format == SampleFormat::Pcm24 ? SF_FORMAT_PCM_24
-                                                                   : SF_FORMAT_FLOAT);
+                                   : format == SampleFormat::Float32 ? SF_FORMAT_FLOAT
+                                                                     : SF_FORMAT_DOUBLE);
     SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!file) {
         const std::string why = sf_strerror(nullptr);
@@ -48,7 +49,14 @@ bool writeWavFile(const std::string& path, const std::vector<float>& interleaved
     }
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels));
-    const sf_count_t written = sf_writef_float(file, interleaved.data(), frames);
+    sf_count_t written = 0;
+    if (format == SampleFormat::Float64) {
+        written = sf_writef_double(file, interleaved.data(), frames);
+    } else {
+        // The narrower formats are written from floats, as a 32-bit render produced them.
+        const std::vector<float> narrow(interleaved.begin(), interleaved.end());
+        written = sf_writef_float(file, narrow.data(), frames);
+    }
     const std::string writeError = written == frames ? std::string() : std::string(sf_strerror(file));
     sf_write_sync(file);
     if (sf_close(file) != 0 && writeError.empty()) return fail("closing the file failed.");
