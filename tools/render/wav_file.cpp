@@ -37,8 +37,8 @@ bool writeWavFile(const std::string& path, const std::vector<double>& interleave
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | (format == SampleFormat::Pcm16   ? SF_FORMAT_PCM_16
-                                   : format == SampleFormat::Pcm24 ? SF_FORMAT_PCM_24
+    info.format = SF_FORMAT_WAV | (format == SampleFormat::Pcm16     ? SF_FORMAT_PCM_16
+                                   : format == SampleFormat::Pcm24   ? SF_FORMAT_PCM_24
                                    : format == SampleFormat::Float32 ? SF_FORMAT_FLOAT
                                                                      : SF_FORMAT_DOUBLE);
     SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
