@@ -1,8 +1,11 @@
 #include "effects/building_blocks.h"
+#include "support/sine_response.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <cstddef>
 
 namespace zorvane {
 namespace {
@@ -31,12 +34,53 @@ TEST(DelayLine, DelayJustAboveTheWriteIndexStaysInsideTheBuffer) {
     EXPECT_NEAR(v, 0.5, 1e-12);
 }
 
-TEST(OnePoles, CornersAndLimits) {
+// Responses of the two difference equations at e^jw, w = 2 pi f / rate:
+//     low-pass   s += (x - s) c        H = c / (1 - (1 - c) e^-jw)
+//     high-pass  y = a y + x - xPrev   H = (1 - e^-jw) / (1 - a e^-jw)
+// For a corner far below the rate both are the analogue one-pole, 3.01 dB down
+// at the corner; the high-pass's top gain 2 / (1 + a) pulls it in first.
+TEST(OnePoles, ThreeDbDownAtTheCorner) {
+    const struct {
+        bool highPass;
+        double rate;
+        double corner;
+    } cases[] = {
+        {false, 48000.0, 100.0}, {false, 48000.0, 1000.0}, {false, 44100.0, 700.0}, {false, 96000.0, 2000.0},
+        {true, 48000.0, 18.0},   {true, 44100.0, 20.0},    {true, 96000.0, 18.0},   {true, 96000.0, 40.0},
+    };
+    for (const auto& c : cases) {
+        const double w = kTwoPi * c.corner / c.rate;
+        const std::complex<double> z = std::polar(1.0, -w); // e^-jw
+        std::complex<double> want;
+        std::complex<double> got;
+        if (c.highPass) {
+            OnePoleHighPass hp;
+            hp.setCorner(c.corner, c.rate);
+            want = (1.0 - z) / (1.0 - std::exp(-w) * z);
+            got = test::sineResponse([&](double x) { return hp.step(x); }, c.corner / c.rate,
+                                     static_cast<std::size_t>(c.rate), static_cast<std::size_t>(c.rate), 0.5);
+        } else {
+            OnePoleLowPass lp;
+            lp.setCorner(c.corner, c.rate);
+            want = (1.0 - std::exp(-w)) / (1.0 - std::exp(-w) * z);
+            got = test::sineResponse([&](double x) { return lp.step(x); }, c.corner / c.rate,
+                                     static_cast<std::size_t>(c.rate), static_cast<std::size_t>(c.rate), 0.5);
+        }
+        const char* form = c.highPass ? "high-pass " : "low-pass ";
+        EXPECT_LT(std::abs(got - want), 1e-9 * std::abs(want)) << form << c.corner << " Hz at " << c.rate;
+        EXPECT_NEAR(test::decibels(got), -3.0103, 0.02) << form << c.corner << " Hz at " << c.rate;
+    }
+}
+
+TEST(OnePoles, LimitsAndDc) {
+    // Corners above 0.42 x rate act as 0.42 x rate, in both forms.
+    const double rate = 48000.0;
+    EXPECT_EQ(OnePoleLowPass::coefficient(30000.0, rate), OnePoleLowPass::coefficient(0.42 * rate, rate));
+    EXPECT_EQ(OnePoleHighPass::coefficient(30000.0, rate), OnePoleHighPass::coefficient(0.42 * rate, rate));
+    EXPECT_NE(OnePoleLowPass::coefficient(0.42 * rate, rate), OnePoleLowPass::coefficient(0.41 * rate, rate));
+    EXPECT_NE(OnePoleHighPass::coefficient(0.42 * rate, rate), OnePoleHighPass::coefficient(0.41 * rate, rate));
+
     OnePoleLowPass lp;
-    lp.setCorner(1000.0, 48000.0);
-    EXPECT_DOUBLE_EQ(lp.c, 1.0 - std::exp(-kTwoPi * 1000.0 / 48000.0));
-    lp.setCorner(30000.0, 48000.0); // limited to 0.42 fs
-    EXPECT_DOUBLE_EQ(lp.c, 1.0 - std::exp(-kTwoPi * 0.42));
     double y = 0.0;
     lp.setCorner(100.0, 48000.0);
     for (int i = 0; i < 48000; ++i)

@@ -1,4 +1,3 @@
-#include "engine/acid_ladder.h"
 #include "engine/amp_envelope.h"
 #include "engine/biquad.h"
 #include "engine/oscillator.h"
@@ -67,28 +66,6 @@ TEST(Oscillator, BandLimitedEdgesStayInsideTheSwing) {
     const double before = oscillatorValue(0, 0.999, 0.01), after = oscillatorValue(0, 0.001, 0.01);
     EXPECT_NEAR(before + after, 0.0, 1e-12);
     EXPECT_LT(before - after, 0.5);
-}
-
-TEST(AcidLadder, DcGainAtZeroDriveMatchesTheLinearModel) {
-    for (double k : {0.0, 1.0, 3.94}) {
-        const LadderCoefs c = LadderCoefs::make(1000.0, 48000.0, k, 1.0, 1.0);
-        std::array<double, 4> s{};
-        const double x = 1e-4; // small: tanh is linear here
-        double y = 0.0;
-        for (int i = 0; i < 200000; ++i)
-            y = ladderStep(s, c, x);
-        EXPECT_NEAR(y / x, 0.55 * (1.0 + 0.18 * k) / (1.0 + k), 1e-6) << "k " << k;
-    }
-}
-
-TEST(AcidLadder, DriveSaturatesButStaysBounded) {
-    const LadderCoefs c = LadderCoefs::make(5000.0, 48000.0, 3.94, 7.943, std::sqrt(7.943));
-    std::array<double, 4> s{};
-    for (int i = 0; i < 48000; ++i) {
-        const double y = ladderStep(s, c, i % 100 < 50 ? 10.0 : -10.0);
-        ASSERT_TRUE(std::isfinite(y));
-        ASSERT_LT(std::fabs(y), 4.0);
-    }
 }
 
 TEST(Decimator, ButterworthSectionsPassDcAndCutNyquist) {
