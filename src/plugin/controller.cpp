@@ -115,8 +115,8 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
         String128 units{};
         widen(spec.name, title);
         widen(spec.units, units);
-        parameters.addParameter(title, units, spec.stepCount, defaults[i], flags, static_cast<int32>(i), spec.unit,
-                                nullptr);
+        parameters.addParameter(title, units, spec.stepCount, defaults[i], flags, static_cast<ParamID>(spec.id),
+                                static_cast<UnitID>(spec.unit), nullptr);
     }
     return kResultOk;
 }

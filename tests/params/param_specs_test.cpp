@@ -16,15 +16,15 @@ TEST(ParamTable, IdsUnitsAndShape) {
     EXPECT_STREQ(specOf(ParamId::Cutoff).name, "Cutoff");
     EXPECT_STREQ(specOf(ParamId::GatorPattern).name, "Gator pattern");
     EXPECT_STREQ(specOf(ParamId::Morph).name, "MORPH");
-    EXPECT_EQ(specOf(ParamId::Morph).unit, static_cast<int>(UnitId::Performance));
+    EXPECT_EQ(specOf(ParamId::Morph).unit, UnitId::Performance);
     EXPECT_EQ(specOf(ParamId::CompressorRatio).units, std::string(":1"));
     int continuous = 0;
     for (const ParamSpec& s : kParamSpecs) {
         EXPECT_LT(s.min, s.max) << s.name;
         EXPECT_GE(s.defaultValue, s.min) << s.name;
         EXPECT_LE(s.defaultValue, s.max) << s.name;
-        EXPECT_GE(s.unit, 0);
-        EXPECT_LT(s.unit, 14);
+        EXPECT_GE(static_cast<int>(s.unit), 0);
+        EXPECT_LT(static_cast<int>(s.unit), 14);
         if (s.logarithmic) {
             EXPECT_GT(s.min, 0.0) << s.name;
         }

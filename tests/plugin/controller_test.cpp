@@ -46,7 +46,7 @@ TEST_F(ControllerTest, RegistersEveryParameterFromTheTableInIdOrder) {
         EXPECT_EQ(info.shortTitle[0], 0);
         EXPECT_EQ(info.stepCount, kParamSpecs[i].stepCount);
         EXPECT_EQ(info.defaultNormalizedValue, normalizedDefaults()[i]);
-        EXPECT_EQ(info.unitId, kParamSpecs[i].unit);
+        EXPECT_EQ(info.unitId, static_cast<UnitID>(kParamSpecs[i].unit));
         // A fresh controller starts at the defaults.
         EXPECT_EQ(value(id), normalizedDefaults()[i]);
     }
