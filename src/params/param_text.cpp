@@ -1,13 +1,9 @@
 #include "params/param_text.h"
 
+#include "params/decimal_text.h"
 #include "params/param_specs.h"
 
-#include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <cstdlib>
-#include <locale.h>
 
 namespace zorvane {
 namespace {
@@ -63,46 +59,22 @@ bool usesHertzTwoDecimals(ParamId id) {
     }
 }
 
-// printf into a std::string. The number formats never depend on the process
-// locale: a host may have switched LC_NUMERIC, so '.' is forced afterwards.
-template <typename... Args> std::string format(const char* fmt, Args... args) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, fmt, args...);
-    const char* point = std::localeconv()->decimal_point;
-    if (point && point[0] && std::strcmp(point, ".") != 0) {
-        for (char* c = buffer; *c; ++c)
-            if (*c == point[0]) *c = '.';
-    }
-    return buffer;
+// `prefix`, the value with `decimals` digits after the point, then `suffix`.
+std::string fixed(std::string_view prefix, double value, int decimals, std::string_view suffix) {
+    std::string text(prefix);
+    appendFixed(text, value, decimals);
+    text += suffix;
+    return text;
 }
 
 std::string formatNumeric(ParamId id, double v) {
     const char* units = specOf(id).units;
-    if (id == ParamId::Octave) return format(v > 0.0 ? "+%.0f oct" : "%.0f oct", v);
-    if (isFrequencyParam(id)) return v >= 1000.0 ? format("%.2f kHz", v / 1000.0) : format("%.0f Hz", v);
-    if (usesHertzTwoDecimals(id)) return format("%.2f Hz", v);
-    if (id == ParamId::CompressorRatio) return format("%.1f:1", v);
-    if (usesOneDecimal(id)) return format("%.1f %s", v, units);
-    return format("%.0f %s", v, units);
-}
-
-// The C library's decimal conversion in the "C" locale (leading blanks, sign,
-// decimals, exponent), whatever locale the host process runs in. Returns the
-// number of characters consumed (0 = no number).
-std::size_t readNumber(std::string_view text, double& out) {
-    const std::string copy(text); // strtod needs a terminated string
-#ifdef _WIN32
-    static const _locale_t cLocale = _create_locale(LC_NUMERIC, "C");
-    char* end = nullptr;
-    const double value = _strtod_l(copy.c_str(), &end, cLocale);
-#else
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    char* end = nullptr;
-    const double value = strtod_l(copy.c_str(), &end, cLocale);
-#endif
-    if (end == copy.c_str()) return 0;
-    out = value;
-    return static_cast<std::size_t>(end - copy.c_str());
+    if (id == ParamId::Octave) return fixed(v > 0.0 ? "+" : "", v, 0, " oct");
+    if (isFrequencyParam(id)) return v >= 1000.0 ? fixed("", v / 1000.0, 2, " kHz") : fixed("", v, 0, " Hz");
+    if (usesHertzTwoDecimals(id)) return fixed("", v, 2, " Hz");
+    if (id == ParamId::CompressorRatio) return fixed("", v, 1, ":1");
+    if (usesOneDecimal(id)) return fixed("", v, 1, " ") + units;
+    return fixed("", v, 0, " ") + units;
 }
 
 } // namespace
@@ -124,7 +96,7 @@ std::string formatParamValue(ParamId id, double x) {
     case ParamId::AmpEnvelopeMode: return x < 0.5 ? "CLASSIC" : "ADSR";
     case ParamId::SpatialPosition:
         if (std::fabs(v) < 0.5) return "CENTER";
-        return format("%.0f%% %s", std::fabs(v), v < 0.0 ? "L" : "R");
+        return fixed("", std::fabs(v), 0, v < 0.0 ? "% L" : "% R");
     case ParamId::ReverbDecay:
         if (v < 0.005) return "AUTO";
         break;
@@ -190,7 +162,7 @@ std::optional<double> parseParamText(ParamId id, std::string_view t) {
     if (word) return word;
 
     double number = 0.0;
-    const std::size_t consumed = readNumber(t, number);
+    const std::size_t consumed = readDecimal(t, number);
     if (consumed == 0 || !std::isfinite(number)) return std::nullopt;
     const std::string_view rest = t.substr(consumed);
 

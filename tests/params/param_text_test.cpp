@@ -6,6 +6,7 @@
 #include <clocale>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zorvane {
 namespace {
@@ -77,13 +78,26 @@ TEST(ParamText, EveryValueFormatsShortAndNonEmpty) {
 }
 
 TEST(ParamText, FormattingIgnoresTheProcessLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
+    // Every text as the "C" locale shows it, then again under a decimal comma.
+    std::vector<std::string> inC;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        for (double x : {0.0, 0.137, 0.5, 0.861, 1.0})
+            inC.push_back(formatParamValue(paramAt(i), x));
+
+    struct RestoreLocale {
+        std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        ~RestoreLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } restore;
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_STRNE(std::localeconv()->decimal_point, ".");
     EXPECT_EQ(formatParamValue(ParamId::Cutoff, n(ParamId::Cutoff, 1350.0)), "1.35 kHz");
     EXPECT_EQ(parseParamText(ParamId::Output, "-6.5 dB").value_or(-1), n(ParamId::Output, -6.5));
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(parseParamText(ParamId::PhaserRate, "0,35 Hz").value_or(-1), n(ParamId::PhaserRate, 0.0));
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        for (double x : {0.0, 0.137, 0.5, 0.861, 1.0})
+            EXPECT_EQ(formatParamValue(paramAt(i), x), inC[k++]) << specOf(paramAt(i)).name << " at " << x;
 }
 
 struct ParseCase {
@@ -98,7 +112,9 @@ TEST(ParamText, ParsesWordsNumbersAndUnits) {
         {ParamId::Cutoff, "1.2 khz", 1200.0},
         {ParamId::Cutoff, "1.2 KHZ", 30.0}, // upper case is not kHz: 1.2 Hz, clamped
         {ParamId::Cutoff, "  450", 450.0},
+        {ParamId::Cutoff, "\t\n 450", 450.0},
         {ParamId::Cutoff, "+450Hz", 450.0},
+        {ParamId::Cutoff, "+.5e3", 500.0},
         {ParamId::SpatialPosition, "20 L", -20.0},
         {ParamId::SpatialPosition, "-20 R", 20.0},
         {ParamId::SpatialPosition, "-20", -20.0},
@@ -114,8 +130,13 @@ TEST(ParamText, ParsesWordsNumbersAndUnits) {
         {ParamId::Output, "1e1", 0.0},
         {ParamId::Transpose, "12 st", 12.0},
         {ParamId::DelayTime, "1e3 ms", 1000.0},
-        {ParamId::Cutoff, "0x400", 1024.0}, // the C conversion reads hexadecimal too
-        {ParamId::Cutoff, "1e-400", 30.0},  // underflows to a finite 0, then clamps
+        {ParamId::Output, "-5e dB", -5.0}, // an exponent without digits is text after the number
+        // Decimal only, as on every platform: the 0 is the number, "x400" trailing text.
+        {ParamId::Cutoff, "0x400", 30.0},
+        {ParamId::Output, "-0x1p3", 0.0},
+        {ParamId::RateReduction, "4x", 4.0},
+        {ParamId::Cutoff, "1e-400", 30.0}, // underflows to a finite 0, then clamps
+        {ParamId::Output, "-1e-400 dB", 0.0},
     };
     for (const auto& c : cases) {
         const auto v = parseParamText(c.id, c.text);
@@ -142,6 +163,9 @@ TEST(ParamText, RejectsTextWithoutAFiniteNumber) {
         {ParamId::Cutoff, "inf"},      {ParamId::Cutoff, "-inf"},   {ParamId::Cutoff, "1e999"},
         {ParamId::Waveform, "saw up"}, {ParamId::Waveform, "Sine"}, {ParamId::GatorRate, "T 1/64"},
         {ParamId::Output, "dB"},       {ParamId::Output, "+-3"},    {ParamId::SlideMode, "legato"},
+        {ParamId::Output, "++3"},      {ParamId::Output, "+ 3"},    {ParamId::Output, "-+3"},
+        {ParamId::Output, "+1e999"},   {ParamId::Output, "-1e999"}, {ParamId::Output, "infinity"},
+        {ParamId::Output, "-NAN"},     {ParamId::Output, "+nan"},   {ParamId::Output, "."},
     };
     for (const auto& [id, text] : cases)
         EXPECT_FALSE(parseParamText(id, text).has_value()) << "'" << text << "'";
