@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sanitizer CI job: the whole test suite under AddressSanitizer + UBSan in one
-# build folder, and the threading test (processor state calls racing the
-# audio thread, through the built bundle) under ThreadSanitizer in another.
-# The ThreadSanitizer build is kept to what that test needs.
+# build folder, and the threading tests (processor state calls racing the
+# audio thread; the first instances of a fresh module created on eight threads
+# at once; both through the built bundle) under ThreadSanitizer in another.
+# The ThreadSanitizer build is kept to what those tests need.
 #
 #   scripts/sanitizers.sh [asan-build-dir] [tsan-build-dir]
 #       defaults: <repo>/build-asan and <repo>/build-tsan
@@ -55,12 +56,15 @@ ninja -C "$asan" -j "$jobs"
 step "AddressSanitizer + UndefinedBehaviorSanitizer: all tests"
 ctest --test-dir "$asan" --output-on-failure --no-tests=error -j "$jobs"
 
-step "ThreadSanitizer: build the threading test ($tsan)"
+step "ThreadSanitizer: build the threading tests ($tsan)"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZORVANE_SANITIZE=thread -DZORVANE_EDITOR=OFF -DZORVANE_BENCHMARKS=OFF >/dev/null
-ninja -C "$tsan" -j "$jobs" reliability_state_threads_tests
+ninja -C "$tsan" -j "$jobs" reliability_state_threads_tests reliability_first_instances_tests
 
 step "ThreadSanitizer: state calls during process"
 "$tsan/tests/reliability/reliability_state_threads_tests"
+
+step "ThreadSanitizer: first instances created on eight threads at once"
+"$tsan/tests/reliability/reliability_first_instances_tests"
 
 step "sanitizers: all passed"

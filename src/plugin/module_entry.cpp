@@ -1,5 +1,6 @@
 #include "plugin/module_entry.h"
 
+#include "base/source/updatehandler.h"
 #include "pluginterfaces/base/fplatform.h"
 
 #include <vector>
@@ -24,6 +25,7 @@ void* gModuleHandle = nullptr;
 
 bool enterModule(void* handle) {
     if (++gEntryCount == 1) {
+        createProcessWideObjects();
         gModuleHandle = handle;
         for (ModuleFunction f : initializers())
             f();
@@ -44,6 +46,17 @@ bool exitModule() {
 }
 
 } // namespace
+
+void createProcessWideObjects() {
+    // The first controller's base class would create the SDK's singleton lock,
+    // its singleton list and the update handler, on the assumption that this
+    // first call never comes from two threads at once. Two threads creating
+    // their first instances together could register the handler twice (and
+    // free it twice at unload) or lock two different locks. The SDK releases
+    // all three, once, when the module is unloaded.
+    static const bool created = Steinberg::UpdateHandler::instance() != nullptr;
+    (void)created;
+}
 
 ModuleInitializer::ModuleInitializer(ModuleFunction function) {
     if (function) initializers().push_back(function);

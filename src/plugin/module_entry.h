@@ -16,6 +16,12 @@ struct ModuleTerminator {
     explicit ModuleTerminator(ModuleFunction function);
 };
 
+// Creates the process-wide objects the module and the SDK would otherwise
+// create lazily when the first instances are made. Safe to call from several
+// threads at once; only the first call does anything. The entry points and
+// GetPluginFactory call it, so hosts that skip the entry points are covered.
+void createProcessWideObjects();
+
 // The handle the host passed to the outermost module entry (the dlopen handle
 // on Linux, the module instance on Windows); nullptr outside it.
 void* moduleHandle();

@@ -1,5 +1,6 @@
 #include "engine/processor.h"
 #include "plugin/controller.h"
+#include "plugin/module_entry.h"
 #include "plugin/plugin_ids.h"
 
 #include "public.sdk/source/main/pluginfactory.h"
@@ -54,6 +55,7 @@ IPluginFactory* createFactory() {
 } // namespace
 
 extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
+    zorvane::createProcessWideObjects();
     std::lock_guard<std::mutex> lock(gFactoryMutex);
     if (!gPluginFactory)
         gPluginFactory = createFactory();
