@@ -41,6 +41,9 @@ struct EffectsChain {
     // no audio: the beat clock and gate, the delay-time glide and the fades.
     void recoverFromFault(const ParamValues& targets);
 
+    // The beat clock lives in the gator; the engine drives it through these.
+    void anchorBeatClock(double position) { gator.anchorClock(position); }
+    void clearBeatPosition() { gator.clearPosition(); }
     void restartBeatClock() { gator.restartClock(); }
     bool beatPositionValid() const { return gator.positionValid; }
 

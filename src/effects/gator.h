@@ -26,7 +26,7 @@ inline constexpr std::array<std::uint32_t, 4> kGatorPatternBits{255u, 170u, 221u
 // the only place the clock moves. The owner writes the clock like this:
 //  - every block, from the host transport: with a valid musical position while
 //    playing call anchorClock(projectTimeMusic) (position, counter 0,
-//    positionValid true); otherwise set positionValid = false and leave the
+//    positionValid true); otherwise call clearPosition(), which leaves the
 //    clock running;
 //  - on a note-on that finds no note sounding while positionValid is false, call
 //    restartClock() so the new phrase starts at step 0 (legato notes do not);
@@ -59,6 +59,8 @@ struct GatorStage {
         samplesSincePosition = 0;
         positionValid = true;
     }
+    // No host position for this block: the clock runs on freely.
+    void clearPosition() { positionValid = false; }
     // Starts the pattern again at step 0 from the next sample.
     void restartClock() {
         songPosition = 0.0;

@@ -7,72 +7,60 @@ namespace zorvane {
 
 std::int32_t SynthEngine::slideMode() const {
     // Note handling reads the targets, not the smoothed values.
-    return static_cast<std::int32_t>(normalizedToPlain(ParamId::SlideMode, targetValues[ParamId::SlideMode]));
+    return static_cast<std::int32_t>(normalizedToPlain(ParamId::SlideMode, targetValues_[ParamId::SlideMode]));
 }
 
-double SynthEngine::glideMs() const { return normalizedToPlain(ParamId::Glide, targetValues[ParamId::Glide]); }
-
-void SynthEngine::applyVelocity(double velocity) {
-    velocityGain = 0.62 + 0.38 * velocity;
-    accentLevel = std::clamp((velocity - 0.7) / 0.3, 0.0, 1.0);
-}
-
-void SynthEngine::triggerEnvelopes() {
-    filterEnv = 1.0;
-    ampEnv.trigger();
-}
-
-void SynthEngine::restartBeatClock() { effects.restartBeatClock(); }
+double SynthEngine::glideMs() const { return normalizedToPlain(ParamId::Glide, targetValues_[ParamId::Glide]); }
 
 void SynthEngine::noteOn(std::int32_t pitch, double velocity, std::int32_t noteId) {
-    ++noteCounter;
-    const bool wasGated = gate;
-    NoteSlot& slot = notes[static_cast<std::size_t>(pitch)];
+    ++noteCounter_;
+    const bool wasGated = voice.gate;
+    NoteSlot& slot = notes_[static_cast<std::size_t>(pitch)];
     slot.held = true;
     slot.active = true;
-    slot.stamp = noteCounter;
+    slot.stamp = noteCounter_;
     slot.noteId = noteId;
     slot.velocity = std::isfinite(velocity) ? std::clamp(velocity, 0.0, 1.0) : 0.0;
 
     // A phrase that starts from silence without a host position restarts the gator.
-    if (!wasGated && !effects.beatPositionValid()) restartBeatClock();
+    if (!wasGated && !effects.beatPositionValid()) effects.restartBeatClock();
 
-    currentNote = pitch;
-    gate = true;
-    targetPitch = pitch;
+    currentNote_ = pitch;
+    voice.gate = true;
+    voice.targetPitch = pitch;
 
     const std::int32_t mode = slideMode();
     const bool legato = wasGated && mode == 1;
     if (mode == 2 || legato) {
-        if (glideMs() < 0.2) currentPitch = targetPitch;
+        if (glideMs() < 0.2) voice.currentPitch = voice.targetPitch;
     } else {
-        currentPitch = targetPitch;
+        voice.currentPitch = voice.targetPitch;
     }
 
     if (!legato) {
-        triggerEnvelopes();
-    } else if (ampEnv.stage == AmpStage::Idle || ampEnv.stage == AmpStage::Release) {
-        ampEnv.trigger();
+        voice.trigger();
+    } else if (voice.ampEnv.stage == AmpStage::Idle || voice.ampEnv.stage == AmpStage::Release) {
+        voice.ampEnv.trigger();
     }
-    applyVelocity(std::isfinite(velocity) ? velocity : 0.0);
+    voice.setVelocity(std::isfinite(velocity) ? velocity : 0.0);
 }
 
 void SynthEngine::noteOff(std::int32_t pitch, std::int32_t noteId) {
-    NoteSlot& s = notes[static_cast<std::size_t>(pitch)];
+    NoteSlot& s = notes_[static_cast<std::size_t>(pitch)];
     // Another instance of the same key: not ours to release.
     if (noteId >= 0 && s.noteId >= 0 && noteId != s.noteId) return;
     s.held = false;
-    if (!sustainDown) s.active = false;
+    if (!sustainDown_) s.active = false;
     reselectNote();
 }
 
 void SynthEngine::reselectNote() {
-    if (currentNote >= 0 && notes[static_cast<std::size_t>(currentNote)].active) return;
+    if (currentNote_ >= 0 && notes_[static_cast<std::size_t>(currentNote_)].active) return;
 
     std::int32_t best = -1;
     std::uint64_t bestStamp = 0;
     for (std::int32_t k = 0; k < 128; ++k) {
-        const NoteSlot& s = notes[static_cast<std::size_t>(k)];
+        const NoteSlot& s = notes_[static_cast<std::size_t>(k)];
         if (s.active && (best < 0 || s.stamp > bestStamp)) {
             best = k;
             bestStamp = s.stamp;
@@ -80,27 +68,27 @@ void SynthEngine::reselectNote() {
     }
 
     if (best < 0) {
-        gate = false;
-        currentNote = -1;
-        ampEnv.release();
+        voice.gate = false;
+        currentNote_ = -1;
+        voice.ampEnv.release();
         return;
     }
 
-    currentNote = best;
-    targetPitch = best;
+    currentNote_ = best;
+    voice.targetPitch = best;
     if (slideMode() == 0) {
-        currentPitch = best;
-        triggerEnvelopes();
+        voice.currentPitch = best;
+        voice.trigger();
     }
-    applyVelocity(notes[static_cast<std::size_t>(best)].velocity);
+    voice.setVelocity(notes_[static_cast<std::size_t>(best)].velocity);
 }
 
 void SynthEngine::allNotesOff() {
-    notes.fill(NoteSlot{});
-    gate = false;
-    sustainDown = false;
-    currentNote = -1;
-    ampEnv.release();
+    notes_.fill(NoteSlot{});
+    voice.gate = false;
+    sustainDown_ = false;
+    currentNote_ = -1;
+    voice.ampEnv.release();
 }
 
 } // namespace zorvane

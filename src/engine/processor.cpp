@@ -65,7 +65,7 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize) {
     return (symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64) ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API Processor::getTailSamples() { return static_cast<uint32>(engine.sampleRate * 600.0); }
+uint32 PLUGIN_API Processor::getTailSamples() { return static_cast<uint32>(engine.sampleRate() * 600.0); }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     const double rate = setup.sampleRate;
@@ -100,20 +100,17 @@ void Processor::applyCurrentValues() {
 
 void Processor::readTransport(const ProcessContext* context) {
     if (!context) {
-        engine.effects.gator.positionValid = false;
+        engine.clearMusicalPosition();
         return;
     }
     const uint32 state = context->state;
-    if ((state & ProcessContext::kTempoValid) && std::isfinite(context->tempo) && context->tempo > 0.0)
-        engine.tempo = context->tempo;
+    if (state & ProcessContext::kTempoValid) engine.setTempo(context->tempo);
     const bool playing = (state & ProcessContext::kPlaying) != 0;
-    const double position = context->projectTimeMusic;
-    if ((state & ProcessContext::kProjectTimeMusicValid) && playing && std::isfinite(position) &&
-        std::fabs(position) < 1e9) {
-        engine.effects.gator.anchorClock(position);
-    } else {
-        engine.effects.gator.positionValid = false;
-    }
+    // Only a playing host's position anchors the beat clock.
+    if ((state & ProcessContext::kProjectTimeMusicValid) && playing)
+        engine.setMusicalPosition(context->projectTimeMusic);
+    else
+        engine.clearMusicalPosition();
     // The host stopped: end every note once, at the first stopped block.
     if (wasPlaying && !playing) engine.setParameter(index(ParamId::AllNotesOff), 0.0);
     wasPlaying = playing;

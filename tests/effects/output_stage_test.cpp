@@ -111,14 +111,14 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBac
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 4800; ++i)
         e.renderSample();
-    ASSERT_NE(e.ladderState[0], 0.0);
-    ASSERT_GT(e.classicLevel, 0.0);
+    ASSERT_NE(e.voice.ladderState[0], 0.0);
+    ASSERT_GT(e.voice.classicLevel, 0.0);
     const Stereo out = e.processEffects(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(out.left, 0.0);
     EXPECT_EQ(out.right, 0.0);
-    for (double s : e.ladderState)
+    for (double s : e.voice.ladderState)
         EXPECT_EQ(s, 0.0);
-    EXPECT_EQ(e.classicLevel, 0.0);
+    EXPECT_EQ(e.voice.classicLevel, 0.0);
     // The note still sounds: the following frames are finite and audible again.
     ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 4800, 0));
 }
@@ -128,7 +128,7 @@ TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 2000; ++i)
         e.renderSample();
-    e.ladderState[2] = std::numeric_limits<double>::quiet_NaN();
+    e.voice.ladderState[2] = std::numeric_limits<double>::quiet_NaN();
     const std::uint64_t clockBefore = e.effects.gator.samplesSincePosition;
     const Stereo fault = e.renderSample();
     EXPECT_EQ(fault.left, 0.0);
@@ -145,7 +145,7 @@ TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
     // Poison a recirculating buffer, as a blown-up stage would.
     for (auto& v : e.effects.delay.lineLeft.buffer)
         v = std::numeric_limits<double>::quiet_NaN();
-    e.effects.gator.anchorClock(17.5);
+    e.setMusicalPosition(17.5);
     int faultAt = -1;
     for (int i = 0; i < 48000 && faultAt < 0; ++i) {
         const Stereo next = e.renderSample();

@@ -17,27 +17,27 @@ TEST(Smoothing, CutoffJumpFollowsTheEightMillisecondPole) {
     e.reset();
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
     render(e, 384); // 8 ms at 48 kHz
-    EXPECT_NEAR(e.smoothedValues[ParamId::Cutoff], 1.0 - std::exp(-1.0), 1e-3);
+    EXPECT_NEAR(e.smoothedValues()[ParamId::Cutoff], 1.0 - std::exp(-1.0), 1e-3);
     render(e, 48000);
     // IDs below MORPH approach but never snap.
-    EXPECT_NE(e.smoothedValues[ParamId::Cutoff], 0.0);
-    EXPECT_NEAR(e.smoothedValues[ParamId::Cutoff], 1.0, 1e-12);
+    EXPECT_NE(e.smoothedValues()[ParamId::Cutoff], 0.0);
+    EXPECT_NEAR(e.smoothedValues()[ParamId::Cutoff], 1.0, 1e-12);
 }
 
 TEST(Smoothing, ParametersFromMorphOnSnapOntoTheTarget) {
     SynthEngine e;
     e.setParameter(static_cast<std::uint32_t>(ParamId::CompressorThreshold), 0.0);
     render(e, 48000);
-    EXPECT_EQ(e.smoothedValues[ParamId::CompressorThreshold], 0.0);
+    EXPECT_EQ(e.smoothedValues()[ParamId::CompressorThreshold], 0.0);
 }
 
 TEST(Smoothing, SteppedParametersAreNotSmoothed) {
     SynthEngine e;
-    const double before = e.smoothedValues[ParamId::Waveform];
+    const double before = e.smoothedValues()[ParamId::Waveform];
     setPlain(e, ParamId::Waveform, 3);
     render(e, 100);
-    EXPECT_EQ(e.smoothedValues[ParamId::Waveform], before);
-    EXPECT_EQ(e.waveformIndex, 3);
+    EXPECT_EQ(e.smoothedValues()[ParamId::Waveform], before);
+    EXPECT_EQ(e.voice.waveformIndex, 3);
 }
 
 TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
@@ -46,10 +46,10 @@ TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
     setPlain(e, ParamId::Waveform, 2);
     for (int n = 20; n < 32; ++n) {
         e.renderSample();
-        EXPECT_EQ(e.waveformIndex, 0) << n;
+        EXPECT_EQ(e.voice.waveformIndex, 0) << n;
     }
     e.renderSample(); // sample 32 runs the update first
-    EXPECT_EQ(e.waveformIndex, 2);
+    EXPECT_EQ(e.voice.waveformIndex, 2);
 }
 
 TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
@@ -57,14 +57,14 @@ TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);
     e.reset();
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
-    double last = e.cutoffHz;
+    double last = e.voice.cutoffHz;
     for (int n = 0; n < 160; ++n) {
         e.renderSample();
         if (n % 16 == 0) {
-            EXPECT_GE(e.cutoffHz, last);
-            last = e.cutoffHz;
+            EXPECT_GE(e.voice.cutoffHz, last);
+            last = e.voice.cutoffHz;
         } else {
-            EXPECT_EQ(e.cutoffHz, last) << n;
+            EXPECT_EQ(e.voice.cutoffHz, last) << n;
         }
     }
     EXPECT_GT(last, 30.0);
@@ -74,11 +74,11 @@ TEST(ControlRate, MorphReachesTheVoiceButNotTheTargets) {
     SynthEngine e;
     setPlain(e, ParamId::Morph, 100.0);
     e.reset();
-    EXPECT_NEAR(e.cutoffHz, 450.0 * std::pow(2.0, 3.5), 1e-6);
-    EXPECT_NEAR(e.resonanceK, 89.0 * 0.0394, 1e-9);
-    EXPECT_NEAR(e.envOctaves, 4.25, 1e-12);
-    EXPECT_NEAR(e.plainValues[ParamId::FilterDrive], 13.1, 1e-9);
-    EXPECT_NEAR(normalizedToPlain(ParamId::Cutoff, e.targetValues[ParamId::Cutoff]), 450.0, 1e-9);
+    EXPECT_NEAR(e.voice.cutoffHz, 450.0 * std::pow(2.0, 3.5), 1e-6);
+    EXPECT_NEAR(e.voice.resonanceK, 89.0 * 0.0394, 1e-9);
+    EXPECT_NEAR(e.voice.envOctaves, 4.25, 1e-12);
+    EXPECT_NEAR(e.plainValues()[ParamId::FilterDrive], 13.1, 1e-9);
+    EXPECT_NEAR(normalizedToPlain(ParamId::Cutoff, e.targetValues()[ParamId::Cutoff]), 450.0, 1e-9);
 }
 
 TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
@@ -86,10 +86,10 @@ TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
     setPlain(e, ParamId::Resonance, 10.0);
     setPlain(e, ParamId::AmpEnvelopeMode, 1);
     e.reset();
-    EXPECT_EQ(e.smoothedValues, e.targetValues);
-    EXPECT_NEAR(e.resonanceK, 0.394, 1e-12);
-    EXPECT_EQ(e.ampModeBlend, 1.0);
-    EXPECT_EQ(e.controlCounter, 0u);
+    EXPECT_EQ(e.smoothedValues(), e.targetValues());
+    EXPECT_NEAR(e.voice.resonanceK, 0.394, 1e-12);
+    EXPECT_EQ(e.voice.ampModeBlend, 1.0);
+    EXPECT_EQ(e.controlCounter(), 0u);
 }
 
 TEST(Morph, Table) {

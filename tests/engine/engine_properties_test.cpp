@@ -180,7 +180,7 @@ TEST(EngineRandomised, AnyParametersStayFiniteAndBounded) {
         }
         if (set % 4 == 0) e.setParameter(index(ParamId::Bypass), 0.0);
         e.reset();
-        e.tempo = 30.0 + 270.0 * unit(rng);
+        e.setTempo(30.0 + 270.0 * unit(rng));
         for (int n = 0; n < 12000; ++n) {
             if (n % 1500 == 0) e.noteOn(pitch(rng), static_cast<float>(unit(rng)), -1);
             if (n % 1500 == 900) e.noteOff(pitch(rng), -1);

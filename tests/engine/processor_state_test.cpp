@@ -146,14 +146,14 @@ TEST(ProcessorState, SetStateReachesTheEngineAtTheNextProcessAndEndsNotes) {
     test::ProcessorRig rig;
     rig.events.noteOn(0, 60, 0.8f);
     rig.process(32);
-    ASSERT_TRUE(rig.engine().gate);
+    ASSERT_TRUE(rig.engine().gate());
     std::vector<double> values(normalizedDefaults().begin(), normalizedDefaults().end());
     values[index(ParamId::Cutoff)] = 0.9;
     ASSERT_EQ(rig.processor->setState(streamOf(stateBytes(0x5A525653, 1, 85, values))), kResultOk);
-    EXPECT_NE(rig.engine().targetValues[ParamId::Cutoff], 0.9); // not before process
+    EXPECT_NE(rig.engine().targetValues()[ParamId::Cutoff], 0.9); // not before process
     rig.process(32);
-    EXPECT_EQ(rig.engine().targetValues[ParamId::Cutoff], 0.9);
-    EXPECT_FALSE(rig.engine().gate);
+    EXPECT_EQ(rig.engine().targetValues()[ParamId::Cutoff], 0.9);
+    EXPECT_FALSE(rig.engine().gate());
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST(ProcessorSetup, SampleRateLimits) {
         ProcessSetup setup{kRealtime, c.size, 512, c.rate};
         EXPECT_EQ(p->setupProcessing(setup), c.result) << c.rate;
     }
-    EXPECT_EQ(p->synthEngine().sampleRate, 384000.0); // refused rates changed nothing
+    EXPECT_EQ(p->synthEngine().sampleRate(), 384000.0); // refused rates changed nothing
     ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
     p->setupProcessing(setup);
     EXPECT_EQ(p->getTailSamples(), 28800000u);
@@ -83,19 +83,19 @@ TEST(ProcessorLoop, ParameterPointBeforeNoteAtTheSameOffset) {
     rig.params.add(index(ParamId::AllNotesOff), 10, 0.0);
     rig.events.noteOn(10, 60, 0.8f);
     rig.process(64);
-    EXPECT_TRUE(rig.engine().gate);
-    EXPECT_EQ(rig.engine().currentNote, 60);
+    EXPECT_TRUE(rig.engine().gate());
+    EXPECT_EQ(rig.engine().currentNote(), 60);
 }
 
 TEST(ProcessorLoop, EventsApplyBeforeTheSampleAtTheirOffset) {
     ProcessorRig rig;
     rig.events.noteOn(5, 60, 0.8f);
     rig.process(5);
-    EXPECT_FALSE(rig.engine().gate); // offset 5 is not inside a 5-sample block
+    EXPECT_FALSE(rig.engine().gate()); // offset 5 is not inside a 5-sample block
     rig.events.noteOn(0, 60, 0.8f);
     rig.events.noteOff(3, 60);
     rig.process(3);
-    EXPECT_TRUE(rig.engine().gate); // the off at 3 waits for a block that renders sample 3
+    EXPECT_TRUE(rig.engine().gate()); // the off at 3 waits for a block that renders sample 3
 }
 
 TEST(ProcessorLoop, ZeroSamplesDeliversEverythingAndRendersNothing) {
@@ -104,13 +104,13 @@ TEST(ProcessorLoop, ZeroSamplesDeliversEverythingAndRendersNothing) {
     rig.params.add(index(ParamId::Cutoff), 4000, 0.9);
     rig.events.noteOn(3000, 64, 0.8f);
     EXPECT_EQ(rig.process(0), kResultOk);
-    EXPECT_TRUE(rig.engine().gate);
-    EXPECT_EQ(rig.engine().targetValues[ParamId::Cutoff], 0.9);
-    EXPECT_EQ(rig.engine().controlCounter, 0u);
+    EXPECT_TRUE(rig.engine().gate());
+    EXPECT_EQ(rig.engine().targetValues()[ParamId::Cutoff], 0.9);
+    EXPECT_EQ(rig.engine().controlCounter(), 0u);
     EXPECT_EQ(rig.left32[0], 0.25f);
     rig.events.noteOn(0, 65, 0.8f);
     EXPECT_EQ(rig.process(-5), kResultOk); // a negative count renders nothing either
-    EXPECT_EQ(rig.engine().currentNote, 65);
+    EXPECT_EQ(rig.engine().currentNote(), 65);
     EXPECT_EQ(rig.left32[0], 0.25f);
 }
 
@@ -123,12 +123,12 @@ TEST(ProcessorLoop, HostValuesAreSanitisedAndForeignEventsIgnored) {
     rig.events.noteOn(0, 128, 0.8f);
     rig.events.noteOn(0, -1, 0.8f);
     rig.process(16);
-    EXPECT_EQ(rig.engine().targetValues[ParamId::Resonance], 0.0);
-    EXPECT_EQ(rig.engine().targetValues[ParamId::Cutoff], 1.0);
-    EXPECT_FALSE(rig.engine().gate);
+    EXPECT_EQ(rig.engine().targetValues()[ParamId::Resonance], 0.0);
+    EXPECT_EQ(rig.engine().targetValues()[ParamId::Cutoff], 1.0);
+    EXPECT_FALSE(rig.engine().gate());
     rig.events.noteOn(0, 60, 0.8f, -1, 9); // any channel plays
     rig.process(16);
-    EXPECT_TRUE(rig.engine().gate);
+    EXPECT_TRUE(rig.engine().gate());
 }
 
 TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
@@ -137,7 +137,7 @@ TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
     rig.left32[0] = 0.5f;
     rig.events.noteOn(0, 60, 1.0f);
     rig.process(256);
-    EXPECT_EQ(rig.engine().controlCounter, 256u);
+    EXPECT_EQ(rig.engine().controlCounter(), 256u);
     EXPECT_EQ(rig.left32[0], 0.5f);
     EXPECT_EQ(rig.bus.silenceFlags, ~0ull);
 }
@@ -161,14 +161,14 @@ TEST(ProcessorTransport, TempoAndPositionValidation) {
     ProcessorRig rig;
     rig.transport(true, 140.0, 8.0);
     rig.process(16);
-    EXPECT_EQ(rig.engine().tempo, 140.0);
+    EXPECT_EQ(rig.engine().tempo(), 140.0);
     EXPECT_TRUE(rig.engine().effects.gator.positionValid);
     EXPECT_EQ(rig.engine().effects.gator.songPosition, 8.0);
     for (double bad :
          {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         rig.transport(true, bad, 4.0);
         rig.process(16);
-        EXPECT_EQ(rig.engine().tempo, 140.0) << bad;
+        EXPECT_EQ(rig.engine().tempo(), 140.0) << bad;
     }
     for (double bad : {1e9, -1e9, std::numeric_limits<double>::quiet_NaN()}) {
         rig.transport(true, 120.0, bad);
@@ -185,24 +185,24 @@ TEST(ProcessorTransport, StopClearsNotesOnce) {
     rig.transport(true);
     rig.events.noteOn(0, 60, 0.8f);
     rig.process(64);
-    EXPECT_TRUE(rig.engine().gate);
+    EXPECT_TRUE(rig.engine().gate());
     rig.transport(false);
     rig.process(64);
-    EXPECT_FALSE(rig.engine().gate);
+    EXPECT_FALSE(rig.engine().gate());
     rig.events.noteOn(0, 62, 0.8f);
     rig.process(64);
     rig.process(64);
-    EXPECT_TRUE(rig.engine().gate); // later stopped blocks leave notes alone
+    EXPECT_TRUE(rig.engine().gate()); // later stopped blocks leave notes alone
 
     // A block without a context does not forget that the host was playing.
     rig.transport(true);
     rig.process(64);
     rig.withContext = false;
     rig.process(64);
-    EXPECT_TRUE(rig.engine().gate);
+    EXPECT_TRUE(rig.engine().gate());
     rig.transport(false);
     rig.process(64);
-    EXPECT_FALSE(rig.engine().gate);
+    EXPECT_FALSE(rig.engine().gate());
 }
 
 TEST(ProcessorLifecycle, SetProcessingOffEndsNotesAndResets) {
@@ -210,9 +210,9 @@ TEST(ProcessorLifecycle, SetProcessingOffEndsNotesAndResets) {
     rig.events.noteOn(0, 60, 0.8f);
     rig.process(64);
     rig.processor->setProcessing(false);
-    EXPECT_FALSE(rig.engine().gate);
-    EXPECT_EQ(rig.engine().controlCounter, 0u);
-    EXPECT_EQ(rig.engine().ampEnv.stage, AmpStage::Idle);
+    EXPECT_FALSE(rig.engine().gate());
+    EXPECT_EQ(rig.engine().controlCounter(), 0u);
+    EXPECT_EQ(rig.engine().voice.ampEnv.stage, AmpStage::Idle);
 }
 
 } // namespace

@@ -33,9 +33,9 @@ TEST(Oscillator, Note69RunsAt440HzAndHighNotesAreCapped) {
         setPlain(e, ParamId::Transpose, c.transpose);
         e.noteOn(c.note, 0.5f, -1);
         render(e, 32);
-        const double before = e.oscPhase;
+        const double before = e.voice.oscPhase;
         e.renderSample();
-        EXPECT_NEAR(phaseDelta(before, e.oscPhase), c.hz / c.rate, 1e-12) << c.note << " at " << c.rate;
+        EXPECT_NEAR(phaseDelta(before, e.voice.oscPhase), c.hz / c.rate, 1e-12) << c.note << " at " << c.rate;
     }
 }
 
@@ -44,9 +44,9 @@ TEST(Oscillator, PitchBendShiftsBySemitones) {
     e.setParameter(static_cast<std::uint32_t>(ParamId::PitchBend), 1.0); // +2 st
     e.reset();                                                           // snap the smoothing
     e.noteOn(67, 0.5f, -1);
-    const double before = e.oscPhase;
+    const double before = e.voice.oscPhase;
     e.renderSample();
-    EXPECT_NEAR(phaseDelta(before, e.oscPhase), 440.0 / 48000.0, 1e-12);
+    EXPECT_NEAR(phaseDelta(before, e.voice.oscPhase), 440.0 / 48000.0, 1e-12);
 }
 
 TEST(Oscillator, BandLimitedEdgesStayInsideTheSwing) {
@@ -129,30 +129,30 @@ TEST(VoiceCutoff, EnvelopeAccentAndModWheelInOctaves) {
 TEST(AmpEnvelope, AttackDecaySustainReleaseTimings) {
     SynthEngine e; // 48 kHz; attack 2 ms, decay 180 ms, sustain 70 %, release 55 ms
     e.noteOn(60, 1.0f, -1);
-    EXPECT_DOUBLE_EQ(e.ampEnv.attackStep, 1.0 / 96.0);
+    EXPECT_DOUBLE_EQ(e.voice.ampEnv.attackStep, 1.0 / 96.0);
     render(e, 95);
-    EXPECT_EQ(e.ampEnv.stage, AmpStage::Attack);
+    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Attack);
     e.renderSample();
-    EXPECT_EQ(e.ampEnv.stage, AmpStage::Decay);
-    EXPECT_EQ(e.ampEnv.currentLevel(), 1.0);
+    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Decay);
+    EXPECT_EQ(e.voice.ampEnv.currentLevel(), 1.0);
 
     // Half-way through the decay.
     render(e, 4320);
-    EXPECT_NEAR(e.ampEnv.stageTime, 0.5, 1e-9);
-    EXPECT_NEAR(e.ampEnv.currentLevel(), 0.7 + 0.3 * 0.0306534, 1e-6);
+    EXPECT_NEAR(e.voice.ampEnv.stageTime, 0.5, 1e-9);
+    EXPECT_NEAR(e.voice.ampEnv.currentLevel(), 0.7 + 0.3 * 0.0306534, 1e-6);
     render(e, 4320);
-    EXPECT_EQ(e.ampEnv.stage, AmpStage::Sustain);
-    EXPECT_EQ(e.ampEnv.currentLevel(), e.ampEnv.sustain); // lands exactly on the sustain level
-    EXPECT_NEAR(e.ampEnv.currentLevel(), 0.7, 1e-12);
+    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Sustain);
+    EXPECT_EQ(e.voice.ampEnv.currentLevel(), e.voice.ampEnv.sustain); // lands exactly on the sustain level
+    EXPECT_NEAR(e.voice.ampEnv.currentLevel(), 0.7, 1e-12);
 
     e.noteOff(60, -1);
-    EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
+    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Release);
     render(e, 2639); // 55 ms = 2640 samples
-    EXPECT_EQ(e.ampEnv.stage, AmpStage::Release);
-    EXPECT_GT(e.ampEnv.currentLevel(), 0.0);
+    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Release);
+    EXPECT_GT(e.voice.ampEnv.currentLevel(), 0.0);
     e.renderSample();
-    EXPECT_EQ(e.ampEnv.stage, AmpStage::Idle);
-    EXPECT_EQ(e.ampEnv.currentLevel(), 0.0);
+    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Idle);
+    EXPECT_EQ(e.voice.ampEnv.currentLevel(), 0.0);
 }
 
 TEST(AmpEnvelope, ReleaseAndRetriggerStartFromTheCurrentLevel) {
@@ -233,14 +233,14 @@ TEST(ClassicContour, RisesFastSinksWithTheFilterEnvelopeAndReleases) {
     e.reset();
     e.noteOn(60, 1.0f, -1);
     render(e, 480); // 10 ms = five time constants of the rise
-    EXPECT_NEAR(e.classicLevel, 0.7 + 0.3 * e.filterEnv, 0.02);
+    EXPECT_NEAR(e.voice.classicLevel, 0.7 + 0.3 * e.voice.filterEnv, 0.02);
     render(e, 48000 * 2);
-    EXPECT_NEAR(e.classicLevel, 0.7, 1e-3);
+    EXPECT_NEAR(e.voice.classicLevel, 0.7, 1e-3);
 
     e.noteOff(60, -1);
-    const double start = e.classicLevel;
+    const double start = e.voice.classicLevel;
     render(e, 2640); // 55 ms: one time constant
-    EXPECT_NEAR(e.classicLevel / start, std::exp(-1.0), 1e-3);
+    EXPECT_NEAR(e.voice.classicLevel / start, std::exp(-1.0), 1e-3);
 }
 
 TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
@@ -249,7 +249,7 @@ TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
     e.reset();
     e.noteOn(60, 1.0f, -1);
     render(e, 48000 * 3);
-    EXPECT_NEAR(e.classicLevel, 1.5 * 0.7, 1e-3);
+    EXPECT_NEAR(e.voice.classicLevel, 1.5 * 0.7, 1e-3);
 }
 
 TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
@@ -258,19 +258,19 @@ TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
     render(e, 100);
     setPlain(e, ParamId::AmpEnvelopeMode, 1);
     e.renderSample();
-    EXPECT_GT(e.ampModeBlend, 0.0);
-    EXPECT_LT(e.ampModeBlend, 1.0);
+    EXPECT_GT(e.voice.ampModeBlend, 0.0);
+    EXPECT_LT(e.voice.ampModeBlend, 1.0);
     int n = 1;
-    while (e.ampModeBlend != 1.0 && n < 48000) {
+    while (e.voice.ampModeBlend != 1.0 && n < 48000) {
         e.renderSample();
         ++n;
     }
-    EXPECT_EQ(e.ampModeBlend, 1.0);
+    EXPECT_EQ(e.voice.ampModeBlend, 1.0);
     EXPECT_GT(n, 384); // more than one time constant of 8 ms
     // A reset never crossfades.
     e.setParameter(static_cast<std::uint32_t>(ParamId::AmpEnvelopeMode), 0.3);
     e.reset();
-    EXPECT_EQ(e.ampModeBlend, 0.0);
+    EXPECT_EQ(e.voice.ampModeBlend, 0.0);
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
+#include "engine/acid_ladder.h"
+#include "engine/amp_envelope.h"
+#include "engine/biquad.h"
+#include "engine/oscillator.h"
+#include "params/param_id.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace zorvane {
+
+// The one voice: glide, main and sub oscillator, the driven ladder at twice
+// the sample rate with its decimator, the filter envelope and the two
+// amplitude contours. The note handling writes the gate, the pitch, the
+// velocity values and the triggers; the engine hands over the live controls
+// before every step; the control update refreshes the coefficients every 16
+// samples; step() renders one mono sample for the effects. step() takes no
+// arguments and reads only fields: a value passed in would have to be kept
+// across its calls into the maths library, in a spilled register.
+struct Voice {
+    double sampleRate = 48000.0;
+    double smoothingCoef = 0.0; // the parameters' 8 ms one-pole, which the mode crossfade shares
+
+    // Live inputs: the gate from the note handling, the rest before every step
+    bool gate = false;     // a key is sounding: the CLASSIC contour follows it
+    bool adsr = false;     // the target of "Amp envelope mode" asks for the ADSR
+    double bend = 0.0;     // plain "Pitch bend", semitones, smoothed
+    double modWheel = 0.0; // plain "Mod wheel", percent, smoothed
+
+    // The note being played
+    double currentPitch = 36.0; // fractional MIDI note while gliding
+    double targetPitch = 36.0;
+    double accentLevel = 0.0;  // 0..1
+    double velocityGain = 1.0; // kept across reset
+
+    // Oscillators
+    double oscPhase = 0.0; // [0, 1)
+    double subPhase = 0.0; // [0, 1), its own phase one octave down
+
+    // Acid filter
+    std::array<double, 4> ladderState{};
+    Biquad decimatorA; // two sections of a 4th-order Butterworth at 0.42 fs, run at 2 fs
+    Biquad decimatorB;
+
+    // Envelopes
+    double filterEnv = 0.0; // 1 at a trigger, then decays
+    double classicLevel = 0.0;
+    AmpEnvelope ampEnv;
+    double ampModeBlend = 0.0; // 0 = CLASSIC, 1 = ADSR
+
+    // Coefficients (control rate)
+    double cutoffHz = 450.0;
+    double resonanceK = 0.0;
+    double envOctaves = 0.0;
+    double decayMultiplier = 0.0;
+    double accentAmount = 0.0;
+    double driveGain = 1.0;
+    double driveRoot = 1.0; // sqrt(driveGain): the ladder input is divided by it
+    double classicAttackCoef = 0.0;
+    double classicReleaseCoef = 0.0;
+    double glideCoef = 0.0;
+    double pitchOffset = 0.0;
+    double subLevel = 0.0;
+    std::int32_t waveformIndex = 0;
+    struct {
+        InputMemo<2> decay, release;
+        InputMemo<1> drive, attack;
+        InputMemo<3> glide;
+    } memo;
+
+    // Designs the decimator for the doubled rate; the states are left alone.
+    void prepare(double rate, double parameterSmoothingCoef);
+    // Silence: gate closed, pitch and phases back to the start. `ampMode` (0 or
+    // 1) is where the mode crossfade starts, so a reset never fades. The
+    // coefficients and the velocity gain stay.
+    void reset(double ampMode);
+    // `plain` holds every parameter in its own unit, after MORPH.
+    void updateCoefficients(const ParamValues& plain);
+
+    // Restarts both envelopes: the filter envelope from the top, the ADSR from
+    // wherever its level is, so a retrigger never clicks.
+    void trigger() {
+        filterEnv = 1.0;
+        ampEnv.trigger();
+    }
+
+    // Level and accent of the note now sounding, from its velocity as received.
+    void setVelocity(double velocity) {
+        velocityGain = 0.62 + 0.38 * velocity;
+        accentLevel = std::clamp((velocity - 0.7) / 0.3, 0.0, 1.0);
+    }
+
+    // The filter states, the decimator after them (which the ladder's output
+    // has already reached) and the CLASSIC level start again from silence.
+    void clearAfterFault() {
+        ladderState = {};
+        decimatorA.clearState();
+        decimatorB.clearState();
+        classicLevel = 0.0;
+    }
+
+    // The ladder's corner for the next sample: envelope, accent and mod wheel
+    // (percent) above the cutoff, kept between 20 Hz and min(0.42 fs, 18 kHz).
+    double filterCutoff(double modWheel) const {
+        const double depth = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves * filterEnv;
+        const double fc = cutoffHz * std::exp2(0.02 * modWheel + depth);
+        const double fMax = std::min(0.42 * sampleRate, 18000.0);
+        return fc < 20.0 ? 20.0 : (fc > fMax ? fMax : fc);
+    }
+
+    // One output sample of the voice.
+    double step() {
+        if (glideCoef > 0.0)
+            currentPitch = targetPitch + (currentPitch - targetPitch) * glideCoef;
+        else
+            currentPitch = targetPitch;
+
+        const double f = 440.0 * std::exp2((pitchOffset + currentPitch + bend - 69.0) / 12.0);
+        const double fOsc = std::min(f, 0.18 * sampleRate);
+
+        const double fc = filterCutoff(modWheel);
+        const LadderCoefs ladder = LadderCoefs::make(fc, sampleRate, resonanceK, driveGain, driveRoot);
+        const double dt = fOsc / (2.0 * sampleRate);
+
+        // Two sub-steps at twice the rate; only the second one's decimated output is kept.
+        double filterOut = 0.0;
+        for (int sub = 0; sub < 2; ++sub) {
+            const double y = oscillatorValue(waveformIndex, oscPhase, dt);
+            oscPhase = advancePhase(oscPhase, dt);
+            subPhase = advancePhase(subPhase, dt * 0.5);
+            // The sub costs a sin; with the level at 0 it adds nothing.
+            const double x = subLevel != 0.0 ? y + subLevel * std::sin(kTwoPi * subPhase) : y;
+            filterOut = decimatorB.step(decimatorA.step(ladderStep(ladderState, ladder, x)));
+        }
+
+        // Envelopes: the filter of this sample used the envelope of the previous one.
+        filterEnv = snapDenormal(filterEnv * decayMultiplier);
+        const double accentGain = 1.0 + 0.5 * accentLevel * accentAmount;
+        const double classicTarget = gate ? accentGain * (0.7 + 0.3 * filterEnv) * velocityGain : 0.0;
+        const double c = gate ? classicAttackCoef : classicReleaseCoef;
+        classicLevel = snapDenormal(classicTarget + (classicLevel - classicTarget) * c);
+        const double m = adsr ? 1.0 : 0.0;
+        ampEnv.step(m != 0.0 || ampModeBlend != 0.0); // its level is heard only then
+        ampModeBlend += (m - ampModeBlend) * smoothingCoef;
+        if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
+
+        double amp;
+        if (ampModeBlend == 0.0) {
+            amp = classicLevel;
+        } else {
+            const double adsrAmp = accentGain * ampEnv.level * velocityGain;
+            amp = ampModeBlend == 1.0 ? adsrAmp : classicLevel + (adsrAmp - classicLevel) * ampModeBlend;
+        }
+        return amp * 1.5 * filterOut;
+    }
+};
+
+} // namespace zorvane
