@@ -1,9 +1,12 @@
 #include "engine_fixture.h"
 #include "presets/morph.h"
+#include "support/sounds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace zorvane {
 namespace {
@@ -90,6 +93,53 @@ TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
     EXPECT_NEAR(e.voice.resonanceK, 0.394, 1e-12);
     EXPECT_EQ(e.voice.ampModeBlend, 1.0);
     EXPECT_EQ(e.controlCounter(), 0u);
+}
+
+// Whatever was playing, a reset leaves nothing behind that can be heard: the
+// same phrase afterwards renders bit for bit as on a fresh engine. The phrase
+// starts with a short rest (a gate left open would sound) and moves a
+// parameter (so the control updates must fall on the same samples).
+TEST(ControlRate, ResetSoundsLikeAFreshEngine) {
+    const auto phrase = [](SynthEngine& e, int samples) {
+        std::vector<Stereo> out;
+        for (int n = 0; n < samples; ++n) {
+            const int key = 36 + n / 3000 % 12;
+            if (n % 3000 == 40) e.noteOn(key, n % 6000 == 40 ? 1.0 : 0.6, -1);
+            if (n % 3000 == 2500) e.noteOff(key, -1);
+            if (n == 7001) e.setParameter(index(ParamId::Resonance), 0.3);
+            out.push_back(e.renderSample());
+        }
+        return out;
+    };
+    for (int mode : {0, 1}) {
+        SynthEngine played, fresh;
+        for (SynthEngine* e : {&played, &fresh}) {
+            for (const auto& [id, plain] : test::kEverythingEngaged)
+                setPlain(*e, id, plain);
+            setPlain(*e, ParamId::SlideMode, 2);
+            setPlain(*e, ParamId::SubOscillator, 50.0);
+            setPlain(*e, ParamId::AmpEnvelopeMode, mode);
+            e->reset();
+        }
+        phrase(played, 30000);
+        played.setParameter(index(ParamId::SustainPedal), 1.0);
+        played.noteOn(40, 0.8, -1); // a key and the pedal still down, smoothing caught mid-way
+        for (SynthEngine* e : {&played, &fresh}) {
+            e->setParameter(index(ParamId::Cutoff), 0.9);
+            e->setParameter(index(ParamId::Resonance), 0.6);
+        }
+        render(played, 100);
+        played.reset();
+        fresh.reset();
+
+        const std::vector<Stereo> a = phrase(played, 24000), b = phrase(fresh, 24000);
+        double peak = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(std::memcmp(&a[i], &b[i], sizeof(Stereo)), 0) << "mode " << mode << " sample " << i;
+            peak = std::fmax(peak, std::fabs(b[i].left));
+        }
+        EXPECT_GT(peak, 0.01) << mode; // the comparison is over sound, not silence
+    }
 }
 
 TEST(Morph, Table) {
