@@ -11,9 +11,7 @@
 #include "plugin/controller.h"
 #include "presets/factory_bank.h"
 #include "presets/preset_file.h"
-#if ZORVANE_FUZZ_MIDI
 #include "tools/render/midi_file.h"
-#endif
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -213,7 +211,6 @@ void paramTextSeeds(const fs::path& folder) {
 
 // --- MIDI files ---------------------------------------------------------------
 
-#if ZORVANE_FUZZ_MIDI
 Bytes midiFile(int format, std::uint16_t division, const std::vector<Bytes>& tracks) {
     Bytes b{'M', 'T', 'h', 'd'};
     be32(b, 6);
@@ -252,7 +249,6 @@ void midiSeeds(const fs::path& folder) {
         writeSeed(folder, name, bytes);
     }
 }
-#endif
 
 } // namespace
 
@@ -273,8 +269,6 @@ int main(int argc, char** argv) {
     processorSeeds(folder("processor_state_fuzz"));
     controllerSeeds(folder("controller_state_fuzz"));
     paramTextSeeds(folder("param_text_fuzz"));
-#if ZORVANE_FUZZ_MIDI
     midiSeeds(folder("midi_file_fuzz"));
-#endif
     return failures == 0 ? 0 : 1;
 }

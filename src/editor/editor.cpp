@@ -1,6 +1,5 @@
 #include "editor/editor.h"
 
-#include "editor/cairo/png_snapshot.h"
 #include "editor/painter.h"
 #include "plugin/controller.h"
 #include "presets/factory_bank.h"
@@ -24,6 +23,9 @@ constexpr const char kPlatformType[] = "HWND";
 constexpr const char kPlatformType[] = "X11EmbedWindowID";
 #endif
 
+static_assert(kSnapshotPageCount == kEditorPageCount && kSnapshotWidth == kDesignWidth &&
+              kSnapshotHeight == kDesignHeight);
+
 ViewRect designRect(double scale) {
     return ViewRect(0, 0, static_cast<int32>(scale * kDesignWidth), static_cast<int32>(scale * kDesignHeight));
 }
@@ -32,9 +34,9 @@ ViewRect designRect(double scale) {
 
 void Editor::setWindowFactory(WindowFactory factory) { gWindowFactory.store(factory); }
 
-Editor::Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi)
+Editor::Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, RasterFrameFactory rasterFrames)
     : EditorView(controller, nullptr), controller_(controller), platformUi_(std::move(platformUi)),
-      browser_(*controller, *platformUi_, windowLink_, scaleFactor_),
+      rasterFrames_(rasterFrames), browser_(*controller, *platformUi_, windowLink_, scaleFactor_),
       mouse_(*controller, *platformUi_, windowLink_, browser_, scaleFactor_, controls_) {
     setRect(designRect(1.0));
     valueCache_.fill(0.0);
@@ -135,7 +137,7 @@ tresult PLUGIN_API Editor::renderPng(const char* path, int32 page, double scale)
     if (path == nullptr || page < -1 || page >= kEditorPageCount || !snapshotScaleValid(scale)) return kInvalidArgument;
     PaintModel model = paintModel();
     if (page >= 0) model.currentPage = page;
-    return writeSnapshotPng(model, path, scale).empty() ? kResultOk : kResultFalse;
+    return writeSnapshotPng(rasterFrames_, model, path, scale).empty() ? kResultOk : kResultFalse;
 }
 
 void Editor::WindowLink::invalidate() {

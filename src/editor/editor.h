@@ -5,6 +5,7 @@
 #include "editor/paint_model.h"
 #include "editor/platform_ui.h"
 #include "editor/preset_browser.h"
+#include "editor/raster_frame.h"
 #include "editor/snapshot_interface.h"
 #include "params/param_id.h"
 
@@ -39,7 +40,9 @@ public:
                                                             Steinberg::FIDString platformType);
     static void setWindowFactory(WindowFactory factory);
 
-    explicit Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi = makePlatformUi());
+    // `platformUi` runs the menus and dialogs; `rasterFrames` makes the off-screen
+    // frames of renderPng (without one, renderPng answers kResultFalse).
+    Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, RasterFrameFactory rasterFrames = nullptr);
     ~Editor() override;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -111,6 +114,7 @@ private:
     bool isOpen_ = false; // between attached and removed
     std::unique_ptr<EditorWindow> window_;
     std::unique_ptr<PlatformUi> platformUi_;
+    RasterFrameFactory rasterFrames_;
     WindowLink windowLink_{*this};
     PresetBrowser browser_;
     MouseInteraction mouse_;

@@ -1,10 +1,8 @@
-#include "editor/editor_factory.h"
+#include "plugin/editor_factory.h"
 
 #include "editor/editor.h"
+#include "editor/editor_platform.h"
 #include "plugin/controller.h"
-#if defined(ZORVANE_HAVE_X11)
-#include "editor/x11/x11_window.h"
-#endif
 
 #include <new>
 
@@ -12,13 +10,11 @@ namespace zorvane {
 
 Steinberg::IPlugView* createEditorView(Controller* controller) {
     if (controller == nullptr) return nullptr;
-#if defined(ZORVANE_HAVE_X11)
     // Every view the host opens lives in a window of the platform shell.
-    Editor::setWindowFactory(&x11::makeEditorWindow);
-#endif
+    Editor::setWindowFactory(&makeEditorWindow);
     // Nothing may be thrown across the host interface.
     try {
-        return new Editor(controller);
+        return new Editor(controller, makePlatformUi(), &makeRasterFrame);
     } catch (...) {
         return nullptr;
     }

@@ -1,9 +1,9 @@
 #include "editor/painter.h"
 
 #include "editor/displays.h"
+#include "engine/plugin_ids.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
-#include "plugin/plugin_ids.h"
 #include "presets/morph.h"
 
 #include <array>

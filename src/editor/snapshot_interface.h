@@ -6,7 +6,21 @@
 
 #include "pluginterfaces/base/funknown.h"
 
+#include <cmath>
+
 namespace zorvane {
+
+// What renderPng draws: pages 0..kSnapshotPageCount-1, an image of
+// kSnapshotWidth x kSnapshotHeight pixels at scale 1, and the scales it accepts
+// (device pixels per design pixel).
+inline constexpr int kSnapshotPageCount = 8;
+inline constexpr int kSnapshotWidth = 1040;
+inline constexpr int kSnapshotHeight = 780;
+inline constexpr double kMinSnapshotScale = 0.25;
+inline constexpr double kMaxSnapshotScale = 8.0;
+inline bool snapshotScaleValid(double scale) {
+    return std::isfinite(scale) && scale >= kMinSnapshotScale && scale <= kMaxSnapshotScale;
+}
 
 class IZorvaneSnapshot : public Steinberg::FUnknown {
 public:

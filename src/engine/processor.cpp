@@ -1,7 +1,7 @@
 #include "engine/processor.h"
 
+#include "engine/plugin_ids.h"
 #include "engine/processor_state.h"
-#include "plugin/plugin_ids.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"

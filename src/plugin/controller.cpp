@@ -1,9 +1,9 @@
 #include "plugin/controller.h"
 
+#include "engine/plugin_ids.h"
 #include "engine/processor_state.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
-#include "plugin/plugin_ids.h"
 #include "presets/factory_bank.h"
 
 #include "base/source/fstreamer.h"

@@ -1,17 +1,14 @@
+#include "engine/plugin_ids.h"
 #include "engine/processor.h"
 #include "plugin/controller.h"
+#include "plugin/editor_factory.h"
 #include "plugin/module_entry.h"
-#include "plugin/plugin_ids.h"
 
 #include "public.sdk/source/main/pluginfactory.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-
-#if defined(ZORVANE_WITH_EDITOR)
-#include "editor/editor_factory.h"
-#endif
 
 #include <mutex>
 #include <new>

@@ -1,5 +1,3 @@
-#ifndef _WIN32
-
 #include "presets/storage_os.h"
 
 #include <cerrno>
@@ -152,5 +150,3 @@ void removeFile(const std::filesystem::path& path) { (void)::unlink(path.c_str()
 std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
 
 } // namespace zorvane::storage_os
-
-#endif // _WIN32

@@ -1,7 +1,5 @@
-#include "editor/cairo/cairo_canvas.h"
-#include "editor/cairo/png_snapshot.h"
+#include "editor/editor_platform.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace zorvane {
@@ -27,28 +27,29 @@ int colourDistance(Argb a, Argb b) {
 
 bool near(Argb a, Argb b) { return colourDistance(a, b) <= 8; }
 
-// Draws on a black device of the given size through a fresh canvas.
-RasterFrame draw(int width, int height, const std::function<void(Canvas&)>& body) {
-    RasterFrame frame(width, height);
-    cairo_t* cr = cairo_create(frame.surface());
-    {
-        CairoCanvas canvas(cr, width, height);
-        canvas.clear(kBlack);
-        body(canvas);
-    }
-    cairo_destroy(cr);
+using Frame = std::unique_ptr<RasterFrame>;
+
+// Draws on a black device of the given size through a fresh canvas of this
+// platform's drawing backend.
+Frame draw(int width, int height, const std::function<void(Canvas&)>& body) {
+    Frame frame = makeRasterFrame(width, height);
+    if (!frame || !frame->draw([&](Canvas& canvas) {
+            canvas.clear(kBlack);
+            body(canvas);
+        }))
+        throw std::runtime_error("the drawing backend made no frame");
     return frame;
 }
 
-RasterFrame drawDesign(const std::function<void(Canvas&)>& body) { return draw(1040, 780, body); }
+Frame drawDesign(const std::function<void(Canvas&)>& body) { return draw(1040, 780, body); }
 
-TEST(CairoCanvas, ArcAnglesRunClockwiseOnScreenFromTheRight) {
+TEST(Canvas, ArcAnglesRunClockwiseOnScreenFromTheRight) {
     const Pen pen{kRed, 4.0f};
     // Centre (200, 200), radius 100; probes on the circle by angle (0 right, 90 down).
-    const auto lit = [](const RasterFrame& f, double degrees) {
+    const auto lit = [](const Frame& f, double degrees) {
         const double a = degrees * 3.14159265358979323846 / 180.0;
         return near(
-            f.pixel(static_cast<int>(200.0 + 100.0 * std::cos(a)), static_cast<int>(200.0 + 100.0 * std::sin(a))),
+            f->pixel(static_cast<int>(200.0 + 100.0 * std::cos(a)), static_cast<int>(200.0 + 100.0 * std::sin(a))),
             kRed);
     };
     struct Case {
@@ -64,7 +65,7 @@ TEST(CairoCanvas, ArcAnglesRunClockwiseOnScreenFromTheRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " sweep " << c.sweep);
-        const RasterFrame f = drawDesign([&](Canvas& k) { k.drawArc(pen, 100, 100, 200, 200, c.start, c.sweep); });
+        const Frame f = drawDesign([&](Canvas& k) { k.drawArc(pen, 100, 100, 200, 200, c.start, c.sweep); });
         for (double a : c.litAt)
             EXPECT_TRUE(lit(f, a)) << "at " << a;
         for (double a : c.darkAt)
@@ -72,15 +73,15 @@ TEST(CairoCanvas, ArcAnglesRunClockwiseOnScreenFromTheRight) {
     }
 }
 
-TEST(CairoCanvas, ArcFollowsAFlatBox) {
+TEST(Canvas, ArcFollowsAFlatBox) {
     // Ellipse 200 x 100 around (200, 150): the arc's top is at y 100, its right end at x 300.
-    const RasterFrame f = drawDesign([](Canvas& k) { k.drawArc({kRed, 4.0f}, 100, 100, 200, 100, 180, 180); });
-    EXPECT_TRUE(near(f.pixel(200, 100), kRed));
-    EXPECT_TRUE(near(f.pixel(299, 149), kRed));
-    EXPECT_FALSE(near(f.pixel(200, 199), kRed));
+    const Frame f = drawDesign([](Canvas& k) { k.drawArc({kRed, 4.0f}, 100, 100, 200, 100, 180, 180); });
+    EXPECT_TRUE(near(f->pixel(200, 100), kRed));
+    EXPECT_TRUE(near(f->pixel(299, 149), kRed));
+    EXPECT_FALSE(near(f->pixel(200, 199), kRed));
 }
 
-TEST(CairoCanvas, PolygonUsesTheAlternateFillRule) {
+TEST(Canvas, PolygonUsesTheAlternateFillRule) {
     // Outer and inner square traced the same way round: non-zero winding would fill the hole.
     const std::array<Point, 10> pts{{{100, 100},
                                      {300, 100},
@@ -92,19 +93,19 @@ TEST(CairoCanvas, PolygonUsesTheAlternateFillRule) {
                                      {250, 250},
                                      {150, 250},
                                      {150, 150}}};
-    const RasterFrame f = drawDesign([&](Canvas& k) { k.fillPolygon(pts, kRed); });
-    EXPECT_TRUE(near(f.pixel(120, 200), kRed));
-    EXPECT_TRUE(near(f.pixel(200, 280), kRed));
-    EXPECT_TRUE(near(f.pixel(200, 200), kBlack));
-    EXPECT_TRUE(near(f.pixel(350, 200), kBlack));
+    const Frame f = drawDesign([&](Canvas& k) { k.fillPolygon(pts, kRed); });
+    EXPECT_TRUE(near(f->pixel(120, 200), kRed));
+    EXPECT_TRUE(near(f->pixel(200, 280), kRed));
+    EXPECT_TRUE(near(f->pixel(200, 200), kBlack));
+    EXPECT_TRUE(near(f->pixel(350, 200), kBlack));
 }
 
-TEST(CairoCanvas, PenStylesLeaveGaps) {
+TEST(Canvas, PenStylesLeaveGaps) {
     const auto coverage = [](PenStyle style) {
-        const RasterFrame f = drawDesign([&](Canvas& k) { k.drawLine({kRed, 2.0f, style}, 0, 50, 400, 50); });
+        const Frame f = drawDesign([&](Canvas& k) { k.drawLine({kRed, 2.0f, style}, 0, 50, 400, 50); });
         int lit = 0;
         for (int x = 0; x < 400; ++x)
-            lit += near(f.pixel(x, 49), kRed) ? 1 : 0;
+            lit += near(f->pixel(x, 49), kRed) ? 1 : 0;
         return lit / 400.0;
     };
     EXPECT_GT(coverage(PenStyle::Solid), 0.97);
@@ -116,20 +117,20 @@ TEST(CairoCanvas, PenStylesLeaveGaps) {
     EXPECT_LT(dot, 0.6);
 }
 
-TEST(CairoCanvas, ClipIsUndoneByRestore) {
-    const RasterFrame f = drawDesign([](Canvas& k) {
+TEST(Canvas, ClipIsUndoneByRestore) {
+    const Frame f = drawDesign([](Canvas& k) {
         k.save();
         k.clipRect(0, 0, 100, 100);
         k.fillRect(0, 0, 400, 400, kRed);
         k.restore();
         k.fillRect(200, 200, 50, 50, kBlue);
     });
-    EXPECT_TRUE(near(f.pixel(50, 50), kRed));
-    EXPECT_TRUE(near(f.pixel(150, 150), kBlack));
-    EXPECT_TRUE(near(f.pixel(220, 220), kBlue));
+    EXPECT_TRUE(near(f->pixel(50, 50), kRed));
+    EXPECT_TRUE(near(f->pixel(150, 150), kBlack));
+    EXPECT_TRUE(near(f->pixel(220, 220), kBlue));
 }
 
-TEST(CairoCanvas, DesignSurfaceStretchesToTheDevice) {
+TEST(Canvas, DesignSurfaceStretchesToTheDevice) {
     struct Case {
         int width, height;
         int insideX, insideY, outsideX, outsideY;
@@ -143,29 +144,29 @@ TEST(CairoCanvas, DesignSurfaceStretchesToTheDevice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const RasterFrame f = draw(c.width, c.height, [](Canvas& k) { k.fillRect(100, 100, 20, 20, kRed); });
-        EXPECT_TRUE(near(f.pixel(c.insideX, c.insideY), kRed));
-        EXPECT_TRUE(near(f.pixel(c.outsideX, c.outsideY), kBlack));
+        const Frame f = draw(c.width, c.height, [](Canvas& k) { k.fillRect(100, 100, 20, 20, kRed); });
+        EXPECT_TRUE(near(f->pixel(c.insideX, c.insideY), kRed));
+        EXPECT_TRUE(near(f->pixel(c.outsideX, c.outsideY), kBlack));
     }
 }
 
-TEST(CairoCanvas, EllipsesFillAndOutline) {
-    const RasterFrame filled = drawDesign([](Canvas& k) { k.fillEllipse(100, 100, 200, 100, kRed); });
-    EXPECT_TRUE(near(filled.pixel(200, 150), kRed));
-    EXPECT_TRUE(near(filled.pixel(103, 149), kRed));
-    EXPECT_TRUE(near(filled.pixel(110, 105), kBlack)); // the box's corner lies outside
-    const RasterFrame ring = drawDesign([](Canvas& k) { k.drawEllipse({kRed, 3.0f}, 100, 100, 200, 100); });
-    EXPECT_TRUE(near(ring.pixel(200, 150), kBlack));
-    EXPECT_TRUE(near(ring.pixel(200, 100), kRed));
-    EXPECT_TRUE(near(ring.pixel(299, 149), kRed));
+TEST(Canvas, EllipsesFillAndOutline) {
+    const Frame filled = drawDesign([](Canvas& k) { k.fillEllipse(100, 100, 200, 100, kRed); });
+    EXPECT_TRUE(near(filled->pixel(200, 150), kRed));
+    EXPECT_TRUE(near(filled->pixel(103, 149), kRed));
+    EXPECT_TRUE(near(filled->pixel(110, 105), kBlack)); // the box's corner lies outside
+    const Frame ring = drawDesign([](Canvas& k) { k.drawEllipse({kRed, 3.0f}, 100, 100, 200, 100); });
+    EXPECT_TRUE(near(ring->pixel(200, 150), kBlack));
+    EXPECT_TRUE(near(ring->pixel(200, 100), kRed));
+    EXPECT_TRUE(near(ring->pixel(299, 149), kRed));
 }
 
-TEST(CairoCanvas, PolylineStaysOpen) {
+TEST(Canvas, PolylineStaysOpen) {
     const std::array<Point, 3> pts{{{100, 100}, {300, 100}, {300, 300}}};
-    const RasterFrame f = drawDesign([&](Canvas& k) { k.drawPolyline({kRed, 4.0f}, pts); });
-    EXPECT_TRUE(near(f.pixel(200, 100), kRed));
-    EXPECT_TRUE(near(f.pixel(300, 200), kRed));
-    EXPECT_TRUE(near(f.pixel(200, 200), kBlack)); // no closing segment back to the start
+    const Frame f = drawDesign([&](Canvas& k) { k.drawPolyline({kRed, 4.0f}, pts); });
+    EXPECT_TRUE(near(f->pixel(200, 100), kRed));
+    EXPECT_TRUE(near(f->pixel(300, 200), kRed));
+    EXPECT_TRUE(near(f->pixel(200, 200), kBlack)); // no closing segment back to the start
 }
 
 struct Ink {
@@ -174,11 +175,11 @@ struct Ink {
     double sumX = 0, sumY = 0;
 };
 
-Ink inkOf(const RasterFrame& f) {
+Ink inkOf(const Frame& f) {
     Ink ink;
-    for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width(); ++x)
-            if (colourDistance(f.pixel(x, y), kBlack) > 60) {
+    for (int y = 0; y < f->height(); ++y)
+        for (int x = 0; x < f->width(); ++x)
+            if (colourDistance(f->pixel(x, y), kBlack) > 60) {
                 ++ink.count;
                 ink.minX = std::min(ink.minX, x);
                 ink.maxX = std::max(ink.maxX, x);
@@ -190,7 +191,7 @@ Ink inkOf(const RasterFrame& f) {
     return ink;
 }
 
-TEST(CairoCanvas, TextIsCentredVerticallyAndAlignedAsAsked) {
+TEST(Canvas, TextIsCentredVerticallyAndAlignedAsAsked) {
     const auto text = [](bool centred) {
         return inkOf(drawDesign([&](Canvas& k) {
             k.drawText("HHHHHH", 100, 100, 300, 60, {20, 0xffffffff, true, centred});
@@ -209,7 +210,7 @@ TEST(CairoCanvas, TextIsCentredVerticallyAndAlignedAsAsked) {
     EXPECT_LT(left.maxY, 160);
 }
 
-TEST(CairoCanvas, TextStretchesWithTheSurfaceOnEachAxis) {
+TEST(Canvas, TextStretchesWithTheSurfaceOnEachAxis) {
     const auto ink = [](int width, int height) {
         return inkOf(draw(width, height, [](Canvas& k) {
             k.drawText("MONOPHONIC ACID", 100, 100, 400, 60, {24, 0xffffffff, true, false});
@@ -227,7 +228,7 @@ TEST(CairoCanvas, TextStretchesWithTheSurfaceOnEachAxis) {
     EXPECT_NEAR(half.maxY - half.minY, fullHeight / 2.0, 2);
 }
 
-TEST(CairoCanvas, LongTextIsCutAtTheEndAndStaysInItsBox) {
+TEST(Canvas, LongTextIsCutAtTheEndAndStaysInItsBox) {
     const Ink ink = inkOf(drawDesign([](Canvas& k) {
         k.drawText("A VERY LONG PRESET NAME THAT CANNOT FIT", 100, 100, 80, 20, {12, 0xffffffff, false, true});
     }));
@@ -239,9 +240,9 @@ TEST(CairoCanvas, LongTextIsCutAtTheEndAndStaysInItsBox) {
     EXPECT_LE(ink.maxY, 120);
 }
 
-TEST(CairoCanvas, PartlyTransparentColoursBlend) {
-    const RasterFrame f = drawDesign([](Canvas& k) { k.fillRect(0, 0, 100, 100, 0x80ff0000); });
-    const Argb p = f.pixel(50, 50);
+TEST(Canvas, PartlyTransparentColoursBlend) {
+    const Frame f = drawDesign([](Canvas& k) { k.fillRect(0, 0, 100, 100, 0x80ff0000); });
+    const Argb p = f->pixel(50, 50);
     EXPECT_NEAR(static_cast<int>((p >> 16) & 0xff), 128, 2);
     EXPECT_EQ(p & 0xffff, 0u);
 }

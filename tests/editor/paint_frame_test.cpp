@@ -1,4 +1,4 @@
-#include "editor/cairo/png_snapshot.h"
+#include "editor/editor_platform.h"
 #include "editor/displays.h"
 #include "editor/painter.h"
 #include "params/param_specs.h"
@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace zorvane {
 namespace {
+
+using Frame = std::unique_ptr<RasterFrame>;
 
 int colourDistance(Argb a, Argb b) {
     int d = 0;
@@ -21,24 +25,24 @@ int colourDistance(Argb a, Argb b) {
 }
 
 // How close the best pixel of a square around (x, y) comes to `colour`.
-int closestAround(const RasterFrame& f, int x, int y, int radius, Argb colour) {
+int closestAround(const Frame& f, int x, int y, int radius, Argb colour) {
     int best = 255;
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx)
-            best = std::min(best, colourDistance(f.pixel(x + dx, y + dy), colour));
+            best = std::min(best, colourDistance(f->pixel(x + dx, y + dy), colour));
     return best;
 }
 
 // The same over a rectangle of device pixels.
-int closestIn(const RasterFrame& f, int x0, int y0, int x1, int y1, Argb colour) {
+int closestIn(const Frame& f, int x0, int y0, int x1, int y1, Argb colour) {
     int best = 255;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            best = std::min(best, colourDistance(f.pixel(x, y), colour));
+            best = std::min(best, colourDistance(f->pixel(x, y), colour));
     return best;
 }
 
-bool shows(const RasterFrame& f, int x, int y, Argb colour) { return colourDistance(f.pixel(x, y), colour) <= 6; }
+bool shows(const Frame& f, int x, int y, Argb colour) { return colourDistance(f->pixel(x, y), colour) <= 6; }
 
 // `over` composited with a partly transparent `colour`.
 Argb blend(Argb colour, Argb over) {
@@ -61,7 +65,12 @@ PaintModel modelOn(std::int32_t page) {
 
 double plain(ParamId id, double value) { return plainToNormalized(id, value); }
 
-RasterFrame frameOf(const PaintModel& m) { return paintFrame(m, 1040, 780); }
+// The model painted by this platform's drawing backend at width x height.
+Frame frameOf(const PaintModel& m, int width = 1040, int height = 780) {
+    Frame f = paintFrame(&makeRasterFrame, m, width, height);
+    if (!f) throw std::runtime_error("the drawing backend painted no frame");
+    return f;
+}
 
 const ControlSpec& row(ParamId id) { return kControlSpecs[static_cast<std::size_t>(controlIndexOf(id))]; }
 
@@ -69,8 +78,8 @@ const ControlSpec& row(ParamId id) { return kControlSpecs[static_cast<std::size_
 int arcTopY(const ControlSpec& c) { return static_cast<int>(c.y - c.width - 4); }
 
 TEST(PaintFrame, BackgroundPanelsAndStripes) {
-    const RasterFrame f = frameOf(modelOn(kOpeningPage));
-    ASSERT_TRUE(f.valid());
+    const Frame f = frameOf(modelOn(kOpeningPage));
+    ASSERT_NE(f, nullptr);
     EXPECT_TRUE(shows(f, 5, 5, kColorBackground));
     EXPECT_TRUE(shows(f, 1030, 770, kColorBackground));
     EXPECT_TRUE(shows(f, 500, 377, kColorBackground)); // between the sections and the tabs
@@ -99,7 +108,7 @@ TEST(PaintFrame, LowerPanelsFollowThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.page));
-        const RasterFrame f = frameOf(modelOn(static_cast<std::int32_t>(c.page)));
+        const Frame f = frameOf(modelOn(static_cast<std::int32_t>(c.page)));
         EXPECT_TRUE(shows(f, 23, 720, c.leftStripe));
         if (c.secondPanel) {
             EXPECT_TRUE(shows(f, 530, 720, c.rightStripe));
@@ -112,7 +121,7 @@ TEST(PaintFrame, LowerPanelsFollowThePage) {
 
 TEST(PaintFrame, SelectedTabCarriesItsAccent) {
     for (std::int32_t page = 0; page < kEditorPageCount; ++page) {
-        const RasterFrame f = frameOf(modelOn(page));
+        const Frame f = frameOf(modelOn(page));
         for (std::int32_t k = 0; k < kEditorPageCount; ++k) {
             SCOPED_TRACE(testing::Message() << "page " << page << " tab " << k);
             const int x = 22 + 125 * k + 4;
@@ -149,18 +158,18 @@ TEST(PaintFrame, KnobValueArcRunsClockwiseFromLowerLeft) {
 
         PaintModel m = modelOn(kOpeningPage);
         m.values[k.id] = 0.0;
-        const RasterFrame zero = frameOf(m);
+        const Frame zero = frameOf(m);
         EXPECT_TRUE(shows(zero, cx, top, kColorLine));
         EXPECT_TRUE(shows(zero, left, cy, kColorLine));
         EXPECT_LE(closestAround(zero, px, py, 1, kColorText), 10);
 
         m.values[k.id] = 0.25; // the arc reaches 202.5 degrees: past the left, short of the top
-        const RasterFrame quarter = frameOf(m);
+        const Frame quarter = frameOf(m);
         EXPECT_TRUE(shows(quarter, left, cy, k.accent));
         EXPECT_TRUE(shows(quarter, cx, top, kColorLine));
 
         m.values[k.id] = 1.0;
-        const RasterFrame full = frameOf(m);
+        const Frame full = frameOf(m);
         EXPECT_TRUE(shows(full, cx, top, k.accent));
         EXPECT_TRUE(shows(full, left, cy, k.accent));
         EXPECT_TRUE(shows(full, px, py, kColorWell)); // the pointer has moved to lower right
@@ -170,7 +179,7 @@ TEST(PaintFrame, KnobValueArcRunsClockwiseFromLowerLeft) {
 TEST(PaintFrame, MorphArcsAppearOnlyWhileMorphIsAboveZero) {
     const ControlSpec& cutoff = row(ParamId::Cutoff);
     const ControlSpec& glide = row(ParamId::Glide);
-    const auto orangeNear = [](const RasterFrame& f, const ControlSpec& c, double e, double m) {
+    const auto orangeNear = [](const Frame& f, const ControlSpec& c, double e, double m) {
         // Midway along the change arc, 8 pixels outside the body.
         const double a = (135.0 + 270.0 * (e + m) / 2.0) * 3.14159265358979323846 / 180.0;
         const double r = c.width + 8.0;
@@ -184,7 +193,7 @@ TEST(PaintFrame, MorphArcsAppearOnlyWhileMorphIsAboveZero) {
     EXPECT_FALSE(orangeNear(frameOf(m), cutoff, 0.0, target));
 
     m.values[ParamId::Morph] = 1.0;
-    const RasterFrame morphed = frameOf(m);
+    const Frame morphed = frameOf(m);
     EXPECT_TRUE(orangeNear(morphed, cutoff, 0.0, target));
     // Past the target the arc ends: nothing orange beyond it.
     EXPECT_FALSE(orangeNear(morphed, cutoff, target, target + 0.2));
@@ -201,7 +210,7 @@ TEST(PaintFrame, OffStepValuesShowNoMorphArc) {
         PaintModel m = modelOn(kOpeningPage);
         m.values[ParamId::Octave] = 0.3; // plays as -1 octave, normalised 1/3
         m.values[ParamId::Morph] = morph;
-        const RasterFrame f = frameOf(m);
+        const Frame f = frameOf(m);
         const double a = (135.0 + 270.0 * 0.3166) * 3.14159265358979323846 / 180.0;
         const double r = octave.width + 8.0;
         EXPECT_GT(closestAround(f, static_cast<int>(octave.x + r * std::cos(a)),
@@ -243,7 +252,7 @@ TEST(PaintFrame, InactiveKnobsAreDimmed) {
         for (const auto& [id, value] : c.settings)
             m.values[id] = value;
         m.values[c.knob] = 1.0;
-        const RasterFrame f = frameOf(m);
+        const Frame f = frameOf(m);
         EXPECT_TRUE(shows(f, static_cast<int>(k.x), arcTopY(k), c.dimmed ? kColorTextDim : kColorGreen));
         EXPECT_EQ(isInactive(c.knob, m.values), c.dimmed);
     }
@@ -275,7 +284,7 @@ TEST(PaintFrame, MonoCheckSwitchFace) {
         SCOPED_TRACE(on ? "on" : "off");
         PaintModel m = modelOn(kOpeningPage);
         m.values[ParamId::MonoCheck] = on ? 1.0 : 0.0;
-        const RasterFrame f = frameOf(m);
+        const Frame f = frameOf(m);
         EXPECT_TRUE(shows(f, static_cast<int>(sw.x) + 3, static_cast<int>(sw.y) + 3,
                           on ? kColorMonoCheckOn : kColorButtonFace));
         // The caption in the middle of the switch: orange when on, green when off.
@@ -298,9 +307,9 @@ TEST(PaintFrame, WaveformIconClosesOnlyTheSaws) {
         SCOPED_TRACE(value);
         PaintModel m = modelOn(kOpeningPage);
         m.values[ParamId::Waveform] = value;
-        const RasterFrame f = frameOf(m);
-        const int ink = std::max(colourDistance(f.pixel(edgeX - 1, edgeY), kColorButtonFace),
-                                 colourDistance(f.pixel(edgeX, edgeY), kColorButtonFace));
+        const Frame f = frameOf(m);
+        const int ink = std::max(colourDistance(f->pixel(edgeX - 1, edgeY), kColorButtonFace),
+                                 colourDistance(f->pixel(edgeX, edgeY), kColorButtonFace));
         if (edge)
             EXPECT_GT(ink, 40);
         else
@@ -313,12 +322,12 @@ TEST(PaintFrame, HoverRingAroundTheHoveredKnobOnly) {
     const int x = static_cast<int>(cutoff.x);
     const int y = static_cast<int>(cutoff.y + cutoff.width + 8);
     PaintModel m = modelOn(kOpeningPage);
-    const RasterFrame plainFrame = frameOf(m);
+    const Frame plainFrame = frameOf(m);
     EXPECT_LE(closestAround(plainFrame, x, y, 1, kColorPanel), 2);
     m.hoverIndex = controlIndexOf(ParamId::Cutoff);
-    const RasterFrame hovered = frameOf(m);
+    const Frame hovered = frameOf(m);
     // A light, partly transparent ring: the pixel on it is clearly brighter than the panel.
-    const Argb p = std::max(hovered.pixel(x, y - 1), hovered.pixel(x, y));
+    const Argb p = std::max(hovered->pixel(x, y - 1), hovered->pixel(x, y));
     EXPECT_GT(colourDistance(p, kColorPanel), 30);
 }
 
@@ -326,7 +335,7 @@ TEST(PaintFrame, TopButtonHighlightFollowsTheHoveredZone) {
     for (const TopButtonSpec& b : kTopButtons) {
         PaintModel m = modelOn(kOpeningPage);
         m.hoverZone = b.zone;
-        const RasterFrame f = frameOf(m);
+        const Frame f = frameOf(m);
         for (const TopButtonSpec& other : kTopButtons)
             EXPECT_TRUE(shows(f, static_cast<int>(other.box.x) + 2, static_cast<int>(other.box.y) + 2,
                               other.zone == b.zone ? kColorSelected : kColorPanel))
@@ -350,7 +359,7 @@ TEST(PaintFrame, GatorBoxesLightPerPattern) {
         PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::GatorPage));
         m.values[ParamId::GatorPattern] = plain(ParamId::GatorPattern, c.pattern);
         m.values[ParamId::GatorGateLength] = plain(ParamId::GatorGateLength, 50.0);
-        const RasterFrame f = frameOf(m);
+        const Frame f = frameOf(m);
         for (int n = 0; n < 8; ++n) {
             const bool lit = std::find(c.litBoxes.begin(), c.litBoxes.end(), n + 1) != c.litBoxes.end();
             const int x = static_cast<int>(gatorStepX(n));
@@ -361,7 +370,7 @@ TEST(PaintFrame, GatorBoxesLightPerPattern) {
     }
     PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::GatorPage));
     m.values[ParamId::GatorGateLength] = 1.0; // 95 %: 41.8 pixels
-    const RasterFrame f = frameOf(m);
+    const Frame f = frameOf(m);
     EXPECT_TRUE(shows(f, 53 + 40, 560, kColorOrange));
     EXPECT_TRUE(shows(f, 53 + 43, 560, kColorWell));
 }
@@ -404,9 +413,9 @@ TEST(EnvelopePreview, FillStrengthFollowsTheMode) {
     for (const bool adsr : {false, true}) {
         PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::AmpEnvelopePage));
         m.values[ParamId::AmpEnvelopeMode] = adsr ? 1.0 : 0.0;
-        const RasterFrame f = frameOf(m);
+        const Frame f = frameOf(m);
         const Argb fill = adsr ? 0x2394edae : 0x0f94edae;
-        EXPECT_LE(colourDistance(f.pixel(330, 600), blend(fill, kColorPanel)), 3) << (adsr ? "ADSR" : "CLASSIC");
+        EXPECT_LE(colourDistance(f->pixel(330, 600), blend(fill, kColorPanel)), 3) << (adsr ? "ADSR" : "CLASSIC");
         // Above the curve there is no fill.
         EXPECT_TRUE(shows(f, 330, 530, kColorPanel));
     }
@@ -443,14 +452,14 @@ TEST(StereoField, ImageIsDrawnWhereItSitsAndClippedToTheField) {
     m.values[ParamId::SpatialPosition] = 0.0; // -100 %
     m.values[ParamId::SpatialDepth] = 0.0;
     m.values[ParamId::SpatialDryWet] = 1.0;
-    const RasterFrame f = frameOf(m);
+    const Frame f = frameOf(m);
     EXPECT_TRUE(shows(f, 111, 650, kColorGreen));  // the centre dot
     EXPECT_TRUE(shows(f, 70, 649, kColorGreen));   // the span line inside the field
     EXPECT_TRUE(shows(f, 40, 649, kColorPanel));   // ...cut at the field's left edge
     EXPECT_FALSE(shows(f, 266, 650, kColorGreen)); // nothing of the image at the centre
 
     m.values[ParamId::MonoCheck] = 1.0;
-    const RasterFrame mono = frameOf(m);
+    const Frame mono = frameOf(m);
     EXPECT_TRUE(shows(mono, 266, 650, kColorOrange));
     EXPECT_TRUE(shows(mono, 269, 649, kColorOrange));
     EXPECT_FALSE(shows(mono, 111, 650, kColorGreen));
@@ -458,9 +467,9 @@ TEST(StereoField, ImageIsDrawnWhereItSitsAndClippedToTheField) {
 
     m.values[ParamId::MonoCheck] = 0.0;
     m.values[ParamId::SpatialDryWet] = 0.0;
-    const RasterFrame dry = frameOf(m);
+    const Frame dry = frameOf(m);
     EXPECT_TRUE(shows(dry, 111, 650, kColorTextDim));
-    EXPECT_LE(colourDistance(dry.pixel(150, 640), blend(0x0e94edae, kColorWell)), 3); // the fainter ellipse
+    EXPECT_LE(colourDistance(dry->pixel(150, 640), blend(0x0e94edae, kColorWell)), 3); // the fainter ellipse
 }
 
 TEST(PaintFrame, StretchesToAnyClientSize) {
@@ -473,9 +482,9 @@ TEST(PaintFrame, StretchesToAnyClientSize) {
     const ControlSpec& cutoff = row(ParamId::Cutoff);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const RasterFrame f = paintFrame(m, c.width, c.height);
-        ASSERT_EQ(f.width(), c.width);
-        ASSERT_EQ(f.height(), c.height);
+        const Frame f = frameOf(m, c.width, c.height);
+        ASSERT_EQ(f->width(), c.width);
+        ASSERT_EQ(f->height(), c.height);
         const double sx = c.width / 1040.0, sy = c.height / 780.0;
         const auto at = [&](double x, double y, Argb colour) {
             return shows(f, static_cast<int>(x * sx), static_cast<int>(y * sy), colour);
@@ -489,7 +498,7 @@ TEST(PaintFrame, StretchesToAnyClientSize) {
         EXPECT_TRUE(at(cutoff.x, cutoff.y - cutoff.width - 4, kColorGreen)); // full value arc
     }
     // Squeezed vertically: the tab row is where the design's 400 lands, the stripe higher up.
-    const RasterFrame squeezed = paintFrame(m, 1040, 390);
+    const Frame squeezed = frameOf(m, 1040, 390);
     EXPECT_TRUE(shows(squeezed, 23, 100, kColorGreen));
     EXPECT_TRUE(shows(squeezed, 30, 200, kColorPanel));
 }

@@ -1,11 +1,13 @@
-#include "editor/cairo/png_snapshot.h"
-#include "editor/editor_factory.h"
+#include "editor/editor.h"
+#include "editor/editor_platform.h"
 #include "editor/painter.h"
 #include "editor/snapshot_interface.h"
 #include "params/param_specs.h"
 #include "plugin/controller.h"
+#include "plugin/editor_factory.h"
+#include "support/fake_platform_ui.h"
+#include "support/png_image.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,20 +36,6 @@ protected:
     fs::path dir;
 };
 
-struct LoadedPng {
-    explicit LoadedPng(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~LoadedPng() { cairo_surface_destroy(surface); }
-    bool ok() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface); }
-    int height() const { return cairo_image_surface_get_height(surface); }
-    Argb pixel(int x, int y) const {
-        cairo_surface_flush(surface);
-        const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-        return reinterpret_cast<const std::uint32_t*>(row)[x];
-    }
-    cairo_surface_t* surface;
-};
-
 int colourDistance(Argb a, Argb b) {
     int d = 0;
     for (int shift : {16, 8, 0})
@@ -67,8 +55,8 @@ TEST_F(SnapshotFolder, WritesTheFrameAtTheRequestedScale) {
         const std::string path = file("frame.png");
         PaintModel m = defaultPaintModel();
         m.currentPage = static_cast<std::int32_t>(EditorPage::GatorPage);
-        ASSERT_EQ(writeSnapshotPng(m, path, c.scale), "");
-        const LoadedPng png(path);
+        ASSERT_EQ(writeSnapshotPng(&makeRasterFrame, m, path, c.scale), "");
+        const test::PngImage png(path);
         ASSERT_TRUE(png.ok());
         EXPECT_EQ(png.width(), c.width);
         EXPECT_EQ(png.height(), c.height);
@@ -88,11 +76,11 @@ TEST_F(SnapshotFolder, RefusesBadScalesAndUnwritablePaths) {
     for (double scale :
          {0.0, -1.0, 0.2, 8.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         const std::string path = file("bad.png");
-        EXPECT_NE(writeSnapshotPng(m, path, scale), "") << scale;
+        EXPECT_NE(writeSnapshotPng(&makeRasterFrame, m, path, scale), "") << scale;
         EXPECT_FALSE(fs::exists(path)) << scale;
     }
-    EXPECT_NE(writeSnapshotPng(m, file("missing-folder/frame.png"), 1.0), "");
-    EXPECT_NE(writeSnapshotPng(m, "", 1.0), "");
+    EXPECT_NE(writeSnapshotPng(&makeRasterFrame, m, file("missing-folder/frame.png"), 1.0), "");
+    EXPECT_NE(writeSnapshotPng(&makeRasterFrame, m, "", 1.0), "");
 }
 
 // The private interface on the real view: what the render tool uses.
@@ -126,7 +114,7 @@ TEST_F(ViewSnapshot, PaintsTheControllersValuesOnTheChosenPage) {
 
     ASSERT_EQ(snapshot->renderPng(path.c_str(), static_cast<Steinberg::int32>(EditorPage::GatorPage), 1.0),
               Steinberg::kResultOk);
-    const LoadedPng gator(path);
+    const test::PngImage gator(path);
     ASSERT_TRUE(gator.ok());
     EXPECT_LE(colourDistance(gator.pixel(416, 200 - 29 - 4), kColorGreen), 4); // Cutoff at its maximum
     EXPECT_LE(colourDistance(gator.pixel(55, 560), kColorWell), 4);
@@ -135,7 +123,7 @@ TEST_F(ViewSnapshot, PaintsTheControllersValuesOnTheChosenPage) {
 
     // Page -1 is the page the view shows: a fresh view opens on the spatializer.
     ASSERT_EQ(snapshot->renderPng(path.c_str(), -1, 2.0), Steinberg::kResultOk);
-    const LoadedPng opening(path);
+    const test::PngImage opening(path);
     ASSERT_TRUE(opening.ok());
     EXPECT_EQ(opening.width(), 2080);
     EXPECT_LE(colourDistance(opening.pixel(2 * (22 + 125 * 4 + 4), 2 * 419), kColorGreen), 4);
@@ -151,6 +139,19 @@ TEST_F(ViewSnapshot, RefusesBadArguments) {
     EXPECT_EQ(snapshot->renderPng(path.c_str(), 0, 0.0), Steinberg::kInvalidArgument);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(snapshot->renderPng(file("no/such/folder.png").c_str(), 0, 1.0), Steinberg::kResultFalse);
+}
+
+TEST_F(SnapshotFolder, AViewWithoutRasterFramesRefusesSnapshots) {
+    ASSERT_FALSE(dir.empty());
+    auto* controller = new Controller;
+    controller->initialize(nullptr);
+    auto* editor = new Editor(controller, std::make_unique<test::FakePlatformUi>());
+    const std::string path = file("none.png");
+    EXPECT_EQ(editor->renderPng(path.c_str(), 0, 1.0), Steinberg::kResultFalse);
+    EXPECT_FALSE(fs::exists(path));
+    editor->release();
+    controller->terminate();
+    controller->release();
 }
 
 } // namespace

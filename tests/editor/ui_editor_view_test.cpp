@@ -1,5 +1,5 @@
 #include "editor/editor.h"
-#include "editor/editor_factory.h"
+#include "plugin/editor_factory.h"
 #include "presets/factory_bank.h"
 #include "support/editor_fixture.h"
 

@@ -1,10 +1,10 @@
 // Needs the X11 shell and an X server of its own (Xvfb).
 #if defined(ZORVANE_HAVE_X11)
 
-#include "editor/cairo/cairo_canvas.h"
+#include "editor/editor_platform.h"
 #include "editor/control_specs.h"
 #include "editor/editor.h"
-#include "editor/editor_factory.h"
+#include "plugin/editor_factory.h"
 #include "editor/painter.h"
 #include "editor/x11/x11_popup_menu.h"
 #include "host/plug_frame.h"
@@ -13,7 +13,6 @@
 #include "plugin/controller.h"
 #include "support/edit_log.h"
 #include "support/scoped_env.h"
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 // Last: Xlib defines macros that clash with the names above.
@@ -105,23 +104,12 @@ protected:
 
     // What the editor draws now, rendered off screen at the window's size.
     std::vector<std::uint32_t> expectedFrame(int width, int height) const {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-        cairo_t* cr = cairo_create(surface);
-        {
-            CairoCanvas canvas(cr, width, height);
-            editor->paintFrame(canvas);
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
         std::vector<std::uint32_t> out;
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+        const std::unique_ptr<RasterFrame> frame = makeRasterFrame(width, height);
+        if (!frame || !frame->draw([this](Canvas& canvas) { editor->paintFrame(canvas); })) return out;
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                out.push_back(row[x] & 0xffffffu);
-        }
-        cairo_surface_destroy(surface);
+                out.push_back(frame->pixel(x, y) & 0xffffffu);
         return out;
     }
     bool showsCurrentFrame() { return client->pixels(child, 1040, 780) == expectedFrame(1040, 780); }

@@ -6,7 +6,7 @@
 #include "host/plugin_instance.h"
 #include "params/param_id.h"
 #include "params/param_specs.h"
-#include "plugin/plugin_ids.h"
+#include "engine/plugin_ids.h"
 #include "presets/preset_file.h"
 #include "zorvane_bundle_path.h"
 

@@ -37,11 +37,7 @@ std::string defaultBundlePath() {
             if (fs::is_directory(dir / "Zorvane.vst3", ec)) return (dir / "Zorvane.vst3").string();
         }
     }
-#ifdef ZORVANE_DEFAULT_BUNDLE
     return ZORVANE_DEFAULT_BUNDLE;
-#else
-    return "Zorvane.vst3";
-#endif
 }
 
 std::string defaultOutputPath(const RenderOptions& o) {
@@ -70,13 +66,7 @@ int main(int argc, char** argv) {
     }
     if (options.pluginPath.empty()) options.pluginPath = defaultBundlePath();
 
-    if (!options.snapshotFile.empty()) {
-#ifdef ZORVANE_RENDER_SNAPSHOT
-        return runSnapshot(options);
-#else
-        return fail("snapshot support not built");
-#endif
-    }
+    if (!options.snapshotFile.empty()) return runSnapshot(options);
 
     if (options.listPresets) {
         const auto names = factoryPresetNames();

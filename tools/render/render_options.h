@@ -37,7 +37,7 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
 const char* renderUsage();
 const char* sampleFormatName(SampleFormat format);
 
-// The editor snapshot mode, provided by snapshot.cpp when the editor is built:
+// The editor snapshot mode (snapshot.cpp):
 // draws the editor page `snapshotPage` at `snapshotScale` with the sound the
 // options select, writes `snapshotFile`, and returns the process exit code
 // (printing its own one-line error on failure).

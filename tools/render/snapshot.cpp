@@ -1,7 +1,5 @@
 #include "tools/render/snapshot.h"
 
-#include "editor/cairo/png_snapshot.h"
-#include "editor/control_specs.h"
 #include "editor/snapshot_interface.h"
 #include "host/module.h"
 #include "tools/render/preset_source.h"
@@ -12,12 +10,6 @@
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
-
-#ifdef __has_include
-#if __has_include("zorvane_bundle_path.h")
-#include "zorvane_bundle_path.h"
-#endif
-#endif
 
 namespace zorvane::render {
 
@@ -57,14 +49,6 @@ bool applySound(host::PluginInstance& instance, const RenderOptions& options, st
     return true;
 }
 
-std::string defaultBundlePath() {
-#ifdef ZORVANE_BUNDLE_PATH
-    return ZORVANE_BUNDLE_PATH;
-#else
-    return {};
-#endif
-}
-
 } // namespace
 
 bool writeEditorSnapshot(host::PluginInstance& instance, const std::string& path, int page, double scale,
@@ -74,7 +58,7 @@ bool writeEditorSnapshot(host::PluginInstance& instance, const std::string& path
         error = "The snapshot file name is empty.";
         return false;
     }
-    if (page < -1 || page >= kEditorPageCount) {
+    if (page < -1 || page >= kSnapshotPageCount) {
         error = "Invalid page " + std::to_string(page) + " for --page (0 to 7).";
         return false;
     }
@@ -118,7 +102,7 @@ int runSnapshot(const RenderOptions& options) {
         std::fprintf(stderr, "zorvane-render: %s\n", message.c_str());
         return 1;
     };
-    const std::string bundle = options.pluginPath.empty() ? defaultBundlePath() : options.pluginPath;
+    const std::string& bundle = options.pluginPath;
     if (bundle.empty()) return fail("No plug-in given (use --plugin PATH.vst3).");
 
     std::string error;
@@ -130,8 +114,8 @@ int runSnapshot(const RenderOptions& options) {
     if (!writeEditorSnapshot(*instance, options.snapshotFile, options.snapshotPage, options.snapshotScale, error))
         return fail(error);
     std::printf("Wrote %s (%d x %d)\n", options.snapshotFile.c_str(),
-                static_cast<int>(kDesignWidth * options.snapshotScale),
-                static_cast<int>(kDesignHeight * options.snapshotScale));
+                static_cast<int>(kSnapshotWidth * options.snapshotScale),
+                static_cast<int>(kSnapshotHeight * options.snapshotScale));
     return 0;
 }
 

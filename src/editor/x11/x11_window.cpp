@@ -1,4 +1,10 @@
-#include "editor/x11/x11_window.h"
+// The editor's window on Linux: a child of the host's X11 window, with its own
+// connection to the X server. The host's run loop (IRunLoop, asked from the view's
+// IPlugFrame) watches that connection and drives the 50 ms poll; X events become the
+// editor's mouse calls, and every frame is painted off screen with Cairo and copied
+// onto the window in one go.
+
+#include "editor/editor_platform.h"
 
 #include "editor/cairo/cairo_canvas.h"
 #include "editor/editor.h"
@@ -17,9 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace zorvane::x11 {
+namespace zorvane {
 
 using namespace Steinberg;
+
+namespace x11 {
 
 namespace {
 
@@ -335,8 +343,10 @@ void PLUGIN_API RunLoopClient::onTimer() {
 }
 
 } // namespace
+} // namespace x11
 
 std::unique_ptr<EditorWindow> makeEditorWindow(Editor& editor, void* parent, FIDString platformType) {
+    using namespace x11;
     if (parent == nullptr || platformType == nullptr || std::strcmp(platformType, kPlatformTypeX11EmbedWindowID) != 0)
         return nullptr;
     IPlugFrame* frame = editor.frame();
@@ -368,4 +378,4 @@ std::unique_ptr<EditorWindow> makeEditorWindow(Editor& editor, void* parent, FID
     return window;
 }
 
-} // namespace zorvane::x11
+} // namespace zorvane

@@ -2,6 +2,7 @@
 
 #include "editor/control_specs.h"
 #include "editor/editor.h"
+#include "editor/editor_platform.h"
 #include "params/param_specs.h"
 #include "plugin/controller.h"
 #include "edit_log.h"
@@ -23,7 +24,8 @@ inline std::filesystem::path presetFolderUnder(const std::filesystem::path& data
 }
 
 // A real, initialised Controller with a recording host handler, and a view on it
-// attached to a fake window inside a fake parent. The platform UI is scripted.
+// attached to a fake window inside a fake parent. The platform UI is scripted; the
+// view's snapshots use this platform's drawing backend.
 class EditorFixture : public ::testing::Test {
 protected:
     struct Point2 {
@@ -39,7 +41,7 @@ protected:
         controller->setComponentHandler(&handler);
         auto fake = std::make_unique<FakePlatformUi>();
         ui = fake.get();
-        editor = new Editor(controller, std::move(fake));
+        editor = new Editor(controller, std::move(fake), &makeRasterFrame);
         window.log = &log;
     }
     ~EditorFixture() override {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Declared on the controller's side, defined by the editor library: the module's
+// factory installs it without including the editor, which builds on the controller.
+
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace zorvane {

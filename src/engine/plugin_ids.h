@@ -4,6 +4,8 @@
 
 namespace zorvane {
 
+// The processor names its controller's class and the module's factory registers
+// both, so the IDs and names live here, below both of them.
 // Hosts store these in every saved project: they must never change.
 inline const Steinberg::FUID kProcessorUID(0xF47AE835, 0x530D4688, 0x8B2DA9E7, 0x3B39DB9D);
 inline const Steinberg::FUID kControllerUID(0xF93E9741, 0xAE904927, 0x9201C982, 0x21C72682);
