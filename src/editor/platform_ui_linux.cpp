@@ -39,9 +39,10 @@ std::optional<std::string> findExecutable(const char* name) {
     std::string_view rest(path);
     while (true) {
         const auto colon = rest.find(':');
-        std::string dir(rest.substr(0, colon));
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + name;
+        const std::string_view entry = rest.substr(0, colon);
+        std::string candidate(entry.empty() ? std::string_view(".") : entry); // an empty entry is "."
+        candidate += '/';
+        candidate += name;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,11 +461,11 @@ TEST_F(SavePresetFile, SkipsTemporaryNamesThatExistAndGivesUpAfterSixtyFour) {
 TEST_F(SavePresetFile, ConcurrentSavesLeaveOneCompleteImageAndNoTemporaryFiles) {
     constexpr int kThreads = 8;
     constexpr int kSavesEach = 20;
-    std::set<PresetBytes> images;
+    std::vector<PresetBytes> images; // every saver's complete image
     std::vector<PresetData> presets;
     for (int t = 0; t < kThreads; ++t) {
         presets.push_back(soundNamed("Saver " + std::to_string(t), t));
-        images.insert(imageOf(presets.back()));
+        images.push_back(imageOf(presets.back()));
     }
     std::vector<int> failures(kThreads, 0);
     std::vector<std::thread> threads;
@@ -484,7 +484,7 @@ TEST_F(SavePresetFile, ConcurrentSavesLeaveOneCompleteImageAndNoTemporaryFiles) 
         EXPECT_EQ(f, 0);
     const auto after = snapshot(tmp.path());
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(images.count(after.at("Old.zorvpreset")), 1u);
+    EXPECT_EQ(std::count(images.begin(), images.end(), after.at("Old.zorvpreset")), 1);
 }
 
 } // namespace

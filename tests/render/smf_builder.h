@@ -13,9 +13,16 @@ using ByteVector = std::vector<std::uint8_t>;
 // One MTrk body written event by event; deltas in ticks.
 class TrackBuilder {
 public:
+    // The delta as a variable-length quantity (seven bits a byte, most significant
+    // group first), then the event's bytes.
     TrackBuilder& raw(std::uint32_t delta, std::initializer_list<std::uint8_t> bytes) {
-        vlq(delta);
-        data.insert(data.end(), bytes);
+        std::vector<std::uint8_t> event;
+        event.reserve(5 + bytes.size());
+        for (int shift = 28; shift > 0; shift -= 7)
+            if (delta >> shift) event.push_back(std::uint8_t(0x80 | ((delta >> shift) & 0x7F)));
+        event.push_back(std::uint8_t(delta & 0x7F));
+        event.insert(event.end(), bytes);
+        data.insert(data.end(), event.begin(), event.end());
         return *this;
     }
     TrackBuilder& noteOn(std::uint32_t delta, int key, int velocity, int channel = 0) {
@@ -35,15 +42,6 @@ public:
                            std::uint8_t(microsecondsPerQuarter >> 8), std::uint8_t(microsecondsPerQuarter)});
     }
     TrackBuilder& end(std::uint32_t delta = 0) { return raw(delta, {0xFF, 0x2F, 0x00}); }
-    void vlq(std::uint32_t v) {
-        std::uint8_t tmp[5];
-        int n = 0;
-        tmp[n++] = v & 0x7F;
-        while (v >>= 7)
-            tmp[n++] = std::uint8_t(0x80 | (v & 0x7F));
-        while (n > 0)
-            data.push_back(tmp[--n]);
-    }
     ByteVector data;
 };
 

@@ -15,9 +15,11 @@ bool writeWavFile(const std::string& path, const std::vector<double>& interleave
                   SampleFormat format, std::string& error) {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path hidden(".");
+    hidden += target.filename();
+    hidden += ".tmp-XXXXXX";
+    std::string tmpl = (dir / hidden).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         error = "Cannot write " + path + ": " + std::strerror(errno) + ".";
