@@ -8,20 +8,21 @@
 #
 # Environment:
 #   FUZZ_SECONDS   time per target (default 60)
-#   FUZZ_JOBS      targets run at the same time (default: nproc)
+#   FUZZ_JOBS      targets run at the same time (default: JOBS, else nproc)
+#   JOBS           build jobs (default: nproc)
 #   FUZZ_TARGETS   space-separated subset of targets (default: all that were built)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-fuzz}")
 seconds=${FUZZ_SECONDS:-60}
-jobs=${FUZZ_JOBS:-$(nproc)}
+jobs=${FUZZ_JOBS:-${JOBS:-$(nproc)}}
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DZORVANE_FUZZ=ON -DZORVANE_SANITIZE=address,undefined >/dev/null
-ninja -C "$build" -j "$(nproc)" zorvane_fuzzers
+    -DZORVANE_FUZZ=ON -DZORVANE_SANITIZE=address,undefined -DZORVANE_WERROR=ON >/dev/null
+ninja -C "$build" -j "${JOBS:-$(nproc)}" zorvane_fuzzers
 
 fuzz_dir="$build/fuzz"
 if [[ -n "${FUZZ_TARGETS:-}" ]]; then

@@ -49,7 +49,7 @@ LD_PRELOAD="$preload\${LD_PRELOAD:+ \$LD_PRELOAD}" exec "\$@"
 LAUNCHER
 chmod +x "$asan/run-test.sh"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORVANE_SANITIZE=address,undefined -DZORVANE_BENCHMARKS=OFF \
+    -DZORVANE_SANITIZE=address,undefined -DZORVANE_BENCHMARKS=OFF -DZORVANE_WERROR=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$asan/run-test.sh" >/dev/null
 ninja -C "$asan" -j "$jobs"
 
@@ -58,7 +58,7 @@ ctest --test-dir "$asan" --output-on-failure --no-tests=error -j "$jobs"
 
 step "ThreadSanitizer: build the threading tests ($tsan)"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORVANE_SANITIZE=thread -DZORVANE_EDITOR=OFF -DZORVANE_BENCHMARKS=OFF >/dev/null
+    -DZORVANE_SANITIZE=thread -DZORVANE_EDITOR=OFF -DZORVANE_BENCHMARKS=OFF -DZORVANE_WERROR=ON >/dev/null
 ninja -C "$tsan" -j "$jobs" reliability_state_threads_tests reliability_first_instances_tests
 
 step "ThreadSanitizer: state calls during process"

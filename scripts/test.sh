@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh Debian 12 machine: packages, build, every test,
-# then the sanitizer and fuzzing jobs.
+# The whole test run on a fresh Debian 12 machine: packages, format check, build,
+# every test, a Release build with warnings as errors, then the sanitizer and
+# fuzzing jobs. It can run again as it is: setup.sh installs only what is missing.
+#
+# Environment:
+#   ZORVANE_QUICK=1   stop after the tests of the normal build (no Release build,
+#                     sanitizers or fuzzing): a quick local run. CI never sets it.
+#   JOBS              parallel build and test jobs (default: nproc)
+#   BUILD_DIR         the normal build (default: build); the Release build goes to
+#                     RELEASE_DIR (default: build-release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+export JOBS=${JOBS:-$(nproc)}
+BUILD_DIR=${BUILD_DIR:-build}
+RELEASE_DIR=${RELEASE_DIR:-build-release}
 
 bash scripts/setup.sh
 bash scripts/check-format.sh
-BUILD_DIR=${BUILD_DIR:-build} bash scripts/build.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 900
+BUILD_DIR=$BUILD_DIR bash scripts/build.sh
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS" --timeout 900
 
-if [ -f scripts/sanitizers.sh ]; then bash scripts/sanitizers.sh; fi
-if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh; fi
+if [ "${ZORVANE_QUICK:-0}" = 1 ]; then
+    echo "Quick run (ZORVANE_QUICK=1): build and tests passed in $(($(date +%s) - start)) s; Release build, sanitizers and fuzzing skipped."
+    exit 0
+fi
 
-echo "All test stages passed in $(( $(date +%s) - start )) s."
+# -O3 warns where -O2 does not: the whole product, its tests and benchmarks must
+# build clean in Release too. Nothing needs running here, the normal build did.
+BUILD_DIR=$RELEASE_DIR BUILD_TYPE=Release bash scripts/build.sh
+bash scripts/sanitizers.sh
+bash scripts/fuzz.sh
+
+echo "All test stages passed in $(($(date +%s) - start)) s."
