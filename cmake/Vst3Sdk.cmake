@@ -45,7 +45,7 @@ else()
 endif()
 if(EXISTS "${_sdk}/public.sdk/source/main/pluginfactory.cpp")
     list(APPEND ZORVANE_SDK_SOURCES ${_sdk}/public.sdk/source/main/pluginfactory.cpp)
-elseif(EXISTS "${_extras_dir}/public.sdk/source/main/pluginfactory.cpp")
+else()
     list(APPEND ZORVANE_SDK_SOURCES ${_extras_dir}/public.sdk/source/main/pluginfactory.cpp)
 endif()
 
