@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <thread>
 
 namespace zorvane {
 
@@ -37,6 +39,31 @@ constexpr int kMaxTextChars = 127; // String128 minus its terminator
 
 constexpr std::string_view kEditorViewName = "editor";
 
+constexpr const char* kFactoryProgramListName = "Factory presets";
+constexpr const char* kFactoryProgramParamName = "Factory preset";
+constexpr int32 kLastFactoryProgram = static_cast<int32>(kFactoryPresetCount) - 1;
+
+// The SDK's list convention: entry i covers [i / 24, (i + 1) / 24), and 1 is the
+// last one, so the value i / 23 that hosts send lands on entry i.
+int factoryProgramIndex(ParamValue normalized) {
+    const double v = sanitizeNormalized(normalized);
+    return std::min(kLastFactoryProgram, static_cast<int32>(v * (kLastFactoryProgram + 1)));
+}
+
+ParamValue factoryProgramValue(int index) { return static_cast<double>(index) / kLastFactoryProgram; }
+
+// The bank index whose name is exactly `text`, or -1.
+int factoryProgramNamed(const TChar* text) {
+    for (std::size_t i = 0; i < kFactoryPresetCount; ++i) {
+        const char* name = factoryPresetBank()[i].name;
+        std::size_t c = 0;
+        while (name[c] != '\0' && text[c] == static_cast<TChar>(static_cast<unsigned char>(name[c])))
+            ++c;
+        if (name[c] == '\0' && text[c] == 0) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 struct MidiAssignment {
     CtrlNumber controller;
     ParamId param;
@@ -54,6 +81,7 @@ constexpr std::array<MidiAssignment, 7> kMidiAssignments{{
 }};
 
 bool isKnownParam(ParamID tag) { return tag < kParamCount; }
+bool isFactoryProgramParam(ParamID tag) { return tag == Controller::kFactoryProgramParamId; }
 
 // 7-bit texts become 16-bit one character at a time.
 void widen(const char* text, String128 out) {
@@ -94,13 +122,23 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
 
+    uiThread = std::this_thread::get_id();
+
     String128 name{};
     widen(kProductName, name);
-    addUnit(new Unit(name, kRootUnitId, kNoParentUnitId, kNoProgramListId));
+    addUnit(new Unit(name, kRootUnitId, kNoParentUnitId, kFactoryProgramListId));
     for (std::size_t u = 1; u < kUnitCount; ++u) {
         widen(kUnitNames[u], name);
         addUnit(new Unit(name, static_cast<UnitID>(u), kRootUnitId, kNoProgramListId));
     }
+
+    widen(kFactoryProgramListName, name);
+    auto* programs = new ProgramList(name, kFactoryProgramListId, kRootUnitId);
+    for (const FactoryPreset& preset : factoryPresetBank()) {
+        widen(preset.name, name);
+        programs->addProgram(name);
+    }
+    addProgramList(programs);
 
     const ParamValues& defaults = normalizedDefaults();
     for (std::size_t i = 0; i < kParamCount; ++i) {
@@ -118,7 +156,25 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
         parameters.addParameter(title, units, spec.stepCount, defaults[i], flags, static_cast<ParamID>(spec.id),
                                 static_cast<UnitID>(spec.unit), nullptr);
     }
+
+    // Not automatable: the processor ignores this parameter, and a choice
+    // reaches the sound as edits of the sound parameters. It starts on entry 1,
+    // the defaults a fresh instance plays.
+    ParameterInfo program{};
+    widen(kFactoryProgramParamName, program.title);
+    program.id = kFactoryProgramParamId;
+    program.stepCount = kLastFactoryProgram;
+    program.defaultNormalizedValue = 0.0;
+    program.unitId = kRootUnitId;
+    program.flags = ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+    parameters.addParameter(program);
     return kResultOk;
+}
+
+tresult PLUGIN_API Controller::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+    // As with parameters, the SDK's list would throw for an index it does not hold.
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
@@ -128,8 +184,18 @@ tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo&
 }
 
 tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, ParamValue value) {
+    if (isFactoryProgramParam(tag)) return chooseFactoryProgram(value);
     // Hosts may send NaN or infinities; the SDK's parameter clamps only finite values.
     return EditControllerEx1::setParamNormalized(tag, sanitizeNormalized(value));
+}
+
+tresult Controller::chooseFactoryProgram(ParamValue value) {
+    // A NaN is no choice: it must not replace the sound with entry 1. Some hosts
+    // forward a MIDI program change from their audio thread; applying it there
+    // would race with the editor on the reference preset and the values, so only
+    // the thread the host initialised us on may choose.
+    if (!std::isfinite(value) || std::this_thread::get_id() != uiThread) return kResultFalse;
+    return selectFactoryPreset(factoryProgramIndex(value)) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
@@ -193,13 +259,25 @@ tresult PLUGIN_API Controller::setState(IBStream* stream) {
 }
 
 tresult PLUGIN_API Controller::getParamStringByValue(ParamID tag, ParamValue valueNormalized, String128 string) {
-    if (!isKnownParam(tag) || !string) return kResultFalse;
+    if (!string) return kResultFalse;
+    if (isFactoryProgramParam(tag)) {
+        widen(factoryPresetBank()[static_cast<std::size_t>(factoryProgramIndex(valueNormalized))].name, string);
+        return kResultOk;
+    }
+    if (!isKnownParam(tag)) return kResultFalse;
     widen(formatParamValue(paramAt(tag), valueNormalized).c_str(), string);
     return kResultOk;
 }
 
 tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string, ParamValue& valueNormalized) {
-    if (!isKnownParam(tag) || !string) return kResultFalse;
+    if (!string) return kResultFalse;
+    if (isFactoryProgramParam(tag)) {
+        const int index = factoryProgramNamed(string);
+        if (index < 0) return kResultFalse;
+        valueNormalized = factoryProgramValue(index);
+        return kResultOk;
+    }
+    if (!isKnownParam(tag)) return kResultFalse;
     std::array<char, kMaxTextChars + 1> text{};
     for (int i = 0; i < kMaxTextChars && string[i] != 0; ++i)
         text[static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint16_t>(string[i]) & 0xFF);
@@ -210,10 +288,16 @@ tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string,
 }
 
 ParamValue PLUGIN_API Controller::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized) {
+    // The program's plain value is its index in the bank.
+    if (isFactoryProgramParam(tag)) return factoryProgramIndex(valueNormalized);
     return isKnownParam(tag) ? normalizedToPlain(paramAt(tag), valueNormalized) : valueNormalized;
 }
 
 ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID tag, ParamValue plainValue) {
+    if (isFactoryProgramParam(tag)) {
+        constexpr double last = kLastFactoryProgram;
+        return std::isfinite(plainValue) ? std::clamp(plainValue, 0.0, last) / last : 0.0;
+    }
     return isKnownParam(tag) ? plainToNormalized(paramAt(tag), plainValue) : plainValue;
 }
 
@@ -263,6 +347,7 @@ bool Controller::selectFactoryPreset(int index) {
     if (index < 0 || index >= static_cast<int>(kFactoryPresetCount)) return false;
     resetReferencePreset();
     applyPresetValues(factoryPresetBank()[static_cast<std::size_t>(index)].values);
+    EditControllerEx1::setParamNormalized(kFactoryProgramParamId, factoryProgramValue(index));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <string>
+#include <thread>
 
 namespace zorvane {
 
@@ -24,6 +25,12 @@ public:
     // Factory creation function: a new controller as its IEditController, or
     // nullptr when allocation fails.
     static Steinberg::FUnknown* createInstance(void* context);
+
+    // The factory bank as the host's own preset list: the root unit's program
+    // list, and the program-change parameter through which a host chooses an
+    // entry. Its ID lies far above the sound parameters so that they can grow.
+    static constexpr Steinberg::Vst::ParamID kFactoryProgramParamId = 1024;
+    static constexpr Steinberg::Vst::ProgramListID kFactoryProgramListId = 1;
 
     Controller() = default;
 
@@ -50,6 +57,10 @@ public:
                                                                  Steinberg::Vst::ParamValue plainValue) override;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+    //--- IUnitInfo
+    // The SDK's list throws for an index it does not hold; hosts get a refusal instead.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+
     //--- IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
@@ -69,6 +80,7 @@ public:
     const PresetData& referencePreset() const { return reference; }
 
     // Index 0..23 of the factory bank; anything else does nothing and returns false.
+    // The program-change parameter follows, so hosts show the entry chosen last.
     bool selectFactoryPreset(int index);
     // Lowest bank index matching the current values, or -1.
     int findMatchingFactoryPreset();
@@ -90,7 +102,12 @@ public:
     REFCOUNT_METHODS(EditControllerEx1)
 
 private:
+    // A host's program change: the factory entry for a normalised value.
+    Steinberg::tresult chooseFactoryProgram(Steinberg::Vst::ParamValue value);
+
     PresetData reference;
+    // The host's UI thread, the only one allowed to choose a program (see chooseFactoryProgram).
+    std::thread::id uiThread;
 };
 
 } // namespace zorvane

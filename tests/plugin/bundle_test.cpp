@@ -7,6 +7,7 @@
 #include "params/param_id.h"
 #include "params/param_specs.h"
 #include "engine/plugin_ids.h"
+#include "presets/factory_bank.h"
 #include "presets/preset_file.h"
 #include "zorvane_bundle_path.h"
 
@@ -18,9 +19,12 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zorvane::test {
 namespace {
@@ -363,6 +367,161 @@ TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
     host::Bytes cleared;
     ASSERT_EQ(wrongOrder->getControllerState(cleared), kResultOk);
     EXPECT_EQ(cleared, (host::Bytes{'C', 'V', 'R', 'Z', 1, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The parameter a host takes for program changes: the one flagged as such.
+std::optional<host::Parameter> programChangeParameter(const host::PluginInstance& instance) {
+    std::optional<host::Parameter> found;
+    for (const host::Parameter& p : instance.parameters()) {
+        if ((p.flags & ParameterInfo::kIsProgramChange) == 0) continue;
+        EXPECT_FALSE(found) << "a second program change: " << p.title;
+        found = p;
+    }
+    return found;
+}
+
+// The 85 values of a processor state stream.
+std::vector<double> stateValues(const host::Bytes& state) {
+    std::vector<double> values;
+    for (std::size_t at = 12; at + 8 <= state.size(); at += 8) {
+        std::uint64_t bits = 0;
+        for (int b = 0; b < 8; ++b)
+            bits |= static_cast<std::uint64_t>(state[at + b]) << (8 * b);
+        double v = 0.0;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    return values;
+}
+
+std::string toUtf8(const TChar* s) {
+    std::string out;
+    for (; *s; ++s)
+        out.push_back(static_cast<char>(*s));
+    return out;
+}
+
+// How a host such as Ardour finds the factory presets: the program change's
+// unit, that unit's program list, the names in it.
+TEST(Bundle, FactoryPresetsAreTheProgramListOfTheProgramChangesUnit) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto instance = createInstance(module);
+    ASSERT_TRUE(instance);
+    const auto program = programChangeParameter(*instance);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->stepCount + 1, 24);
+
+    FUnknownPtr<IUnitInfo> units(instance->controller());
+    ASSERT_TRUE(units);
+    ProgramListID listId = kNoProgramListId;
+    for (int32 u = 0; u < units->getUnitCount(); ++u) {
+        UnitInfo info{};
+        ASSERT_EQ(units->getUnitInfo(u, info), kResultTrue);
+        if (info.id == program->unitId) listId = info.programListId;
+    }
+    ASSERT_NE(listId, kNoProgramListId);
+    std::vector<std::string> names;
+    for (int32 l = 0; l < units->getProgramListCount(); ++l) {
+        ProgramListInfo list{};
+        ASSERT_EQ(units->getProgramListInfo(l, list), kResultTrue);
+        if (list.id != listId) continue;
+        for (int32 i = 0; i < list.programCount; ++i) {
+            String128 name{};
+            ASSERT_EQ(units->getProgramName(list.id, i, name), kResultTrue);
+            names.push_back(toUtf8(name));
+        }
+    }
+    ASSERT_EQ(names.size(), kFactoryPresetCount);
+    for (std::size_t i = 0; i < kFactoryPresetCount; ++i)
+        EXPECT_EQ(names[i], factoryPresetBank()[i].name);
+}
+
+// Choosing a program as Ardour does: the value i / 23 in single precision to
+// both the processor (in the next block) and the controller, whose edits the
+// host forwards to the processor.
+TEST(Bundle, ChosenFactoryProgramReachesTheProcessorWithThePerformanceControlsKept) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto instance = createInstance(module);
+    ASSERT_TRUE(instance);
+    const auto program = programChangeParameter(*instance);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(instance->start(48000, 256));
+    IEditController* controller = instance->controller();
+
+    // The player has the mod wheel up and the bend wheel moved.
+    host::ParameterChanges performance(4, 1);
+    for (const auto& [id, v] : {std::pair{ParamId::ModWheel, 0.3}, std::pair{ParamId::PitchBend, 0.9}}) {
+        ASSERT_TRUE(performance.add(static_cast<ParamID>(id), 0, v));
+        controller->setParamNormalized(static_cast<ParamID>(id), v);
+    }
+    ASSERT_EQ(instance->process(256, &performance), kResultOk);
+
+    for (int entry : {4, 23, 0}) {
+        SCOPED_TRACE(factoryPresetBank()[static_cast<std::size_t>(entry)].name);
+        instance->handler().clear();
+        const double value = static_cast<float>(entry / 23.0);
+        host::ParameterChanges changes(96, 2);
+        ASSERT_TRUE(changes.add(program->id, 0, value));
+        ASSERT_EQ(controller->setParamNormalized(program->id, value), kResultTrue);
+        for (const auto& edit : instance->handler().callsOf(host::RecordingComponentHandler::Kind::PerformEdit))
+            ASSERT_TRUE(changes.add(edit.id, 0, edit.value));
+        ASSERT_EQ(instance->process(256, &changes), kResultOk);
+
+        host::Bytes state;
+        ASSERT_EQ(instance->getProcessorState(state), kResultOk);
+        const std::vector<double> values = stateValues(state);
+        ASSERT_EQ(values.size(), kParamCount);
+        const ParamValues& preset = factoryPresetBank()[static_cast<std::size_t>(entry)].values;
+        for (std::size_t i = 0; i < kParamCount; ++i) {
+            if (isPerformanceControl(paramAt(i))) continue;
+            EXPECT_EQ(values[i], preset[i]) << kParamSpecs[i].name;
+        }
+        EXPECT_EQ(values[index(ParamId::ModWheel)], 0.3);
+        EXPECT_EQ(values[index(ParamId::PitchBend)], 0.9);
+
+        // No user preset is the reference any more: the project stores an empty one.
+        host::Bytes controllerState;
+        ASSERT_EQ(instance->getControllerState(controllerState), kResultOk);
+        EXPECT_EQ(controllerState, (host::Bytes{'C', 'V', 'R', 'Z', 1, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    instance->stop();
+}
+
+// The processor leaves the program change to the controller: points for it,
+// alone, change nothing in the sound or the state.
+TEST(Bundle, ProcessorIgnoresTheProgramChange) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto plain = createInstance(module);
+    auto changed = createInstance(module);
+    ASSERT_TRUE(plain && changed);
+    const auto program = programChangeParameter(*changed);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(plain->start(48000, 256));
+    ASSERT_TRUE(changed->start(48000, 256));
+
+    host::ParameterChanges points(4, 4);
+    ASSERT_TRUE(points.add(program->id, 0, 0.5));
+    ASSERT_TRUE(points.add(program->id, 100, 1.0));
+    host::EventList events(4);
+    events.addNoteOn(0, 45, 0.8f);
+    bool same = true;
+    for (int block = 0; block < 32; ++block) {
+        ASSERT_EQ(plain->process(256, nullptr, block == 0 ? &events : nullptr), kResultOk);
+        ASSERT_EQ(changed->process(256, block % 8 == 0 ? &points : nullptr, block == 0 ? &events : nullptr), kResultOk);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                same = same && plain->block()->sample(ch, i) == changed->block()->sample(ch, i);
+    }
+    EXPECT_TRUE(same);
+    host::Bytes a, b;
+    ASSERT_EQ(plain->getProcessorState(a), kResultOk);
+    ASSERT_EQ(changed->getProcessorState(b), kResultOk);
+    EXPECT_EQ(a, b);
+    plain->stop();
+    changed->stop();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zorvane::test {
@@ -44,6 +45,21 @@ protected:
     Steinberg::IPtr<Controller> controller;
     host::RecordingComponentHandler handler;
 };
+
+// 16-bit host texts and back; anything beyond 7 bits shows as '?'.
+inline std::string narrow(const Steinberg::Vst::TChar* s) {
+    std::string out;
+    for (; *s; ++s)
+        out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
+    return out;
+}
+
+inline std::u16string widen(const std::string& s) {
+    std::u16string out;
+    for (char c : s)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    return out;
+}
 
 inline void appendLe32(Bytes& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)

@@ -14,20 +14,6 @@ namespace {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-std::string narrow(const TChar* s) {
-    std::string out;
-    for (; *s; ++s)
-        out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
-    return out;
-}
-
-std::u16string widen(const std::string& s) {
-    std::u16string out;
-    for (char c : s)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return out;
-}
-
 ParameterInfo infoFor(Controller& c, ParamId id) {
     ParameterInfo info{};
     EXPECT_EQ(c.getParameterInfo(static_cast<int32>(id), info), kResultOk);
@@ -35,7 +21,8 @@ ParameterInfo infoFor(Controller& c, ParamId id) {
 }
 
 TEST_F(ControllerTest, RegistersEveryParameterFromTheTableInIdOrder) {
-    ASSERT_EQ(controller->getParameterCount(), 85);
+    // The table's 85, then the factory program change.
+    ASSERT_EQ(controller->getParameterCount(), 86);
     for (std::size_t i = 0; i < kParamCount; ++i) {
         const ParamId id = paramAt(i);
         const ParameterInfo info = infoFor(*controller, id);
@@ -69,7 +56,7 @@ TEST_F(ControllerTest, NonFiniteHostValuesBecomeSafeValues) {
 }
 
 TEST_F(ControllerTest, ParameterInfoOutsideTheListIsRefused) {
-    for (int32 index : {85, -1, 1000}) {
+    for (int32 index : {86, -1, 1000}) {
         ParameterInfo info{};
         info.id = 4242;
         EXPECT_EQ(controller->getParameterInfo(index, info), kResultFalse) << index;
@@ -116,7 +103,6 @@ TEST_F(ControllerTest, ParameterFlags) {
 
 TEST_F(ControllerTest, UnitsFormOneRootWithThirteenGroups) {
     ASSERT_EQ(controller->getUnitCount(), 14);
-    EXPECT_EQ(controller->getProgramListCount(), 0);
     const char* const names[] = {"Zorvane", "Oscillator", "Acid Filter",  "Bitcrusher",  "Distortion",
                                  "Delay",   "Reverb",     "Amp Envelope", "Performance", "Spatializer",
                                  "Phaser",  "Flanger",    "Compressor",   "Gator"};
@@ -127,7 +113,14 @@ TEST_F(ControllerTest, UnitsFormOneRootWithThirteenGroups) {
         EXPECT_EQ(info.id, i);
         EXPECT_EQ(narrow(info.name), names[i]);
         EXPECT_EQ(info.parentUnitId, i == 0 ? kNoParentUnitId : kRootUnitId);
-        EXPECT_EQ(info.programListId, kNoProgramListId);
+        // The root unit holds the factory programs.
+        EXPECT_EQ(info.programListId, i == 0 ? Controller::kFactoryProgramListId : kNoProgramListId);
+    }
+    for (int32 index : {14, -1}) {
+        UnitInfo info{};
+        info.id = 4242;
+        EXPECT_EQ(controller->getUnitInfo(index, info), kResultFalse) << index;
+        EXPECT_EQ(info.id, 4242);
     }
 }
 

@@ -1,0 +1,203 @@
+// The factory bank as the host's own preset list: the program list, the
+// program-change parameter, and what choosing a program does.
+#include "controller_fixture.h"
+
+#include "presets/factory_bank.h"
+
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <limits>
+#include <string>
+#include <thread>
+
+namespace zorvane::test {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Kind = host::RecordingComponentHandler::Kind;
+
+constexpr ParamID kProgram = Controller::kFactoryProgramParamId;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// What a host sends for program i: i / 23, kept in single precision as Ardour does.
+double hostValueFor(int index) { return static_cast<float>(index / 23.0); }
+
+std::string bankName(int index) { return factoryPresetBank()[static_cast<std::size_t>(index)].name; }
+
+PresetData userPreset(const std::string& name) {
+    PresetData p;
+    p.name = name;
+    p.values[ParamId::Cutoff] = 0.61;
+    p.values[ParamId::Resonance] = 0.2;
+    return p;
+}
+
+TEST_F(ControllerTest, FactoryBankIsTheRootUnitsProgramList) {
+    ASSERT_EQ(controller->getProgramListCount(), 1);
+    ProgramListInfo list{};
+    ASSERT_EQ(controller->getProgramListInfo(0, list), kResultTrue);
+    EXPECT_EQ(list.id, Controller::kFactoryProgramListId);
+    EXPECT_EQ(narrow(list.name), "Factory presets");
+    ASSERT_EQ(list.programCount, 24);
+    for (int32 i = 0; i < list.programCount; ++i) {
+        String128 name{};
+        ASSERT_EQ(controller->getProgramName(list.id, i, name), kResultTrue);
+        EXPECT_EQ(narrow(name), bankName(i));
+    }
+
+    String128 name{};
+    EXPECT_EQ(controller->getProgramName(list.id, 24, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramName(list.id, -1, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramName(list.id + 1, 0, name), kResultFalse);
+    EXPECT_EQ(controller->getProgramListInfo(1, list), kResultFalse);
+}
+
+TEST_F(ControllerTest, ProgramChangeParameterFollowsTheSoundParameters) {
+    ParameterInfo info{};
+    ASSERT_EQ(controller->getParameterInfo(85, info), kResultOk);
+    EXPECT_EQ(info.id, kProgram);
+    EXPECT_EQ(narrow(info.title), "Factory preset");
+    EXPECT_EQ(info.units[0], 0);
+    EXPECT_EQ(info.stepCount, 23);
+    EXPECT_EQ(info.defaultNormalizedValue, 0.0);
+    // The unit is what ties it to the program list for the host.
+    EXPECT_EQ(info.unitId, kRootUnitId);
+    // Not automatable, hidden or read-only: a program selector only.
+    EXPECT_EQ(info.flags, ParameterInfo::kIsList | ParameterInfo::kIsProgramChange);
+    EXPECT_EQ(controller->getParamNormalized(kProgram), 0.0);
+}
+
+TEST_F(ControllerTest, ProgramValuesNameTheirPreset) {
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(bankName(i));
+        String128 text{};
+        ASSERT_EQ(controller->getParamStringByValue(kProgram, hostValueFor(i), text), kResultOk);
+        EXPECT_EQ(narrow(text), bankName(i));
+        EXPECT_EQ(controller->normalizedParamToPlain(kProgram, hostValueFor(i)), i);
+        EXPECT_DOUBLE_EQ(controller->plainParamToNormalized(kProgram, i), i / 23.0);
+
+        std::u16string typed = widen(bankName(i));
+        ParamValue parsed = -1.0;
+        ASSERT_EQ(controller->getParamValueByString(kProgram, typed.data(), parsed), kResultOk);
+        EXPECT_DOUBLE_EQ(parsed, i / 23.0);
+    }
+
+    // Values a host should not send still name an entry at an end of the bank.
+    const struct {
+        double value;
+        int index;
+    } edges[] = {{kNaN, 0}, {kInf, 0}, {-0.5, 0}, {1.5, 23}, {1.0, 23}, {0.999, 23}, {0.04, 0}, {0.042, 1}};
+    for (const auto& e : edges) {
+        String128 text{};
+        ASSERT_EQ(controller->getParamStringByValue(kProgram, e.value, text), kResultOk) << e.value;
+        EXPECT_EQ(narrow(text), bankName(e.index)) << e.value;
+        EXPECT_EQ(controller->normalizedParamToPlain(kProgram, e.value), e.index) << e.value;
+    }
+    const struct {
+        double plain;
+        double normalized;
+    } plains[] = {{kNaN, 0.0}, {-3.0, 0.0}, {99.0, 1.0}, {11.5, 0.5}};
+    for (const auto& p : plains)
+        EXPECT_DOUBLE_EQ(controller->plainParamToNormalized(kProgram, p.plain), p.normalized) << p.plain;
+
+    // Only an exact name names a preset.
+    for (const char* text : {"01 Liquid Circuit", "01  liquid circuit", "01  Liquid", "01  Liquid Circuit ", "", "1"}) {
+        std::u16string typed = widen(text);
+        ParamValue parsed = 0.25;
+        EXPECT_EQ(controller->getParamValueByString(kProgram, typed.data(), parsed), kResultFalse) << text;
+        EXPECT_EQ(parsed, 0.25);
+    }
+}
+
+TEST_F(ControllerTest, HostProgramChangeDoesWhatTheEditorsFactoryMenuDoes) {
+    // A second controller in the same state chooses through the editor's path.
+    host::RecordingComponentHandler editorHandler;
+    IPtr<Controller> editorSide = owned(new Controller);
+    ASSERT_EQ(editorSide->initialize(nullptr), kResultOk);
+    ASSERT_EQ(editorSide->setComponentHandler(&editorHandler), kResultTrue);
+
+    for (int index : {0, 4, 13, 23}) {
+        SCOPED_TRACE(bankName(index));
+        for (Controller* c : {controller.get(), editorSide.get()}) {
+            ASSERT_TRUE(c->loadPresetData(userPreset("Mine")));
+            c->setParamNormalized(static_cast<ParamID>(ParamId::PitchBend), 0.9);
+            c->setParamNormalized(static_cast<ParamID>(ParamId::Bypass), 1.0);
+        }
+        handler.clear();
+        editorHandler.clear();
+
+        ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(index)), kResultTrue);
+        ASSERT_TRUE(editorSide->selectFactoryPreset(index));
+
+        const auto calls = handler.calls();
+        const auto expected = editorHandler.calls();
+        ASSERT_EQ(calls.size(), expected.size());
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].kind, expected[i].kind) << i;
+            EXPECT_EQ(calls[i].id, expected[i].id) << i;
+            EXPECT_EQ(calls[i].value, expected[i].value) << i;
+            EXPECT_EQ(calls[i].flags, expected[i].flags) << i;
+        }
+        // One grouped edit of the 80 sound parameters, with the bank's values.
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().kind, Kind::StartGroupEdit);
+        const auto edits = handler.callsOf(Kind::PerformEdit);
+        ASSERT_EQ(edits.size(), 80u);
+        for (const auto& edit : edits) {
+            ASSERT_LT(edit.id, kParamCount);
+            EXPECT_FALSE(isPerformanceControl(paramAt(edit.id))) << edit.id;
+            EXPECT_EQ(edit.value, factoryPresetBank()[static_cast<std::size_t>(index)].values[edit.id]) << edit.id;
+        }
+
+        for (std::size_t i = 0; i < kParamCount; ++i) {
+            const auto id = static_cast<ParamID>(i);
+            EXPECT_EQ(controller->getParamNormalized(id), editorSide->getParamNormalized(id)) << i;
+        }
+        EXPECT_EQ(controller->referencePreset().name, "");
+        EXPECT_EQ(controller->displayedPresetName(), bankName(index));
+        EXPECT_EQ(value(ParamId::PitchBend), 0.9);
+        EXPECT_EQ(value(ParamId::Bypass), 1.0);
+        // Both ways, the program parameter shows the entry chosen last.
+        EXPECT_DOUBLE_EQ(controller->getParamNormalized(kProgram), index / 23.0);
+        EXPECT_DOUBLE_EQ(editorSide->getParamNormalized(kProgram), index / 23.0);
+    }
+
+    editorSide->setComponentHandler(nullptr);
+    editorSide->terminate();
+}
+
+TEST_F(ControllerTest, ChoosingTheCurrentProgramAgainRestoresIt) {
+    ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(6)), kResultTrue);
+    setPlain(ParamId::Cutoff, 2000.0);
+    ASSERT_EQ(controller->displayedPresetName(), "CUSTOM / MODIFIED");
+    handler.clear();
+
+    ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(6)), kResultTrue);
+    EXPECT_EQ(controller->displayedPresetName(), "07  Acid Razor");
+    EXPECT_EQ(handler.callsOf(Kind::PerformEdit).size(), 80u);
+}
+
+TEST_F(ControllerTest, ProgramChangesThatAreNoChoiceChangeNothing) {
+    ASSERT_TRUE(controller->loadPresetData(userPreset("Mine")));
+    handler.clear();
+    const ParamValues before = allValues();
+
+    for (double v : {kNaN, kInf, -kInf})
+        EXPECT_EQ(controller->setParamNormalized(kProgram, v), kResultFalse) << v;
+
+    // A program change from another thread, as a host's audio thread forwarding
+    // MIDI would send it.
+    tresult fromAnotherThread = kResultOk;
+    std::thread([&] { fromAnotherThread = controller->setParamNormalized(kProgram, hostValueFor(3)); }).join();
+    EXPECT_EQ(fromAnotherThread, kResultFalse);
+
+    EXPECT_TRUE(handler.calls().empty());
+    EXPECT_EQ(allValues(), before);
+    EXPECT_EQ(controller->referencePreset().name, "Mine");
+    EXPECT_EQ(controller->getParamNormalized(kProgram), 0.0);
+}
+
+} // namespace
+} // namespace zorvane::test
