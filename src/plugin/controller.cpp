@@ -195,7 +195,9 @@ tresult Controller::chooseFactoryProgram(ParamValue value) {
     // would race with the editor on the reference preset and the values, so only
     // the thread the host initialised us on may choose.
     if (!std::isfinite(value) || std::this_thread::get_id() != uiThread) return kResultFalse;
-    return selectFactoryPreset(factoryProgramIndex(value)) ? kResultTrue : kResultFalse;
+    if (!selectFactoryPreset(factoryProgramIndex(value))) return kResultFalse;
+    programChosenSinceState = true;
+    return kResultTrue;
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
@@ -205,6 +207,15 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
         setParamNormalized(static_cast<ParamID>(i), values[i]);
     // The sound now comes from the project, not from a user preset file.
     resetReferencePreset();
+    // Ardour, opening a project, chooses the project's last factory program
+    // again before it restores the state. The host still holds the program's
+    // edits then (queued for the processor, in its own controls) and would
+    // replace the restored sound with them; the restored sound, sent the same
+    // way, takes their place.
+    if (programChosenSinceState) {
+        programChosenSinceState = false;
+        applyPresetValues(captureCurrentValues());
+    }
     return kResultOk;
 }
 

@@ -108,6 +108,8 @@ private:
     PresetData reference;
     // The host's UI thread, the only one allowed to choose a program (see chooseFactoryProgram).
     std::thread::id uiThread;
+    // A host chose a factory program since the last setComponentState (see there).
+    bool programChosenSinceState = false;
 };
 
 } // namespace zorvane

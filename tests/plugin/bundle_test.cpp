@@ -524,5 +524,58 @@ TEST(Bundle, ProcessorIgnoresTheProgramChange) {
     changed->stop();
 }
 
+// Ardour, opening a project whose last preset was a factory program, chooses
+// that program again (on the controller only), then restores the saved states,
+// and forwards whatever the controller edited meanwhile. The saved sound, with
+// the knob turned after choosing the program, must be what plays.
+TEST(Bundle, ReopenedProjectKeepsItsSoundWhenTheHostChoosesItsLastProgramFirst) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    constexpr int kProgramEntry = 20;
+    const double programValue = static_cast<float>(kProgramEntry / 23.0);
+
+    auto original = createInstance(module);
+    ASSERT_TRUE(original);
+    const auto program = programChangeParameter(*original);
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(original->start(48000, 256));
+    host::ParameterChanges changes(96, 2);
+    ASSERT_TRUE(changes.add(program->id, 0, programValue));
+    ASSERT_EQ(original->controller()->setParamNormalized(program->id, programValue), kResultTrue);
+    for (const auto& edit : original->handler().callsOf(host::RecordingComponentHandler::Kind::PerformEdit))
+        ASSERT_TRUE(changes.add(edit.id, 0, edit.value));
+    ASSERT_EQ(original->process(256, &changes), kResultOk);
+    changes.clear();
+    ASSERT_TRUE(changes.add(static_cast<ParamID>(ParamId::Cutoff), 0, 0.6));
+    original->controller()->setParamNormalized(static_cast<ParamID>(ParamId::Cutoff), 0.6);
+    ASSERT_EQ(original->process(256, &changes), kResultOk);
+    host::Bytes savedProcessor, savedController;
+    ASSERT_EQ(original->getProcessorState(savedProcessor), kResultOk);
+    ASSERT_EQ(original->getControllerState(savedController), kResultOk);
+    ASSERT_EQ(stateValues(savedProcessor)[index(ParamId::Cutoff)], 0.6);
+    original->stop();
+
+    auto reopened = createInstance(module);
+    ASSERT_TRUE(reopened);
+    ASSERT_TRUE(reopened->start(48000, 256));
+    reopened->handler().clear();
+    ASSERT_EQ(reopened->controller()->setParamNormalized(program->id, programValue), kResultTrue);
+    ASSERT_EQ(reopened->setProcessorState(savedProcessor), kResultOk);
+    ASSERT_EQ(reopened->setControllerComponentState(savedProcessor), kResultOk);
+    ASSERT_EQ(reopened->setControllerState(savedController), kResultOk);
+    changes.clear();
+    for (const auto& edit : reopened->handler().callsOf(host::RecordingComponentHandler::Kind::PerformEdit))
+        ASSERT_TRUE(changes.add(edit.id, 0, edit.value)); // a later point at the same offset replaces an earlier one
+    ASSERT_EQ(reopened->process(256, &changes), kResultOk);
+
+    host::Bytes processorAgain, controllerAgain;
+    ASSERT_EQ(reopened->getProcessorState(processorAgain), kResultOk);
+    ASSERT_EQ(reopened->getControllerState(controllerAgain), kResultOk);
+    EXPECT_EQ(processorAgain, savedProcessor);
+    EXPECT_EQ(controllerAgain, savedController);
+    EXPECT_EQ(reopened->controller()->getParamNormalized(static_cast<ParamID>(ParamId::Cutoff)), 0.6);
+    reopened->stop();
+}
+
 } // namespace
 } // namespace zorvane::test

@@ -199,5 +199,31 @@ TEST_F(ControllerTest, ProgramChangesThatAreNoChoiceChangeNothing) {
     EXPECT_EQ(controller->getParamNormalized(kProgram), 0.0);
 }
 
+TEST_F(ControllerTest, StateRestoredAfterAHostProgramChangeIsSentAsTheSound) {
+    // A project's state: a factory sound with one knob turned.
+    std::vector<double> saved(factoryPresetBank()[20].values.begin(), factoryPresetBank()[20].values.end());
+    saved[index(ParamId::Cutoff)] = 0.6;
+    const Bytes state = processorStateBytes(saved);
+
+    // Opening it, the host chooses the project's last program, then restores the state.
+    ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(20)), kResultTrue);
+    handler.clear();
+    ASSERT_EQ(controller->setComponentState(host::makeMemoryStream(state)), kResultOk);
+    const auto edits = handler.callsOf(Kind::PerformEdit);
+    ASSERT_EQ(edits.size(), 80u);
+    for (const auto& edit : edits)
+        EXPECT_EQ(edit.value, saved[edit.id]) << edit.id;
+    EXPECT_EQ(handler.callsOf(Kind::StartGroupEdit).size(), 1u);
+    EXPECT_EQ(value(ParamId::Cutoff), 0.6);
+
+    // Only once: later restores, and restores after the editor's choice, are not sent.
+    handler.clear();
+    ASSERT_EQ(controller->setComponentState(host::makeMemoryStream(state)), kResultOk);
+    ASSERT_TRUE(controller->selectFactoryPreset(3));
+    handler.clear();
+    ASSERT_EQ(controller->setComponentState(host::makeMemoryStream(state)), kResultOk);
+    EXPECT_TRUE(handler.calls().empty());
+}
+
 } // namespace
 } // namespace zorvane::test
