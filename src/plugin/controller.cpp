@@ -118,6 +118,13 @@ FUnknown* Controller::createInstance(void* /*context*/) {
     return controller ? static_cast<IEditController*>(controller) : nullptr;
 }
 
+Controller::~Controller() {
+    // terminate unregisters us from the program list's dependents; a host that
+    // releases us without it would leave the SDK's update handler pointing here.
+    for (const auto& list : programLists)
+        if (list) list->removeDependent(this);
+}
+
 tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;

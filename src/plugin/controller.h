@@ -33,6 +33,7 @@ public:
     static constexpr Steinberg::Vst::ProgramListID kFactoryProgramListId = 1;
 
     Controller() = default;
+    ~Controller() override;
 
     //--- IPluginBase
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;

@@ -4,6 +4,7 @@
 
 #include "presets/factory_bank.h"
 
+#include "base/source/updatehandler.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <limits>
@@ -223,6 +224,22 @@ TEST_F(ControllerTest, StateRestoredAfterAHostProgramChangeIsSentAsTheSound) {
     handler.clear();
     ASSERT_EQ(controller->setComponentState(host::makeMemoryStream(state)), kResultOk);
     EXPECT_TRUE(handler.calls().empty());
+}
+
+TEST(FactoryProgramListTest, LeavesNoDependencyBehindWithOrWithoutTerminate) {
+    // The program list registers its controller with the SDK's update handler;
+    // a stale entry would point at a freed controller.
+    UpdateHandler* updates = UpdateHandler::instance();
+    const std::size_t before = updates->countDependencies();
+    for (bool terminate : {true, false}) {
+        SCOPED_TRACE(terminate ? "terminated" : "released only");
+        IPtr<Controller> c = owned(new Controller);
+        ASSERT_EQ(c->initialize(nullptr), kResultOk);
+        EXPECT_EQ(updates->countDependencies(), before + 1);
+        if (terminate) c->terminate();
+        c = nullptr;
+        EXPECT_EQ(updates->countDependencies(), before);
+    }
 }
 
 } // namespace
