@@ -12,7 +12,8 @@ void Voice::prepare(double rate, double parameterSmoothingCoef) {
 void Voice::reset(double ampMode) {
     gate = false;
     targetPitch = currentPitch = 36.0;
-    oscPhase = subPhase = classicLevel = filterEnv = accentLevel = 0.0;
+    oscPhase = subPhase = classicLevel = filterEnv = accentLevel = adsrAccentLevel = amplitude = 0.0;
+    adsrVelocityGain = velocityGain;
     ladderState = {};
     decimatorA.clearState();
     decimatorB.clearState();

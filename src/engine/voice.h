@@ -38,6 +38,13 @@ struct Voice {
     double targetPitch = 36.0;
     double accentLevel = 0.0;  // 0..1
     double velocityGain = 1.0; // kept across reset
+    // The two as the ADSR's level factor sees them: a note that finds the
+    // envelope sounding (legato, or a retrigger while it decays or releases)
+    // glides them to its own values with the 2 ms attack coefficient instead of
+    // stepping the amplitude within one sample; a note that starts the envelope
+    // from silence takes them at once.
+    double adsrAccentLevel = 0.0;
+    double adsrVelocityGain = 1.0;
 
     // Oscillators
     double oscPhase = 0.0; // [0, 1)
@@ -53,6 +60,7 @@ struct Voice {
     double classicLevel = 0.0;
     AmpEnvelope ampEnv;
     double ampModeBlend = 0.0; // 0 = CLASSIC, 1 = ADSR
+    double amplitude = 0.0;    // of the last step, before the 1.5 output scaling
 
     // Coefficients (control rate)
     double cutoffHz = 450.0;
@@ -94,6 +102,10 @@ struct Voice {
     void setVelocity(double velocity) {
         velocityGain = 0.62 + 0.38 * velocity;
         accentLevel = std::clamp((velocity - 0.7) / 0.3, 0.0, 1.0);
+        if (ampEnv.currentLevel() == 0.0) {
+            adsrVelocityGain = velocityGain;
+            adsrAccentLevel = accentLevel;
+        }
     }
 
     // The filter states, the decimator after them (which the ladder's output
@@ -150,14 +162,28 @@ struct Voice {
         ampModeBlend += (m - ampModeBlend) * smoothingCoef;
         if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
 
+        if (adsrVelocityGain != velocityGain || adsrAccentLevel != accentLevel) glideAdsrLevelFactor();
+
         double amp;
         if (ampModeBlend == 0.0) {
             amp = classicLevel;
         } else {
-            const double adsrAmp = accentGain * ampEnv.level * velocityGain;
+            const double adsrAccentGain = 1.0 + 0.5 * adsrAccentLevel * accentAmount;
+            const double adsrAmp = adsrAccentGain * ampEnv.level * adsrVelocityGain;
             amp = ampModeBlend == 1.0 ? adsrAmp : classicLevel + (adsrAmp - classicLevel) * ampModeBlend;
         }
+        amplitude = amp;
         return amp * 1.5 * filterOut;
+    }
+
+    // One sample of the ADSR level factor's glide; it lands exactly on the
+    // note's values, so from then on the ADSR amplitude is what it would be
+    // without the glide.
+    void glideAdsrLevelFactor() {
+        adsrVelocityGain = velocityGain + (adsrVelocityGain - velocityGain) * classicAttackCoef;
+        adsrAccentLevel = accentLevel + (adsrAccentLevel - accentLevel) * classicAttackCoef;
+        if (std::fabs(adsrVelocityGain - velocityGain) < 1e-12) adsrVelocityGain = velocityGain;
+        if (std::fabs(adsrAccentLevel - accentLevel) < 1e-12) adsrAccentLevel = accentLevel;
     }
 };
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zorvane {
 namespace {
@@ -271,6 +273,130 @@ TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
     e.setParameter(static_cast<std::uint32_t>(ParamId::AmpEnvelopeMode), 0.3);
     e.reset();
     EXPECT_EQ(e.voice.ampModeBlend, 0.0);
+}
+
+// A note whose velocity differs from the sounding one, in ADSR mode: the
+// level factor glides instead of stepping the amplitude within a sample.
+class AdsrVelocityChange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setPlain(e, ParamId::AmpEnvelopeMode, 1);
+        setPlain(e, ParamId::Accent, 100);
+        e.reset();
+    }
+
+    // The largest change of the amplitude from one sample to the next over
+    // `samples` samples.
+    double largestStep(int samples) {
+        double worst = 0.0, last = e.voice.amplitude;
+        for (int i = 0; i < samples; ++i) {
+            e.renderSample();
+            worst = std::max(worst, std::fabs(e.voice.amplitude - last));
+            last = e.voice.amplitude;
+        }
+        return worst;
+    }
+
+    // The ADSR amplitude as the note's own accent and velocity give it.
+    double noteAmplitude() const {
+        const Voice& v = e.voice;
+        return (1.0 + 0.5 * v.accentLevel * v.accentAmount) * v.ampEnv.level * v.velocityGain;
+    }
+
+    SynthEngine e;
+};
+
+TEST_F(AdsrVelocityChange, ALegatoNoteGlidesToItsLevelAndLandsOnIt) {
+    setPlain(e, ParamId::SlideMode, 1); // LEGATO: the envelope carries on
+    e.reset();
+    for (const auto& [from, to] : {std::pair{1.0, 0.2}, std::pair{0.2, 1.0}}) {
+        e.noteOn(48, from, -1);
+        render(e, 24000); // in the sustain
+        const double before = e.voice.amplitude;
+        e.noteOn(50, to, -1);
+        e.noteOff(48, -1);
+        const double step = largestStep(4800);
+        const double after = e.voice.amplitude;
+        // The whole change spread over the 2 ms glide: the first sample moves
+        // about 1 % of it (it moved all of it at once without the glide).
+        EXPECT_GT(std::fabs(after - before), 0.3) << from << " -> " << to;
+        EXPECT_LT(step, 0.02 * std::fabs(after - before)) << from << " -> " << to;
+        EXPECT_EQ(e.voice.amplitude, noteAmplitude()) << "landed, " << from << " -> " << to;
+        e.allNotesOff();
+        render(e, 48000);
+    }
+}
+
+TEST_F(AdsrVelocityChange, ARetriggerWhileReleasingRisesWithoutAStep) {
+    // The level factor of a velocity with "Accent" at 100 %.
+    auto levelFactor = [](double velocity) {
+        return (1.0 + 0.5 * std::clamp((velocity - 0.7) / 0.3, 0.0, 1.0)) * (0.62 + 0.38 * velocity);
+    };
+    // Retriggers early in the release; `jump` is what a step of the level
+    // factor would move the amplitude by at once.
+    auto retriggerStep = [&](double first, double second, double& jump) {
+        e.reset();
+        e.noteOn(48, first, -1);
+        render(e, 24000);
+        e.noteOff(48, -1);
+        render(e, 264); // a tenth of the 55 ms release
+        jump = e.voice.ampEnv.currentLevel() * std::fabs(levelFactor(second) - levelFactor(first));
+        e.noteOn(50, second, -1);
+        return largestStep(960);
+    };
+    // The same notes at one velocity are the yardstick: the attack from the
+    // release level is all that moves the amplitude then.
+    double none = 0.0;
+    const double steady = retriggerStep(0.2, 0.2, none);
+    for (const auto& [from, to] : {std::pair{1.0, 0.2}, std::pair{0.2, 1.0}}) {
+        double jump = 0.0;
+        const double step = retriggerStep(from, to, jump);
+        EXPECT_GT(jump, 0.2);
+        EXPECT_LT(step, steady + 0.1 * jump) << from << " -> " << to;
+    }
+}
+
+// Whatever did not click before sounds bit for bit as before: notes that start
+// the envelope from silence, lines of one velocity, and the CLASSIC contour.
+TEST_F(AdsrVelocityChange, NotesFromSilenceAndSteadyLinesKeepTheirExactLevel) {
+    const struct Line {
+        int slideMode;
+        double velocities[3];
+    } lines[] = {
+        {0, {0.3, 1.0, 0.5}}, // separate notes, each after the last has died away
+        {1, {0.9, 0.9, 0.9}}, // one velocity, legato
+        {0, {1.0, 1.0, 1.0}}, // one velocity, retriggered
+    };
+    for (const Line& line : lines) {
+        setPlain(e, ParamId::SlideMode, line.slideMode);
+        e.reset();
+        const bool silenceBetween = line.velocities[0] != line.velocities[1];
+        for (int n = 0; n < 3; ++n) {
+            e.noteOn(48 + n, line.velocities[n], -1);
+            if (n > 0) e.noteOff(47 + n, -1);
+            for (int i = 0; i < 12000; ++i) {
+                e.renderSample();
+                ASSERT_EQ(e.voice.amplitude, noteAmplitude()) << "line " << line.slideMode << ", note " << n;
+            }
+            if (silenceBetween) {
+                e.noteOff(48 + n, -1);
+                render(e, 4000); // beyond the 55 ms release
+                ASSERT_EQ(e.voice.ampEnv.stage, AmpStage::Idle);
+            }
+        }
+        e.allNotesOff();
+    }
+
+    setPlain(e, ParamId::AmpEnvelopeMode, 0);
+    setPlain(e, ParamId::SlideMode, 1);
+    e.reset();
+    e.noteOn(48, 1.0, -1);
+    render(e, 4000);
+    e.noteOn(50, 0.2, -1);
+    for (int i = 0; i < 4000; ++i) {
+        e.renderSample();
+        ASSERT_EQ(e.voice.amplitude, e.voice.classicLevel);
+    }
 }
 
 } // namespace
