@@ -71,6 +71,48 @@ BENCHMARK(BM_EngineDefaultSound)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_EngineEverythingEngaged(benchmark::State& state) { renderAcidLine(state, test::kEverythingEngaged); }
 BENCHMARK(BM_EngineEverythingEngaged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An engine that played the default sound and then rendered long enough for
+// every tail to die away, timed against an engine playing the line in the same
+// iterations: idle_ratio is what a silent instance costs next to a playing one.
+void BM_EngineIdle(benchmark::State& state) {
+    auto idle = std::make_unique<SynthEngine>();
+    auto playing = std::make_unique<SynthEngine>();
+    idle->prepare(kBenchRate);
+    playing->prepare(kBenchRate);
+    double sink = 0.0;
+    for (int n = 0; n < 4 * static_cast<int>(kBenchRate); ++n) {
+        playAcidLine(*idle, n);
+        sink += idle->renderSample().left;
+    }
+    idle->setParameter(index(ParamId::AllNotesOff), 0.0);
+    for (int n = 0; n < 60 * static_cast<int>(kBenchRate); ++n)
+        sink += idle->renderSample().left;
+
+    double idleSeconds = 0.0, playingSeconds = 0.0, samples = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int n = 0; n < kBenchSamples; ++n) {
+            const Stereo f = idle->renderSample();
+            sink += f.left;
+        }
+        const auto t1 = Clock::now();
+        for (int n = 0; n < kBenchSamples; ++n) {
+            playAcidLine(*playing, n);
+            const Stereo f = playing->renderSample();
+            sink += f.left;
+        }
+        const auto t2 = Clock::now();
+        idleSeconds += std::chrono::duration<double>(t1 - t0).count();
+        playingSeconds += std::chrono::duration<double>(t2 - t1).count();
+        samples += kBenchSamples;
+    }
+    benchmark::DoNotOptimize(sink);
+    setRealtimeCounters(state, idleSeconds, samples);
+    state.counters["playing_ns_per_sample"] = playingSeconds / samples * 1e9;
+    state.counters["idle_ratio"] = idleSeconds / playingSeconds;
+}
+BENCHMARK(BM_EngineIdle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
 // The voice alone (control schedule, smoothing, oscillators, ladder, decimator,
 // envelopes), timed against the floor in the same iterations.
 void BM_VoiceAgainstFloor(benchmark::State& state) {

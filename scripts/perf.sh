@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Instructions per sample inside Processor::process, counted by valgrind's
+# callgrind (stable on a busy machine, unlike times), for fixed renders:
+#
+#   default      the default sound, 4 s of the built-in acid line, block 512
+#   every        every effect stage engaged, the same line
+#   block 1      the default sound with one-sample blocks
+#   idle         the default sound once every tail has died away: the
+#                difference of two renders whose tails differ by 10 s
+#   idle every   the same for the every-stage sound (longer tails)
+#
+# then, for the default and every-stage renders, the share of each source file
+# (the inlined code of a stage is counted under its own header) and of each
+# maths-library function.
+#
+# Usage: scripts/perf.sh [-j JOBS] [-r RATE] [TOOL ...]
+#   TOOL is a zorvane-render binary or a build directory holding one
+#   (default: this checkout's build/). Each tool renders with the plug-in
+#   bundle built beside it; TOOL=BUNDLE.vst3 names another bundle. With two
+#   or more tools the figures are printed side by side.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=4
+rate=48000
+while getopts "j:r:h" opt; do
+    case $opt in
+    j) jobs=$OPTARG ;;
+    r) rate=$OPTARG ;;
+    *) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -gt 0 ] || set -- build
+
+command -v valgrind >/dev/null || { echo "perf.sh needs valgrind (apt-get install valgrind)" >&2; exit 1; }
+
+tools=() bundles=() names=()
+for arg in "$@"; do
+    tool=${arg%%=*}
+    bundle=
+    [ "$tool" != "$arg" ] && bundle=${arg#*=}
+    [ -d "$tool" ] && tool=$tool/tools/render/zorvane-render
+    [ -x "$tool" ] || { echo "no render tool at $tool" >&2; exit 1; }
+    tools+=("$(realpath "$tool")")
+    bundles+=("$bundle")
+    # Named after the checkout: .../CHECKOUT/BUILD/tools/render/zorvane-render
+    names+=("$(basename "$(realpath "$(dirname "$tool")/../../..")")")
+done
+
+every=(--set "Crusher dry/wet=35" --set "Bit depth=6" --set "Rate reduction=3" --set "Distortion dry/wet=60"
+    --set "Distortion drive=24" --set "Delay dry/wet=40" --set "Delay feedback=60" --set "Delay filters=1"
+    --set "Delay saturation=6" --set "Delay ducking=30" --set "Delay modulation depth=4"
+    --set "Delay modulation rate=0.7" --set "Reverb dry/wet=35" --set "Reverb model=1" --set "Reverb decay=3.5"
+    --set "Reverb pre-delay=25" --set "Reverb modulation depth=60" --set "Reverb early reflections=50"
+    --set "Reverb low cut=120" --set "Reverb high cut=9000" --set "Phaser dry/wet=50" --set "Flanger dry/wet=40"
+    --set "Flanger feedback=-60" --set "Compressor dry/wet=80" --set "Compressor threshold=-30"
+    --set "Compressor makeup=6" --set "Gator depth=70" --set "Gator pattern=2" --set "Spatial position=40"
+    --set "Spatial width=170" --set "Spatial depth=60" --set "Spatial mode=1" --set "Haas left delay=3"
+    --set "MORPH=30")
+
+# name | seconds of music | seconds of tail | extra options
+runs=(
+    "default|4|0|"
+    "every|4|0|every"
+    "block1|4|0|--block 1"
+    "idle.a|4|30|"
+    "idle.b|4|40|"
+    "idle_every.a|4|60|every"
+    "idle_every.b|4|70|every"
+)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One callgrind run: counts only inside process(), and dumps before the module
+# is unloaded so the line and file information of the plug-in is still there.
+measure() {
+    local t=$1 name=$2 length=$3 tail=$4 extra=$5
+    local tool=${tools[$t]} bundle=${bundles[$t]}
+    local args=(--rate "$rate" --length "$length" --tail "$tail" -o "$work/$t.$name.wav")
+    [ -n "$bundle" ] && args+=(--plugin "$bundle")
+    if [ "$extra" = every ]; then args+=("${every[@]}"); elif [ -n "$extra" ]; then read -ra more <<<"$extra"; args+=("${more[@]}"); fi
+    valgrind --tool=callgrind --callgrind-out-file="$work/$t.$name.cg" --dump-before=ModuleExit \
+        "--toggle-collect=zorvane::Processor::process(Steinberg::Vst::ProcessData&)" \
+        "$tool" "${args[@]}" >/dev/null 2>"$work/$t.$name.log"
+    grep -o 'Collected : [0-9]*' "$work/$t.$name.log" | grep -o '[0-9]*$' >"$work/$t.$name.ir"
+}
+
+pids=()
+for t in "${!tools[@]}"; do
+    for run in "${runs[@]}"; do
+        IFS='|' read -r name length tail extra <<<"$run"
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+        measure "$t" "$name" "$length" "$tail" "$extra" &
+        pids+=($!)
+    done
+done
+for p in "${pids[@]}"; do wait "$p"; done
+
+ir() { cat "$work/$1.$2.ir"; }
+perSample() { awk -v ir="$1" -v s="$2" -v r="$rate" 'BEGIN { printf "%.0f", ir / (s * r) }'; }
+# $1 tool index; $2 run name; $3 seconds rendered
+rendered() { perSample "$(ir "$1" "$2")" "$3"; }
+# The 10 s between the two tail lengths, when nothing sounds any more.
+idle() { perSample "$(($(ir "$1" "$2.b") - $(ir "$1" "$2.a")))" 10; }
+
+header() {
+    printf "%-28s" "$1"
+    for n in "${names[@]}"; do printf "%14s" "$n"; done
+    echo
+}
+row() {
+    local label=$1
+    shift
+    printf "%-28s" "$label"
+    for t in "${!tools[@]}"; do printf "%14s" "$("$1" "$t" "${@:2}")"; done
+    echo
+}
+
+printf "Instructions per sample inside Processor::process at %s Hz\n\n" "$rate"
+header ""
+row "default" rendered default 4
+row "every stage engaged" rendered every 4
+row "block size 1 (default)" rendered block1 4
+row "idle after the tails" idle idle
+row "idle (every stage)" idle idle_every
+
+# Per stage: the code inlined from a stage's own files counts for that stage,
+# and so does the shared code (delay lines, filters, tanh, std headers) inlined
+# into a stage's own process function; the maths library per function.
+shares() {
+    local cg=$work/$1.$2.cg
+    [ -f "$cg.1" ] && cg=$cg.1
+    callgrind_annotate --auto=no --threshold=100 "$cg" 2>/dev/null | awk -v total="$(ir "$1" "$2")" -v samples="$3" '
+        function stageOf(path, fn) {
+            if (path ~ /effects\/reverb/) return "reverb"
+            if (path ~ /effects\/delay/) return "delay"
+            if (path ~ /effects\/spatializer/) return "spatializer"
+            if (path ~ /effects\/phaser/) return "phaser"
+            if (path ~ /effects\/flanger/) return "flanger"
+            if (path ~ /effects\/gator/) return "gator"
+            if (path ~ /effects\/compressor/) return "compressor"
+            if (path ~ /effects\/(bitcrusher|distortion)/) return "crusher, distortion"
+            if (path ~ /effects\/output_stage/) return "output stage"
+            if (path ~ /effects\/effects_chain/) return "chain"
+            if (path ~ /engine\/processor/) return "processor"
+            if (path ~ /engine\/|params\/|presets\//) return "voice, control"
+            if (fn ~ /ReverbStage::process/) return "reverb"
+            if (fn ~ /DelayStage::process/) return "delay"
+            if (fn ~ /SpatializerStage::process/) return "spatializer"
+            if (fn ~ /PhaserStage::/) return "phaser"
+            if (fn ~ /FlangerStage::/) return "flanger"
+            if (fn ~ /SynthEngine::|Voice::/) return "voice, control"
+            if (fn ~ /Processor::/) return "processor"
+            return "shared blocks in the chain"
+        }
+        /file:function/ { body = 1; getline; next }
+        body && /^--/ { exit }
+        !body || !/^ *[0-9,]+ / { next }
+        {
+            n = $1; gsub(",", "", n)
+            rest = $0; sub(/^ *[0-9,]+ +(\([^)]*\) +)?/, "", rest)
+            file = rest; sub(/:.*/, "", file)
+            fn = rest; sub(/^[^:]*:/, "", fn); sub(/ \[.*/, "", fn)
+            if (file ~ /libm|\/math\/|sysdeps\/ieee754/) {
+                key = fn; sub(/@.*/, "", key); sub(/^__(ieee754_)?/, "", key); sub(/_fma$/, "", key)
+                key = "maths: " key
+            } else if (file ~ /\/(src|bench)\/[^\/]+\/[^\/]+$/ || file ~ /^\/usr\/include/ || file == "???") {
+                key = stageOf(file, fn)
+            } else key = "other (host callbacks, libc)"
+            sum[key] += n
+        }
+        END { for (k in sum) printf "%10.0f %6.1f%%  %s\n", sum[k] / samples, 100 * sum[k] / total, k }' | sort -rn
+}
+for t in "${!tools[@]}"; do
+    for r in default every; do
+        printf "\n%s, %s: instructions per sample by stage\n" "${names[$t]}" "$r"
+        shares "$t" "$r" $((4 * rate))
+    done
+done
