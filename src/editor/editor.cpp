@@ -56,6 +56,7 @@ tresult PLUGIN_API Editor::attached(void* parent, FIDString type) {
         if (!window_) return kResultFalse;
     }
     isOpen_ = true;
+    platformUi_->viewAttached(plugFrame);
     // Every value counts as changed at the first tick, so the first frame is complete.
     valueCache_.fill(-1.0);
     return EditorView::attached(parent, type);
@@ -70,6 +71,9 @@ void Editor::closeWindow() {
     if (!isOpen_) return;
     // The host must see the knob's edit end before the window (and its capture) goes.
     mouse_.endDragForClose();
+    // Dialogs first: they may be placed on the window, and none may answer into a
+    // view that has left the host.
+    platformUi_->viewRemoved();
     window_.reset();
     isOpen_ = false;
 }

@@ -59,13 +59,27 @@ public:
     //--- IZorvaneSnapshot
     Steinberg::tresult PLUGIN_API renderPng(const char* path, Steinberg::int32 page, double scale) override;
 
-    //--- From the platform window (client coordinates in device pixels)
-    void onMouseMove(int x, int y, bool shiftDown) { mouse_.mouseMove(x, y, shiftDown); }
-    void onLeftButtonDown(int x, int y) { mouse_.leftButtonDown(x, y); }
-    void onLeftButtonUp() { mouse_.leftButtonUp(); }
-    void onLeftButtonDoubleClick(int x, int y) { mouse_.leftButtonDoubleClick(x, y); }
-    void onMouseWheel(int x, int y, int delta, bool shiftDown) { mouse_.wheel(x, y, delta, shiftDown); }
-    void onMouseLeave() { mouse_.mouseLeave(); }
+    //--- From the platform window (client coordinates in device pixels). While a menu
+    // or dialog of ours is open the pointer input is dropped, as it would be for an
+    // owner window under a modal dialog: every flow ends before the next click.
+    void onMouseMove(int x, int y, bool shiftDown) {
+        if (takesInput()) mouse_.mouseMove(x, y, shiftDown);
+    }
+    void onLeftButtonDown(int x, int y) {
+        if (takesInput()) mouse_.leftButtonDown(x, y);
+    }
+    void onLeftButtonUp() {
+        if (takesInput()) mouse_.leftButtonUp();
+    }
+    void onLeftButtonDoubleClick(int x, int y) {
+        if (takesInput()) mouse_.leftButtonDoubleClick(x, y);
+    }
+    void onMouseWheel(int x, int y, int delta, bool shiftDown) {
+        if (takesInput()) mouse_.wheel(x, y, delta, shiftDown);
+    }
+    void onMouseLeave() {
+        if (takesInput()) mouse_.mouseLeave();
+    }
     void onCaptureLost() { mouse_.captureLost(); }
     // The 50 ms poll: picks up changes made by the host, automation or presets.
     // True when it asked for a repaint.
@@ -105,6 +119,7 @@ private:
     };
 
     void closeWindow();
+    bool takesInput() const { return !platformUi_->busy(); }
 
     Controller* controller_;
     double scaleFactor_ = 1.0;

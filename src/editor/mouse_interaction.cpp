@@ -121,13 +121,15 @@ void MouseInteraction::showListMenu(std::int32_t row) {
     }
 
     const ClientPoint anchor{static_cast<int>(c.x * scaleFactor_), static_cast<int>((c.y + c.height) * scaleFactor_)};
-    const int chosen = ui_.popupMenu(items, anchor);
-    const int entry = chosen - kListItemBase;
-    if (entry < 0 || entry >= static_cast<int>(items.size())) return;
-    if (id == ParamId::DelaySync)
-        setDelaySyncChoice(entry);
-    else
-        editParam(id, plainToNormalized(id, entry));
+    const int count = static_cast<int>(items.size());
+    ui_.popupMenu(items, anchor, [this, id, count](int chosen) {
+        const int entry = chosen - kListItemBase;
+        if (entry < 0 || entry >= count) return;
+        if (id == ParamId::DelaySync)
+            setDelaySyncChoice(entry);
+        else
+            editParam(id, plainToNormalized(id, entry));
+    });
 }
 
 void MouseInteraction::finishDrag() {

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace Steinberg {
+class IPlugFrame;
+}
+
 namespace zorvane {
 
-// The few modal services of the window system that the editor's flows need. The
+// The few services of the window system that the editor's flows need. The
 // browser and the list menus run against this seam only, so they behave the same on
 // every platform and under a scripted fake in the tests. All texts are UTF-8; every
 // point is a client position in device pixels (the binding converts to the screen).
@@ -77,19 +82,41 @@ struct FileDialogResult {
 
 class PlatformUi {
 public:
+    using MenuDone = std::function<void(int id)>;
+    using MessageDone = std::function<void()>;
+    using DialogDone = std::function<void(FileDialogResult result)>;
+    using FolderDone = std::function<void(bool opened)>;
+
     virtual ~PlatformUi() = default;
 
-    // Shows the menu at the anchor and returns the chosen item's id; 0 (or any id
-    // that is not in the menu) means nothing was chosen.
-    virtual int popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor) = 0;
+    // Every service shows its window and hands the answer to `done`, which runs once,
+    // on the UI thread, and may be empty. A binding whose window system has modal
+    // dialogs (or that has no host run loop to follow) answers before the call
+    // returns; one that follows the host's run loop answers later from there, so the
+    // host keeps running meanwhile. Callers write their flows as the chain of `done`s,
+    // and the same code serves both.
 
-    // A warning with a single OK button.
-    virtual void messageBox(std::string_view title, std::string_view text) = 0;
+    // The chosen item's id; 0 (or any id that is not in the menu) means nothing was
+    // chosen.
+    virtual void popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor, MenuDone done) = 0;
 
-    virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
+    // A warning with a single OK button; `done` runs once it has been closed.
+    virtual void messageBox(std::string_view title, std::string_view text, MessageDone done) = 0;
+
+    virtual void fileDialog(const FileDialogRequest& request, DialogDone done) = 0;
 
     // Shows the folder in the system's file browser; false when that failed.
-    virtual bool openFolder(const std::filesystem::path& folder) = 0;
+    virtual void openFolder(const std::filesystem::path& folder, FolderDone done) = 0;
+
+    // The view is now in the host's window; `frame` (may be null) is how the binding
+    // reaches the host's run loop.
+    virtual void viewAttached(Steinberg::IPlugFrame* frame) = 0;
+    // The view leaves the host's window: whatever is still open is closed, and its
+    // `done` never runs.
+    virtual void viewRemoved() = 0;
+    // Something is open and its answer still to come: the view takes no input then,
+    // as an owner window under a modal dialog would not.
+    virtual bool busy() const = 0;
 };
 
 // The editor's child window as the view logic sees it. The platform shell implements

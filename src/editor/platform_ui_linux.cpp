@@ -1,55 +1,40 @@
 #if !defined(_WIN32)
 
-#include "editor/platform_ui.h"
+#include "editor/platform_ui_linux.h"
 
-#if defined(ZORVANE_HAVE_X11)
-#include "editor/x11/x11_message_box.h"
-#include "editor/x11/x11_popup_menu.h"
-#endif
+#include "editor/x11/run_loop_hook.h"
+#include "editor/x11/tool_process.h"
+#include "editor/x11/x11_dialogs.h"
 
-#include <cerrno>
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace zorvane {
 namespace {
 
+using namespace Steinberg;
+
 constexpr const char* kNoDialogToolMessage =
     "No file dialog is available. Install zenity or kdialog to save and load presets.";
 constexpr const char* kNoDisplayMessage = "The file dialog could not be opened.";
+constexpr const char* kReplaceButton = "Replace";
+constexpr const char* kCancelButton = "Cancel";
 
-// A dialog tool prints one path; anything beyond this is not a path we want.
-constexpr std::size_t kMaxCapturedOutput = 1 << 16;
 // How long we wait to learn whether the file manager launcher failed. A launcher
 // still running after this is taken as having succeeded.
-constexpr int kLauncherVerdictMs = 3000;
-
-std::optional<std::string> findExecutable(const char* name) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr || *path == '\0') return std::nullopt;
-    std::string_view rest(path);
-    while (true) {
-        const auto colon = rest.find(':');
-        const std::string_view entry = rest.substr(0, colon);
-        std::string candidate(entry.empty() ? std::string_view(".") : entry); // an empty entry is "."
-        candidate += '/';
-        candidate += name;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (colon == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(colon + 1);
-    }
-}
+constexpr auto kLauncherVerdict = std::chrono::milliseconds(3000);
+// How often the run loop looks at what we follow (a tool's end is seen no later).
+constexpr unsigned kServiceIntervalMs = 20;
+// Without a run loop: the longest single wait for something to happen.
+constexpr int kBlockingWaitMs = 100;
 
 bool haveDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -57,192 +42,56 @@ bool haveDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// argv for exec, built before fork: the child may only make async-signal-safe calls.
-class ArgVector {
-public:
-    explicit ArgVector(const std::vector<std::string>& args) : storage_(args) {
-        for (auto& a : storage_)
-            pointers_.push_back(a.data());
-        pointers_.push_back(nullptr);
-    }
-    char* const* get() { return pointers_.data(); }
-    const char* file() const { return storage_.front().c_str(); }
-
-private:
-    std::vector<std::string> storage_;
-    std::vector<char*> pointers_;
-};
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-bool makePipe(Fd& readEnd, Fd& writeEnd) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    readEnd.reset(fds[0]);
-    writeEnd.reset(fds[1]);
-    return true;
-}
-
-int waitForChild(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
-}
-
-struct ChildOutcome {
-    bool started = false; // the program was found and exec succeeded
-    bool exited = false;  // it ended normally (not by a signal)
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs a program (never through a shell) with stdin and stderr on /dev/null and
-// returns what it printed on stdout once it has ended.
-ChildOutcome runCapturingOutput(const std::vector<std::string>& args) {
-    ChildOutcome outcome;
-    ArgVector argv(args);
-    Fd outRead, outWrite, execRead, execWrite;
-    if (!makePipe(outRead, outWrite) || !makePipe(execRead, execWrite)) return outcome;
-    Fd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (devNull.get() < 0) return outcome;
-
-    const pid_t pid = ::fork();
-    if (pid < 0) return outcome;
-    if (pid == 0) {
-        ::dup2(devNull.get(), STDIN_FILENO);
-        ::dup2(outWrite.get(), STDOUT_FILENO);
-        ::dup2(devNull.get(), STDERR_FILENO);
-        ::execvp(argv.file(), argv.get());
-        const int err = errno;
-        [[maybe_unused]] auto n = ::write(execWrite.get(), &err, sizeof err);
-        ::_exit(127);
-    }
-    outWrite.reset();
-    execWrite.reset();
-
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = ::read(outRead.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (outcome.output.size() < kMaxCapturedOutput) outcome.output.append(buffer, static_cast<std::size_t>(n));
-    }
-    int execError = 0;
-    ssize_t got;
-    do {
-        got = ::read(execRead.get(), &execError, sizeof execError);
-    } while (got < 0 && errno == EINTR);
-
-    const int status = waitForChild(pid);
-    outcome.started = got != static_cast<ssize_t>(sizeof execError);
-    if (status >= 0 && WIFEXITED(status)) {
-        outcome.exited = true;
-        outcome.exitCode = WEXITSTATUS(status);
-    }
-    return outcome;
-}
-
-// Starts a launcher that may keep running (a file manager opener) without leaving a
-// zombie behind and without blocking for long: a short-lived child forks a watcher,
-// the watcher runs the program and reports its exit status through a pipe.
-bool launchDetached(const std::vector<std::string>& args) {
-    ArgVector argv(args);
-    Fd statusRead, statusWrite;
-    if (!makePipe(statusRead, statusWrite)) return false;
-    Fd devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (devNull.get() < 0) return false;
-
-    const pid_t first = ::fork();
-    if (first < 0) return false;
-    if (first == 0) {
-        const pid_t watcher = ::fork();
-        if (watcher != 0) ::_exit(watcher < 0 ? 1 : 0);
-        ::setsid();
-        const pid_t program = ::fork();
-        if (program < 0) ::_exit(1);
-        if (program == 0) {
-            ::dup2(devNull.get(), STDIN_FILENO);
-            ::dup2(devNull.get(), STDOUT_FILENO);
-            ::dup2(devNull.get(), STDERR_FILENO);
-            ::execvp(argv.file(), argv.get());
-            ::_exit(127);
-        }
-        int status = 0;
-        while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
-        }
-        const unsigned char verdict = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : 1;
-        [[maybe_unused]] auto n = ::write(statusWrite.get(), &verdict, 1);
-        ::_exit(0);
-    }
-    statusWrite.reset();
-    const int firstStatus = waitForChild(first);
-    if (firstStatus < 0 || !WIFEXITED(firstStatus) || WEXITSTATUS(firstStatus) != 0) return false;
-
-    pollfd pfd{statusRead.get(), POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&pfd, 1, kLauncherVerdictMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) return true; // still running: it found something to open the folder with
-    unsigned char verdict = 1;
-    ssize_t got;
-    do {
-        got = ::read(statusRead.get(), &verdict, 1);
-    } while (got < 0 && errno == EINTR);
-    return got == 1 && verdict == 0;
-}
-
 std::filesystem::path withDefaultExtension(std::filesystem::path path, const std::string& extension) {
     if (!extension.empty() && !path.filename().empty() && !path.filename().has_extension()) path += "." + extension;
     return path;
 }
 
+// Any directory entry counts, a dangling link too: saving would replace it.
+bool entryExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+template <class F, class... Args> void answer(const F& done, Args&&... args) {
+    if (done) done(std::forward<Args>(args)...);
+}
+
+// Two kinds of question: a warning to acknowledge, and whether to replace a file.
+enum class Question { Warning, Replace };
+
 class LinuxPlatformUi final : public PlatformUi {
 public:
-    // Without an X display no item can be chosen, which every caller treats as a
-    // cancelled menu.
-    int popupMenu([[maybe_unused]] const std::vector<MenuItem>& items, [[maybe_unused]] ClientPoint anchor) override {
-#if defined(ZORVANE_HAVE_X11)
-        if (const auto chosen = x11::runPopupMenu(items, anchor)) return *chosen;
-#endif
-        return 0;
-    }
+    explicit LinuxPlatformUi(std::unique_ptr<OwnDialogs> ownDialogs) : own_(std::move(ownDialogs)) {}
+    ~LinuxPlatformUi() override { viewRemoved(); }
+    LinuxPlatformUi(const LinuxPlatformUi&) = delete;
+    LinuxPlatformUi& operator=(const LinuxPlatformUi&) = delete;
 
-    void messageBox(std::string_view title, std::string_view text) override {
-#if defined(ZORVANE_HAVE_X11)
-        if (x11::showMessageBox(title, text)) return;
-#endif
-        if (!haveDisplay()) return;
-        if (auto zenity = findExecutable("zenity")) {
-            runCapturingOutput(
-                {*zenity, "--warning", "--no-markup", "--title=" + std::string(title), "--text=" + std::string(text)});
-        } else if (auto kdialog = findExecutable("kdialog")) {
-            runCapturingOutput({*kdialog, "--title", std::string(title), "--sorry", std::string(text)});
+    void popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor, MenuDone done) override {
+        std::unique_ptr<OwnDialog> menu = own_ ? own_->openMenu(items, anchor) : nullptr;
+        // Without a window of our own no item can be chosen: a cancelled menu.
+        if (!menu) {
+            answer(done, 0);
+            return;
         }
+        follow(std::move(menu), [done = std::move(done)](OwnDialog& m) { answer(done, m.answer().value_or(0)); });
     }
 
-    FileDialogResult fileDialog(const FileDialogRequest& request) override {
+    void messageBox(std::string_view title, std::string_view text, MessageDone done) override {
+        ask(Question::Warning, std::string(title), std::string(text), [done = std::move(done)](bool) { answer(done); });
+    }
+
+    void fileDialog(const FileDialogRequest& request, DialogDone done) override {
         const auto zenity = findExecutable("zenity");
         const auto kdialog = zenity ? std::nullopt : findExecutable("kdialog");
-        if (!zenity && !kdialog) return FileDialogResult::failed(kNoDialogToolMessage);
-        if (!haveDisplay()) return FileDialogResult::failed(kNoDisplayMessage);
+        if (!zenity && !kdialog) {
+            answer(done, FileDialogResult::failed(kNoDialogToolMessage));
+            return;
+        }
+        if (!haveDisplay()) {
+            answer(done, FileDialogResult::failed(kNoDisplayMessage));
+            return;
+        }
 
         const bool save = request.mode == FileDialogMode::Save;
         // A trailing separator makes both tools open the folder rather than select it.
@@ -261,29 +110,170 @@ public:
             args = {*kdialog, "--title", request.title, save ? "--getsavefilename" : "--getopenfilename", start};
             if (!request.filterPattern.empty()) args.push_back(request.filterPattern + "|" + request.filterName);
         }
+        follow(std::make_unique<ToolProcess>(args),
+               [this, request, done = std::move(done)](ToolProcess& tool) { finishFileDialog(tool, request, done); });
+    }
 
-        const ChildOutcome outcome = runCapturingOutput(args);
-        if (!outcome.started || !outcome.exited) return FileDialogResult::failed();
-        if (outcome.exitCode == 1) return FileDialogResult::cancelled();
-        if (outcome.exitCode != 0) return FileDialogResult::failed();
+    void openFolder(const std::filesystem::path& folder, FolderDone done) override {
+        const auto opener = findExecutable("xdg-open");
+        if (!opener) {
+            answer(done, false);
+            return;
+        }
+        follow(std::make_unique<DetachedLaunch>(std::vector<std::string>{*opener, folder.string()}, kLauncherVerdict),
+               [done = std::move(done)](DetachedLaunch& launch) { answer(done, launch.succeeded()); });
+    }
+
+    void viewAttached(IPlugFrame* frame) override {
+        releaseRunLoop();
+        Linux::IRunLoop* runLoop = nullptr;
+        if (frame != nullptr &&
+            frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk)
+            runLoop_ = runLoop;
+    }
+
+    void viewRemoved() override {
+        // Out of the list before anything ends: an ending tool or window must find
+        // nothing left to answer.
+        auto open = std::move(pending_);
+        pending_.clear();
+        open.clear();
+        if (own_) own_->viewRemoved();
+        releaseRunLoop();
+    }
+
+    bool busy() const override { return !pending_.empty(); }
+
+private:
+    // What the run loop follows: the dialog, and what to do once it has ended.
+    struct Pending {
+        std::unique_ptr<OpenDialog> dialog;
+        std::function<void()> finish;
+        std::unique_ptr<x11::RunLoopHook> hook;
+    };
+
+    // `finish` (Dialog&) runs once the dialog has ended: before this returns without
+    // a run loop, from the run loop otherwise.
+    template <class Dialog, class Finish> void follow(std::unique_ptr<Dialog> dialog, Finish finish) {
+        if (!dialog->step(0)) {
+            if (runLoop_ != nullptr) {
+                Dialog* typed = dialog.get();
+                auto pending = std::make_unique<Pending>();
+                pending->hook = std::make_unique<x11::RunLoopHook>(*runLoop_, typed->descriptor(), kServiceIntervalMs,
+                                                                   [this, key = pending.get()] { service(key); });
+                if (pending->hook->registered()) {
+                    pending->finish = [typed, finish = std::move(finish)] { finish(*typed); };
+                    pending->dialog = std::move(dialog);
+                    pending_.push_back(std::move(pending));
+                    return;
+                }
+            }
+            // Nothing to follow it with (or a host that takes no timer): wait here.
+            while (!dialog->step(kBlockingWaitMs)) {
+            }
+        }
+        finish(*dialog);
+    }
+
+    void service(Pending* key) {
+        const auto it = std::find_if(pending_.begin(), pending_.end(), [key](const auto& p) { return p.get() == key; });
+        if (it == pending_.end() || !(*it)->dialog->step(0)) return;
+        // Off the list and unhooked before the flow goes on: it may open the next
+        // dialog, or have the view removed. Nothing of ours is touched after `finish`.
+        std::unique_ptr<Pending> ended = std::move(*it);
+        pending_.erase(it);
+        ended->hook.reset();
+        ended->finish();
+    }
+
+    void releaseRunLoop() {
+        if (runLoop_ != nullptr) runLoop_->release();
+        runLoop_ = nullptr;
+    }
+
+    // Asks in a window of our own, or with the dialog tool when we have none;
+    // `answered` (true for replace) runs once, also when nobody could be asked.
+    void ask(Question question, std::string title, std::string text, std::function<void(bool)> answered) {
+        const bool replace = question == Question::Replace;
+        const std::vector<std::string> buttons =
+            replace ? std::vector<std::string>{kReplaceButton, kCancelButton} : std::vector<std::string>{"OK"};
+        // Enter alone never replaces a file: the focus starts on Cancel.
+        std::unique_ptr<OwnDialog> box = own_ ? own_->openMessage(title, text, buttons, buttons.size() - 1) : nullptr;
+        if (!box) {
+            askWithTool(question, title, text, std::move(answered));
+            return;
+        }
+        follow(std::move(box), [this, question, title, text, answered = std::move(answered)](OwnDialog& b) {
+            if (b.answer())
+                answered(*b.answer() == 0 && question == Question::Replace);
+            else
+                askWithTool(question, title, text, answered);
+        });
+    }
+
+    void askWithTool(Question question, const std::string& title, const std::string& text,
+                     std::function<void(bool)> answered) {
+        if (!haveDisplay()) {
+            answered(false);
+            return;
+        }
+        const bool replace = question == Question::Replace;
+        std::vector<std::string> args;
+        if (auto zenity = findExecutable("zenity")) {
+            args = {*zenity, replace ? "--question" : "--warning", "--no-markup", "--title=" + title, "--text=" + text};
+            if (replace) {
+                args.push_back(std::string("--ok-label=") + kReplaceButton);
+                args.push_back(std::string("--cancel-label=") + kCancelButton);
+            }
+        } else if (auto kdialog = findExecutable("kdialog")) {
+            args = {*kdialog, "--title", title, replace ? "--warningcontinuecancel" : "--sorry", text};
+            if (replace) {
+                args.push_back("--continue-label");
+                args.push_back(kReplaceButton);
+            }
+        } else {
+            answered(false);
+            return;
+        }
+        follow(std::make_unique<ToolProcess>(args), [replace, answered = std::move(answered)](ToolProcess& tool) {
+            const auto& o = tool.outcome();
+            answered(replace && o.started && o.exited && o.exitCode == 0);
+        });
+    }
+
+    void finishFileDialog(const ToolProcess& tool, const FileDialogRequest& request, const DialogDone& done) {
+        const ToolProcess::Outcome& outcome = tool.outcome();
+        if (!outcome.started || !outcome.exited) return answer(done, FileDialogResult::failed());
+        if (outcome.exitCode == 1) return answer(done, FileDialogResult::cancelled());
+        if (outcome.exitCode != 0) return answer(done, FileDialogResult::failed());
         std::string chosen = outcome.output;
         if (!chosen.empty() && chosen.back() == '\n') chosen.pop_back();
-        if (chosen.empty()) return FileDialogResult::cancelled();
-        std::filesystem::path path(chosen);
-        if (save) path = withDefaultExtension(std::move(path), request.defaultExtension);
-        return FileDialogResult::chosen(std::move(path));
+        if (chosen.empty()) return answer(done, FileDialogResult::cancelled());
+        const std::filesystem::path confirmed(chosen);
+        if (request.mode != FileDialogMode::Save) return answer(done, FileDialogResult::chosen(confirmed));
+
+        // The tool asked before replacing only the path it returned; the name we
+        // complete it to has never been asked about.
+        std::filesystem::path path = withDefaultExtension(confirmed, request.defaultExtension);
+        if (path == confirmed || !entryExists(path)) return answer(done, FileDialogResult::chosen(std::move(path)));
+        const std::string question = path.filename().string() + " already exists.\nDo you want to replace it?";
+        ask(Question::Replace, request.title, question, [path, done](bool replace) {
+            answer(done, replace ? FileDialogResult::chosen(path) : FileDialogResult::cancelled());
+        });
     }
 
-    bool openFolder(const std::filesystem::path& folder) override {
-        const auto opener = findExecutable("xdg-open");
-        if (!opener) return false;
-        return launchDetached({*opener, folder.string()});
-    }
+    std::unique_ptr<OwnDialogs> own_;
+    Linux::IRunLoop* runLoop_ = nullptr;
+    std::vector<std::unique_ptr<Pending>> pending_;
 };
 
 } // namespace
 
-std::unique_ptr<PlatformUi> makePlatformUi() { return std::make_unique<LinuxPlatformUi>(); }
+std::unique_ptr<PlatformUi> makeLinuxPlatformUi(std::unique_ptr<OwnDialogs> ownDialogs) {
+    return std::make_unique<LinuxPlatformUi>(std::move(ownDialogs));
+}
+
+std::unique_ptr<PlatformUi> makePlatformUi() { return makeLinuxPlatformUi(x11::makeDialogs()); }
 
 } // namespace zorvane
 

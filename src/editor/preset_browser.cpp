@@ -16,7 +16,9 @@ constexpr float kMenuAnchorY = 72.0f;  // just under it
 PresetBrowser::PresetBrowser(Controller& controller, PlatformUi& ui, EditorWindow& window, const double& scaleFactor)
     : controller_(controller), ui_(ui), window_(window), scaleFactor_(scaleFactor) {}
 
-void PresetBrowser::showPresetMessage(std::string_view text) { ui_.messageBox(kMessageTitle, text); }
+void PresetBrowser::showPresetMessage(std::string_view text, std::function<void()> then) {
+    ui_.messageBox(kMessageTitle, text, std::move(then));
+}
 
 bool PresetBrowser::presetFolder(std::filesystem::path& folder) {
     std::string message;
@@ -25,47 +27,58 @@ bool PresetBrowser::presetFolder(std::filesystem::path& folder) {
     return false;
 }
 
-std::vector<UserPresetEntry> PresetBrowser::collectUserPresets() {
+void PresetBrowser::collectUserPresets(std::function<void(std::vector<UserPresetEntry>)> then) {
     std::filesystem::path folder;
-    if (!presetFolder(folder)) return {};
     std::string message;
-    auto entries = listUserPresets(folder, message);
-    if (!message.empty()) showPresetMessage(message);
-    return entries;
+    std::vector<UserPresetEntry> entries;
+    if (userPresetFolder(folder, message)) entries = listUserPresets(folder, message);
+    if (message.empty()) {
+        then(std::move(entries));
+        return;
+    }
+    // The flow goes on with what was found once the user has read why it is not all.
+    showPresetMessage(message,
+                      [then = std::move(then), entries = std::move(entries)]() mutable { then(std::move(entries)); });
 }
 
 void PresetBrowser::showPresetMenu() {
-    const auto entries = collectUserPresets();
-    const PresetData& reference = controller_.referencePreset();
+    collectUserPresets([this](std::vector<UserPresetEntry> entries) {
+        const PresetData& reference = controller_.referencePreset();
 
-    std::vector<MenuItem> factory;
-    const int match = reference.name.empty() ? controller_.findMatchingFactoryPreset() : -1;
-    const auto& bank = factoryPresetBank();
-    for (std::size_t i = 0; i < bank.size(); ++i) {
-        const int index = static_cast<int>(i);
-        factory.push_back(MenuItem::command(kFactoryCommandBase + index, bank[i].name, index == match));
-    }
+        std::vector<MenuItem> factory;
+        const int match = reference.name.empty() ? controller_.findMatchingFactoryPreset() : -1;
+        const auto& bank = factoryPresetBank();
+        for (std::size_t i = 0; i < bank.size(); ++i) {
+            const int index = static_cast<int>(i);
+            factory.push_back(MenuItem::command(kFactoryCommandBase + index, bank[i].name, index == match));
+        }
 
-    std::vector<MenuItem> user;
-    for (std::size_t j = 0; j < entries.size(); ++j) {
-        const bool current = !reference.name.empty() && entries[j].name == reference.name;
-        user.push_back(MenuItem::command(kUserCommandBase + static_cast<int>(j), entries[j].name, current));
-    }
-    if (user.empty()) user.push_back(MenuItem::disabled(kNoUserPresetsItem));
+        std::vector<MenuItem> user;
+        for (std::size_t j = 0; j < entries.size(); ++j) {
+            const bool current = !reference.name.empty() && entries[j].name == reference.name;
+            user.push_back(MenuItem::command(kUserCommandBase + static_cast<int>(j), entries[j].name, current));
+        }
+        if (user.empty()) user.push_back(MenuItem::disabled(kNoUserPresetsItem));
 
-    const std::vector<MenuItem> menu{
-        MenuItem::popup("FACTORY PRESETS", std::move(factory)),
-        MenuItem::popup("USER PRESETS", std::move(user)),
-        MenuItem::divider(),
-        MenuItem::command(kCommandSaveAs, "Save as..."),
-        MenuItem::command(kCommandLoad, "Load file..."),
-        MenuItem::command(kCommandOpenFolder, "Open user preset folder"),
-    };
-    const ClientPoint anchor{static_cast<int>(kMenuAnchorX * scaleFactor_),
-                             static_cast<int>(kMenuAnchorY * scaleFactor_)};
-    const int id = ui_.popupMenu(menu, anchor);
+        const std::vector<MenuItem> menu{
+            MenuItem::popup("FACTORY PRESETS", std::move(factory)),
+            MenuItem::popup("USER PRESETS", std::move(user)),
+            MenuItem::divider(),
+            MenuItem::command(kCommandSaveAs, "Save as..."),
+            MenuItem::command(kCommandLoad, "Load file..."),
+            MenuItem::command(kCommandOpenFolder, "Open user preset folder"),
+        };
+        const ClientPoint anchor{static_cast<int>(kMenuAnchorX * scaleFactor_),
+                                 static_cast<int>(kMenuAnchorY * scaleFactor_)};
+        ui_.popupMenu(menu, anchor, [this, entries = std::move(entries)](int id) {
+            actOnMenuChoice(id, entries);
+            window_.invalidate();
+        });
+    });
+}
 
-    const int factoryCount = static_cast<int>(bank.size());
+void PresetBrowser::actOnMenuChoice(int id, const std::vector<UserPresetEntry>& entries) {
+    const int factoryCount = static_cast<int>(factoryPresetBank().size());
     const int userCount = static_cast<int>(entries.size());
     if (id >= kFactoryCommandBase && id < kFactoryCommandBase + factoryCount) {
         controller_.selectFactoryPreset(id - kFactoryCommandBase);
@@ -78,11 +91,13 @@ void PresetBrowser::showPresetMenu() {
     } else if (id >= kUserCommandBase && id < kUserCommandBase + userCount) {
         loadPresetFile(entries[static_cast<std::size_t>(id - kUserCommandBase)].path);
     }
-    window_.invalidate();
 }
 
 void PresetBrowser::stepPreset(int direction) {
-    const auto entries = collectUserPresets();
+    collectUserPresets([this, direction](std::vector<UserPresetEntry> entries) { stepThrough(entries, direction); });
+}
+
+void PresetBrowser::stepThrough(const std::vector<UserPresetEntry>& entries, int direction) {
     const int factoryCount = static_cast<int>(factoryPresetBank().size());
     const int ringSize = factoryCount + static_cast<int>(entries.size());
     const PresetData& reference = controller_.referencePreset();
@@ -128,7 +143,10 @@ void PresetBrowser::runPresetFileDialog(bool save) {
     request.filterPattern = kFilterPattern;
     request.defaultExtension = kDefaultExtension;
 
-    const FileDialogResult result = ui_.fileDialog(request);
+    ui_.fileDialog(request, [this, save](FileDialogResult result) { finishFileDialog(save, result); });
+}
+
+void PresetBrowser::finishFileDialog(bool save, const FileDialogResult& result) {
     if (result.status == FileDialogResult::Status::Failed) {
         showPresetMessage(result.message.empty() ? std::string(kDialogFailedMessage) : result.message);
         return;
@@ -173,7 +191,9 @@ void PresetBrowser::loadPresetFile(const std::filesystem::path& path) {
 void PresetBrowser::openPresetFolder() {
     std::filesystem::path folder;
     if (!presetFolder(folder)) return;
-    if (!ui_.openFolder(folder)) showPresetMessage(kOpenFolderFailedMessage);
+    ui_.openFolder(folder, [this](bool opened) {
+        if (!opened) showPresetMessage(kOpenFolderFailedMessage);
+    });
 }
 
 } // namespace zorvane

@@ -4,6 +4,7 @@
 #include "presets/preset_storage.h"
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     // `scaleFactor` is read at every menu, so it follows the view's current factor.
     PresetBrowser(Controller& controller, PlatformUi& ui, EditorWindow& window, const double& scaleFactor);
 
+    // Each flow may end after the call returns, when the platform answers later (see
+    // PlatformUi); it then goes on from the platform's answer. The view takes no input
+    // until it has ended.
     void showPresetMenu();
     // direction -1 ("<") or +1 (">") through the factory bank and then the user presets.
     void stepPreset(int direction);
@@ -50,12 +54,17 @@ public:
     void loadPresetFile(const std::filesystem::path& path);
     void openPresetFolder();
 
-    void showPresetMessage(std::string_view text);
-    // The user presets, sorted by name; a folder or listing failure has been shown.
-    std::vector<UserPresetEntry> collectUserPresets();
+    // `then` runs once the box has been closed.
+    void showPresetMessage(std::string_view text, std::function<void()> then = {});
+    // The user presets, sorted by name, once a folder or listing failure has been shown.
+    void collectUserPresets(std::function<void(std::vector<UserPresetEntry>)> then);
 
 private:
+    // False when there is none; its message is then on the way.
     bool presetFolder(std::filesystem::path& folder);
+    void actOnMenuChoice(int id, const std::vector<UserPresetEntry>& entries);
+    void stepThrough(const std::vector<UserPresetEntry>& entries, int direction);
+    void finishFileDialog(bool save, const FileDialogResult& result);
     void savePreset(const std::filesystem::path& path);
 
     Controller& controller_;

@@ -5,6 +5,7 @@
 #include "editor/x11/x11_message_box.h"
 #include "editor/x11/x11_owner.h"
 #include "editor/x11/x11_text_metrics.h"
+#include "support/fake_tools.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,9 @@ protected:
 
 TEST_F(X11MessageBoxTest, ClosesOnOkButNotOnAClickElsewhere) {
     const x11::MessageBoxGeometry g = x11::messageBoxGeometry(kText);
-    const int okX = static_cast<int>(g.okButton.x + g.okButton.width / 2);
-    const int okY = static_cast<int>(g.okButton.y + g.okButton.height / 2);
+    const Rect& ok = g.buttons.at(0);
+    const int okX = static_cast<int>(ok.x + ok.width / 2);
+    const int okY = static_cast<int>(ok.y + ok.height / 2);
     XClient::Geometry seen;
     bool stillOpenAfterTextClick = false;
     EXPECT_TRUE(show([&](XClient& hand, Window box, const std::function<void()>& closing) {
@@ -162,19 +164,20 @@ TEST_F(X11MessageBoxTest, ThePlatformBindingShowsItAndWithoutADisplayFallsBack) 
     EXPECT_TRUE(show(
         [&](XClient& hand, Window box, const std::function<void()>& closing) {
             const x11::MessageBoxGeometry g = x11::messageBoxGeometry(kText);
-            hand.pointerTo(box, static_cast<int>(g.okButton.x + 5), static_cast<int>(g.okButton.y + 5));
+            hand.pointerTo(box, static_cast<int>(g.buttons.at(0).x + 5), static_cast<int>(g.buttons.at(0).y + 5));
             closing();
             hand.click();
         },
         [] {
-            makePlatformUi()->messageBox(kTitle, kText);
-            return true;
+            bool closed = false;
+            makePlatformUi()->messageBox(kTitle, kText, [&] { closed = true; });
+            return closed;
         }));
     EXPECT_EQ(error, "");
     EXPECT_TRUE(closedAfterScript);
 
     test::ScopedEnv env;
-    env.set("DISPLAY", ":9999");
+    env.set("DISPLAY", test::kUnreachableDisplay);
     EXPECT_FALSE(x11::showMessageBox(kTitle, kText));
 }
 

@@ -5,6 +5,7 @@
 #include "editor/platform_ui.h"
 #include "editor/x11/x11_owner.h"
 #include "editor/x11/x11_popup_menu.h"
+#include "support/fake_tools.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -218,10 +219,12 @@ TEST_F(X11PopupMenuTest, AnEmptyMenuReturnsAtOnceAndNoDisplayMeansNoMenu) {
     const x11::OwnerScope owner({client->display(), parent, 1.0});
     EXPECT_EQ(x11::runPopupMenu({}, {10, 10}), std::optional<int>(0));
     test::ScopedEnv env;
-    env.set("DISPLAY", ":9999");
+    env.set("DISPLAY", test::kUnreachableDisplay);
     EXPECT_EQ(x11::runPopupMenu(sampleMenu(), {10, 10}), std::nullopt);
     // The platform binding then reports a cancelled menu.
-    EXPECT_EQ(makePlatformUi()->popupMenu(sampleMenu(), {10, 10}), 0);
+    std::optional<int> chosen;
+    makePlatformUi()->popupMenu(sampleMenu(), {10, 10}, [&](int id) { chosen = id; });
+    EXPECT_EQ(chosen, std::optional<int>(0));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "params/param_specs.h"
 #include "plugin/controller.h"
 #include "support/edit_log.h"
+#include "support/fake_tools.h"
 #include "support/scoped_env.h"
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F(X11WindowTest, AttachFailsCleanlyWithoutFrameRunLoopDisplayOrParent) {
     const Case cases[] = {
         {"no frame", nullptr, nullptr, 0},
         {"frame without run loop", &frameWithoutRunLoop, nullptr, 0},
-        {"no X server", &frame, ":9999", 0},
+        {"no X server", &frame, test::kUnreachableDisplay, 0},
         {"parent is not a window", &frame, nullptr, 0x7ffffff0u},
     };
     const auto runLoopReferences = runLoop.referenceCount();

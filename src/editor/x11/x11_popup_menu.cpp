@@ -76,24 +76,29 @@ public:
     PopupSession(const PopupSession&) = delete;
     PopupSession& operator=(const PopupSession&) = delete;
 
-    int run(const std::vector<MenuItem>& items, int anchorX, int anchorY) {
-        if (items.empty()) return 0;
+    // Shows the menu and takes the pointer; false when either fails (nothing stays
+    // open then).
+    bool open(const std::vector<MenuItem>& items, int anchorX, int anchorY) {
         openLevel(items, anchorX, anchorY, -1, anchorY);
-        if (!waitForMap(levels_[0].window) || !grabInput()) return 0;
-        while (!done_) {
-            while (!done_ && XPending(display_) > 0) {
-                XEvent event;
-                XNextEvent(display_, &event);
-                handle(event);
-            }
-            if (done_) break;
-            for (Level& level : levels_)
-                paint(level);
-            XFlush(display_);
-            pollfd p{ConnectionNumber(display_), POLLIN, 0};
-            ::poll(&p, 1, 250);
+        return waitForMap(levels_[0].window) && grabInput();
+    }
+
+    bool done() const { return done_; }
+    int result() const { return result_; }
+
+    // Handles what has arrived and paints; true once an item was chosen or the menu
+    // dismissed.
+    bool serve() {
+        while (!done_ && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle(event);
         }
-        return result_;
+        if (done_) return true;
+        for (Level& level : levels_)
+            paint(level);
+        XFlush(display_);
+        return false;
     }
 
 private:
@@ -420,6 +425,80 @@ private:
     bool armed_ = false;
 };
 
+// A menu on its connection, from its opening to its answer. The items are its own
+// copy: the caller's may be gone before the menu closes.
+class X11PopupMenu final : public OwnDialog {
+public:
+    X11PopupMenu(Display* display, const std::vector<MenuItem>& items, ClientPoint anchor, const OwnerWindow* owner)
+        : display_(display), items_(items) {
+        ErrorTrap trap(display_);
+        const Window root = DefaultRootWindow(display_);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        const bool placed =
+            owner != nullptr &&
+            XTranslateCoordinates(display_, owner->window, root, anchor.x, anchor.y, &x, &y, &child) != 0 &&
+            trap.sync();
+        if (!placed) {
+            Window rootReturn = 0;
+            int wx = 0;
+            int wy = 0;
+            unsigned mask = 0;
+            XQueryPointer(display_, root, &rootReturn, &child, &x, &y, &wx, &wy, &mask);
+        }
+        if (items_.empty()) {
+            answer_ = 0;
+            return;
+        }
+        // The press that opened the menu still holds the pointer for the owner.
+        if (owner != nullptr) releaseOwnerPointer(*owner);
+        session_ = std::make_unique<PopupSession>(display_, owner != nullptr ? owner->scale : 1.0);
+        if (!session_->open(items_, x, y)) answer_ = 0;
+    }
+    ~X11PopupMenu() override { close(); }
+
+    bool step(int waitMs) override {
+        if (answer_) {
+            close();
+            return true;
+        }
+        bool ended;
+        {
+            ErrorTrap trap(display_);
+            ended = session_->serve();
+        }
+        if (ended) {
+            answer_ = session_->result();
+            close();
+            return true;
+        }
+        if (waitMs > 0) {
+            pollfd p{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&p, 1, waitMs);
+        }
+        return false;
+    }
+    int descriptor() const override { return display_ != nullptr ? ConnectionNumber(display_) : -1; }
+    std::optional<int> answer() const override { return answer_; }
+
+private:
+    void close() {
+        if (display_ == nullptr) return;
+        {
+            ErrorTrap trap(display_);
+            session_.reset();
+        }
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+    Display* display_;
+    const std::vector<MenuItem> items_;
+    std::unique_ptr<PopupSession> session_;
+    std::optional<int> answer_;
+};
+
 } // namespace
 
 MenuGeometry menuGeometry(const std::vector<MenuItem>& items) {
@@ -437,36 +516,29 @@ MenuGeometry menuGeometry(const std::vector<MenuItem>& items) {
     return g;
 }
 
-std::optional<int> runPopupMenu(const std::vector<MenuItem>& items, ClientPoint anchor) {
+std::unique_ptr<OwnDialog> openPopupMenu(const std::vector<MenuItem>& items, ClientPoint anchor,
+                                         const OwnerWindow* owner) {
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return std::nullopt;
-    const OwnerWindow* owner = currentOwner();
-    int result = 0;
-    {
-        ErrorTrap trap(display);
-        const Window root = DefaultRootWindow(display);
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        bool placed = owner != nullptr &&
-                      XTranslateCoordinates(display, owner->window, root, anchor.x, anchor.y, &x, &y, &child) != 0 &&
-                      trap.sync();
-        if (!placed) {
-            Window rootReturn = 0;
-            int wx = 0;
-            int wy = 0;
-            unsigned mask = 0;
-            XQueryPointer(display, root, &rootReturn, &child, &x, &y, &wx, &wy, &mask);
-        }
-        // The press that opened the menu still holds the pointer for the owner.
-        if (owner != nullptr) releaseOwnerPointer(*owner);
-        try {
-            PopupSession session(display, owner != nullptr ? owner->scale : 1.0);
-            result = session.run(items, x, y);
-        } catch (...) {
-            result = 0;
-        }
+    if (display == nullptr) return nullptr;
+    try {
+        return std::make_unique<X11PopupMenu>(display, items, anchor, owner);
+    } catch (...) {
         XCloseDisplay(display);
+        return nullptr;
+    }
+}
+
+std::optional<int> runPopupMenu(const std::vector<MenuItem>& items, ClientPoint anchor) {
+    const OwnerWindow* owner = currentOwner();
+    std::optional<int> result;
+    try {
+        std::unique_ptr<OwnDialog> menu = openPopupMenu(items, anchor, owner);
+        if (!menu) return std::nullopt;
+        while (!menu->step(250)) {
+        }
+        result = menu->answer().value_or(0);
+    } catch (...) {
+        result = 0;
     }
     if (owner != nullptr) discardOwnerInput(*owner);
     return result;

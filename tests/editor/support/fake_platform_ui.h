@@ -11,7 +11,10 @@
 
 namespace zorvane::test {
 
-// A PlatformUi that answers from a script and remembers every question.
+// A PlatformUi that answers from a script and remembers every question. It answers
+// at once, as a binding with modal dialogs does; with `holdAnswers` each answer waits
+// until the test hands it over (answerHeld), as a binding that follows the host's run
+// loop answers later.
 class FakePlatformUi : public PlatformUi {
 public:
     struct MenuCall {
@@ -28,33 +31,72 @@ public:
     std::deque<int> menuAnswers;
     std::deque<FileDialogResult> dialogAnswers; // empty queue: cancelled
     bool openFolderSucceeds = true;
+    bool holdAnswers = false;
 
     std::vector<MenuCall> menus;
     std::vector<Message> messages;
     std::vector<FileDialogRequest> dialogs;
     std::vector<std::filesystem::path> openedFolders;
+    std::deque<std::function<void()>> held;
+    Steinberg::IPlugFrame* frame = nullptr;
+    int attachments = 0;
+    int removals = 0;
 
-    int popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor) override {
+    void popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor, MenuDone done) override {
         menus.push_back({items, anchor});
-        if (menuChooser) return menuChooser(items);
-        if (menuAnswers.empty()) return 0;
-        const int id = menuAnswers.front();
-        menuAnswers.pop_front();
-        return id;
+        int id = 0;
+        if (menuChooser) {
+            id = menuChooser(items);
+        } else if (!menuAnswers.empty()) {
+            id = menuAnswers.front();
+            menuAnswers.pop_front();
+        }
+        deliver([done, id] { done(id); });
     }
-    void messageBox(std::string_view title, std::string_view text) override {
+    void messageBox(std::string_view title, std::string_view text, MessageDone done) override {
         messages.push_back({std::string(title), std::string(text)});
+        deliver([done] {
+            if (done) done();
+        });
     }
-    FileDialogResult fileDialog(const FileDialogRequest& request) override {
+    void fileDialog(const FileDialogRequest& request, DialogDone done) override {
         dialogs.push_back(request);
-        if (dialogAnswers.empty()) return FileDialogResult::cancelled();
-        auto r = dialogAnswers.front();
-        dialogAnswers.pop_front();
-        return r;
+        FileDialogResult r = FileDialogResult::cancelled();
+        if (!dialogAnswers.empty()) {
+            r = dialogAnswers.front();
+            dialogAnswers.pop_front();
+        }
+        deliver([done, r] { done(r); });
     }
-    bool openFolder(const std::filesystem::path& folder) override {
+    void openFolder(const std::filesystem::path& folder, FolderDone done) override {
         openedFolders.push_back(folder);
-        return openFolderSucceeds;
+        deliver([done, ok = openFolderSucceeds] { done(ok); });
+    }
+    void viewAttached(Steinberg::IPlugFrame* f) override {
+        frame = f;
+        ++attachments;
+    }
+    void viewRemoved() override {
+        held.clear();
+        ++removals;
+    }
+    bool busy() const override { return !held.empty(); }
+
+    // Hands the oldest held answer over; false when none is held.
+    bool answerHeld() {
+        if (held.empty()) return false;
+        auto next = std::move(held.front());
+        held.pop_front();
+        next();
+        return true;
+    }
+
+private:
+    void deliver(std::function<void()> answer) {
+        if (holdAnswers)
+            held.push_back(std::move(answer));
+        else
+            answer();
     }
 };
 
