@@ -1,15 +1,23 @@
 #include "editor/preset_browser.h"
 #include "params/param_specs.h"
 #include "presets/factory_bank.h"
+#include "editor/platform_ui_linux.h"
+#include "host/plug_frame.h"
+#include "host/run_loop.h"
 #include "presets/preset_storage.h"
 #include "support/editor_fixture.h"
+#include "support/fake_tools.h"
+#include "support/scripted_dialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 namespace zorvane {
 namespace {
@@ -406,6 +414,130 @@ TEST_F(BrowserTest, WithoutAPresetFolderEveryFlowStopsAfterOneMessage) {
     controller->selectFactoryPreset(23);
     browser().stepPreset(+1);
     EXPECT_EQ(shown(), "01  Liquid Circuit");
+}
+
+// A platform that answers later (from the host's run loop): each flow goes on from
+// the answer, and until it has ended the view takes no input.
+TEST_F(BrowserTest, FlowsGoOnFromLateAnswersAndTheViewWaitsForThem) {
+    const fs::path junk = folder / "Junk.zorvpreset";
+    std::ofstream(junk, std::ios::binary) << "not a preset";
+    setValue(ParamId::Resonance, 0.5);
+    ui->holdAnswers = true;
+    ui->dialogAnswers.push_back(FileDialogResult::chosen(junk));
+
+    const Rect load = kTopButtons[1].box; // LOAD...
+    click(device(load.x + 5, load.y + 5));
+    ASSERT_EQ(ui->dialogs.size(), 1u);
+    ASSERT_TRUE(ui->busy());
+    log.clear();
+    // Input while the dialog is open goes nowhere: no edit, no new flow, no page change.
+    const auto knob = centre(ParamId::Resonance);
+    editor->onMouseWheel(knob.x, knob.y, 120, false);
+    click(knob);
+    click(device(load.x + 5, load.y + 5));
+    selectPage(EditorPage::CrushDistPage);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(ui->dialogs.size(), 1u);
+    EXPECT_EQ(editor->paintModel().currentPage, static_cast<std::int32_t>(EditorPage::SpatializerPage));
+
+    // The chosen file is unreadable: the flow goes on to its message, and ends only
+    // once that has been closed.
+    ASSERT_TRUE(ui->answerHeld());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_TRUE(ui->busy());
+    ASSERT_TRUE(ui->answerHeld());
+    EXPECT_FALSE(ui->busy());
+    EXPECT_FALSE(anyValueEdit());
+    editor->onMouseWheel(knob.x, knob.y, 120, false);
+    EXPECT_TRUE(anyValueEdit());
+}
+
+TEST_F(BrowserTest, RemovingTheViewDropsTheFlowThatWaitsForAnAnswer) {
+    ui->holdAnswers = true;
+    const fs::path target = folder / "Never.zorvpreset";
+    ui->dialogAnswers.push_back(FileDialogResult::chosen(target));
+    browser().runPresetFileDialog(true);
+    ASSERT_TRUE(ui->busy());
+    log.clear();
+    ASSERT_EQ(editor->removed(), Steinberg::kResultOk);
+    EXPECT_EQ(ui->removals, 1);
+    EXPECT_FALSE(ui->answerHeld()); // nothing left that could still answer
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(controller->referencePreset().name.empty());
+    EXPECT_THAT(log, ElementsAre(windowGone()));
+}
+
+// SAVE AS through the Linux binding, its dialog tool scripted, its own windows
+// scripted, followed through the host's run loop.
+class LinuxSaveAsTest : public BrowserTest {
+protected:
+    void SetUp() override {
+        BrowserTest::SetUp();
+        env.set("PATH", tools.path().string());
+        env.set("DISPLAY", kUnreachableDisplay);
+        env.unset("WAYLAND_DISPLAY");
+        linuxEditor =
+            Steinberg::owned(new Editor(controller, makeLinuxPlatformUi(std::make_unique<ScriptedDialogs>(windows))));
+        linuxEditor->setFrame(&frame);
+        ASSERT_EQ(linuxEditor->attached(&parentWindow, "X11EmbedWindowID"), Steinberg::kResultOk);
+    }
+    void TearDown() override {
+        linuxEditor->removed();
+        linuxEditor->setFrame(nullptr);
+    }
+
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            runLoop.tick(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    std::string fileBytes(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TempDir tools;
+    std::shared_ptr<ScriptedDialogs::State> windows = std::make_shared<ScriptedDialogs::State>();
+    host::ManualRunLoop runLoop;
+    host::RecordingPlugFrame frame{&runLoop};
+    Steinberg::IPtr<Editor> linuxEditor;
+};
+
+TEST_F(LinuxSaveAsTest, ABareNameOfAnExistingPresetIsKeptOnCancelAndReplacedOnYes) {
+    const fs::path existing = writeUserPreset("Existing", 3, "Existing");
+    const std::string before = fileBytes(existing);
+    setValue(ParamId::Cutoff, 0.777);
+    // The user types the bare name; zenity confirmed nothing about Existing.zorvpreset.
+    FakeTool zenity(tools.path(), "zenity", (folder / "Existing").string() + "\n", 0);
+
+    for (const int button : {1, 0}) { // Cancel, then Replace
+        windows->answers = {button};
+        log.clear();
+        const std::size_t asked = windows->opened.size() + 1;
+        linuxEditor->browser().runPresetFileDialog(true);
+        // Our window answers as soon as it opens, so the flow has ended once it was asked.
+        ASSERT_TRUE(pumpUntil([&] { return windows->opened.size() == asked; })) << button;
+        EXPECT_THAT(windows->opened.back().buttons, ElementsAre("Replace", "Cancel"));
+        if (button == 1) {
+            EXPECT_EQ(fileBytes(existing), before);
+            EXPECT_TRUE(controller->referencePreset().name.empty());
+            EXPECT_TRUE(log.empty());
+        } else {
+            PresetData onDisk;
+            std::string message;
+            ASSERT_TRUE(readPresetFile(existing, onDisk, message)) << message;
+            EXPECT_NEAR(onDisk.values[ParamId::Cutoff], 0.777, 1e-12);
+            EXPECT_EQ(shown(), "Existing");
+            EXPECT_THAT(log, ElementsAre(EditEvent{EditEvent::Kind::Dirty}));
+        }
+    }
+    EXPECT_EQ(zenity.calls(), 2);
+    // No other file appeared beside it (no "Existing" without the extension either).
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 } // namespace

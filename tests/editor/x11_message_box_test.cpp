@@ -160,6 +160,70 @@ TEST_F(X11MessageBoxTest, ClosesOnEnterOrEscape) {
     }
 }
 
+TEST_F(X11MessageBoxTest, AQuestionAnswersWithTheButtonThatClosedIt) {
+    const x11::MessageBoxContent question{kTitle, kText, {"Replace", "Cancel"}, 1};
+    const x11::MessageBoxGeometry g = x11::messageBoxGeometry(kText, 2);
+    const auto clickButton = [&](std::size_t i) {
+        return [&, i](XClient& hand, Window box) {
+            const Rect& b = g.buttons.at(i);
+            hand.pointerTo(box, static_cast<int>(b.x + b.width / 2), static_cast<int>(b.y + b.height / 2));
+            hand.click();
+        };
+    };
+    const auto keys = [](std::vector<KeySym> syms) {
+        return [syms](XClient& hand, Window box) {
+            XClient::waitUntil([&] {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(hand.display(), &focus, &revert);
+                return focus == box;
+            });
+            for (KeySym k : syms)
+                hand.tap(k);
+        };
+    };
+    const auto closeButton = [](XClient& hand, Window box) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = box;
+        e.xclient.message_type = XInternAtom(hand.display(), "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(hand.display(), "WM_DELETE_WINDOW", False));
+        XSendEvent(hand.display(), box, False, NoEventMask, &e);
+        XSync(hand.display(), False);
+    };
+    const struct {
+        const char* what;
+        std::function<void(XClient&, Window)> act;
+        int expected;
+    } cases[] = {
+        {"click Replace", clickButton(0), 0},
+        {"click Cancel", clickButton(1), 1},
+        {"Enter presses the focused Cancel", keys({XK_Return}), 1},
+        {"Tab moves the focus to Replace", keys({XK_Tab, XK_Return}), 0},
+        {"Escape", keys({XK_Escape}), 1},
+        {"the window's close button", closeButton, 1},
+    };
+    // Side by side, right-aligned, in the order given.
+    ASSERT_EQ(g.buttons.size(), 2u);
+    EXPECT_LT(g.buttons[0].x + g.buttons[0].width, g.buttons[1].x);
+    for (const auto& c : cases) {
+        std::optional<int> answer;
+        EXPECT_TRUE(show(
+            [&](XClient& hand, Window box, const std::function<void()>& closing) {
+                closing();
+                c.act(hand, box);
+            },
+            [&] {
+                answer = x11::runMessageBox(question);
+                return answer.has_value();
+            }))
+            << c.what;
+        EXPECT_EQ(error, "") << c.what;
+        EXPECT_EQ(answer, std::optional<int>(c.expected)) << c.what;
+    }
+}
+
 TEST_F(X11MessageBoxTest, ThePlatformBindingShowsItAndWithoutADisplayFallsBack) {
     EXPECT_TRUE(show(
         [&](XClient& hand, Window box, const std::function<void()>& closing) {

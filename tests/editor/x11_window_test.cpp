@@ -14,6 +14,7 @@
 #include "support/edit_log.h"
 #include "support/fake_tools.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include <gtest/gtest.h>
 
 // Last: Xlib defines macros that clash with the names above.
@@ -114,6 +115,18 @@ protected:
         return out;
     }
     bool showsCurrentFrame() { return client->pixels(child, 1040, 780) == expectedFrame(1040, 780); }
+    // The same for the square of `half` pixels around a control only (a menu or
+    // message window may cover other parts of the window).
+    bool showsCurrentControl(ParamId id, int half = 45) {
+        const auto shown = client->pixels(child, 1040, 780);
+        const auto expected = expectedFrame(1040, 780);
+        const ControlSpec& c = row(id);
+        for (int y = static_cast<int>(c.y) - half; y < static_cast<int>(c.y) + half; ++y)
+            for (int x = static_cast<int>(c.x) - half; x < static_cast<int>(c.x) + half; ++x)
+                if (shown[static_cast<std::size_t>(y * 1040 + x)] != expected[static_cast<std::size_t>(y * 1040 + x)])
+                    return false;
+        return true;
+    }
 
     static const ControlSpec& row(ParamId id) { return kControlSpecs[static_cast<std::size_t>(controlIndexOf(id))]; }
     double value(ParamId id) const { return controller->getParamNormalized(static_cast<Vst::ParamID>(id)); }
@@ -368,6 +381,89 @@ TEST_F(X11WindowTest, SurvivesTheHostDestroyingItsWindowFirst) {
     attachedOk = false;
     EXPECT_TRUE(runLoop.timers().empty());
     EXPECT_TRUE(runLoop.eventHandlers().empty());
+}
+
+// Our menus and messages are served by the host's run loop like the editor window:
+// while one is open the host's timers keep coming, the editor keeps polling and
+// painting what the host changes, and the flow finishes once it closes.
+TEST_F(X11WindowTest, WhileAMenuOrAMessageIsOpenTheHostKeepsRunning) {
+    test::TempDir dataHome;
+    test::TempDir emptyPath;
+    test::ScopedEnv env;
+    env.set("XDG_DATA_HOME", dataHome.path().string());
+    env.set("PATH", emptyPath.path().string()); // no dialog tool: LOAD... ends in a message
+    attach();
+    const ControlSpec& waveform = row(ParamId::Waveform);
+    const Rect load = kTopButtons[1].box;
+    struct Case {
+        const char* what;
+        int x, y; // where the click opens it
+        std::function<std::optional<Window>()> find;
+        std::function<void(Window)> close;
+        std::function<bool()> finished;
+    };
+    const Case cases[] = {
+        {"list menu", static_cast<int>(waveform.x + 20), static_cast<int>(waveform.y + 10),
+         [&]() -> std::optional<Window> {
+             const auto menus = client->popups();
+             if (menus.size() == 1 && client->keyboardGrabbedElsewhere()) return menus[0];
+             return std::nullopt;
+         },
+         [&](Window menu) {
+             const auto rows = x11::menuGeometry(std::vector<MenuItem>(4, MenuItem::command(1, "x"))).rows;
+             client->pointerTo(menu, 30, static_cast<int>(rows[1].top + rows[1].height / 2));
+             client->click();
+         },
+         [&] { return logEndsWith(test::end(ParamId::Waveform)) && value(ParamId::Waveform) == 1.0 / 3.0; }},
+        {"message box", static_cast<int>(load.x + 10), static_cast<int>(load.y + 10),
+         [&] { return client->windowTitled("Zorvane - Presets"); },
+         [&](Window box) {
+             client->pointerTo(box, 10, 10);
+             client->tap(XK_Return);
+         },
+         [&] { return !client->windowTitled("Zorvane - Presets"); }},
+    };
+    // Should a menu or message ever hold this thread again, a second user closes it,
+    // and the test fails instead of waiting for ever.
+    struct Guard {
+        std::atomic<bool> over{false};
+        std::thread user{[this] {
+            XClient hand;
+            if (XClient::waitUntil([this] { return over.load(); }, std::chrono::seconds(10))) return;
+            for (int i = 0; i < 3; ++i)
+                hand.tap(XK_Escape);
+        }};
+        ~Guard() {
+            over = true;
+            user.join();
+        }
+    } guard;
+    for (const Case& c : cases) {
+        setValue(ParamId::Waveform, 0.0);
+        setValue(ParamId::Cutoff, 0.2);
+        ASSERT_TRUE(pumpUntil([&] { return showsCurrentFrame(); })) << c.what;
+        log.clear();
+        client->pointerTo(child, c.x, c.y);
+        client->click();
+        std::optional<Window> open;
+        ASSERT_TRUE(pumpUntil([&] { return (open = c.find()).has_value(); })) << c.what << " did not open";
+
+        // The host changes a value: the editor's poll sees it and paints it.
+        const auto knobBefore = client->pixels(child, 1040, 780);
+        setValue(ParamId::Cutoff, 0.9);
+        const std::uint64_t startMs = runLoop.nowMs();
+        EXPECT_TRUE(pumpUntil([&] {
+            return runLoop.nowMs() - startMs >= 300 && showsCurrentControl(ParamId::Cutoff) &&
+                   client->pixels(child, 1040, 780) != knobBefore;
+        })) << c.what;
+        EXPECT_TRUE(c.find().has_value()) << c.what << " closed by itself";
+
+        c.close(*open);
+        EXPECT_TRUE(pumpUntil(c.finished)) << c.what << " did not finish";
+        // Only the editor's own timer and connection are left in the host's loop.
+        EXPECT_EQ(runLoop.timers().size(), 1u) << c.what;
+        EXPECT_EQ(runLoop.eventHandlers().size(), 1u) << c.what;
+    }
 }
 
 } // namespace
