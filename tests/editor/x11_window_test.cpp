@@ -38,6 +38,29 @@ using test::XClient;
 
 constexpr std::uint32_t rgb(Argb c) { return c & 0xffffffu; }
 
+// Should a menu or message of ours ever hold the test's thread (as a modal one
+// would), a second user presses Escape after a while, so that the test fails
+// instead of waiting for ever.
+class EscapeGuard {
+public:
+    EscapeGuard() = default;
+    ~EscapeGuard() {
+        over_ = true;
+        user_.join();
+    }
+    EscapeGuard(const EscapeGuard&) = delete;
+    EscapeGuard& operator=(const EscapeGuard&) = delete;
+
+private:
+    std::atomic<bool> over_{false};
+    std::thread user_{[this] {
+        XClient hand;
+        if (XClient::waitUntil([this] { return over_.load(); }, std::chrono::seconds(10))) return;
+        for (int i = 0; i < 3; ++i)
+            hand.tap(XK_Escape);
+    }};
+};
+
 // A host window with our editor attached to it through the real factory, a
 // recording component handler and a run loop the test drives by hand.
 class X11WindowTest : public test::X11ServerTest {
@@ -340,8 +363,8 @@ TEST_F(X11WindowTest, AListButtonOpensAPopupMenuAndTheChosenItemIsEdited) {
     const ControlSpec& button = row(ParamId::Waveform);
     std::atomic<bool> scriptDone{false};
     std::string scriptError;
-    // The menu is modal: while it runs this thread is inside the editor's event
-    // handler, so a second user clicks from another connection.
+    // A second user clicks from another connection while this thread runs the
+    // host's loop.
     std::thread user([&] {
         XClient hand;
         hand.pointerTo(child, static_cast<int>(button.x + 20), static_cast<int>(button.y + 10));
@@ -423,21 +446,7 @@ TEST_F(X11WindowTest, WhileAMenuOrAMessageIsOpenTheHostKeepsRunning) {
          },
          [&] { return !client->windowTitled("Zorvane - Presets"); }},
     };
-    // Should a menu or message ever hold this thread again, a second user closes it,
-    // and the test fails instead of waiting for ever.
-    struct Guard {
-        std::atomic<bool> over{false};
-        std::thread user{[this] {
-            XClient hand;
-            if (XClient::waitUntil([this] { return over.load(); }, std::chrono::seconds(10))) return;
-            for (int i = 0; i < 3; ++i)
-                hand.tap(XK_Escape);
-        }};
-        ~Guard() {
-            over = true;
-            user.join();
-        }
-    } guard;
+    const EscapeGuard guard;
     for (const Case& c : cases) {
         setValue(ParamId::Waveform, 0.0);
         setValue(ParamId::Cutoff, 0.2);
@@ -464,6 +473,24 @@ TEST_F(X11WindowTest, WhileAMenuOrAMessageIsOpenTheHostKeepsRunning) {
         EXPECT_EQ(runLoop.timers().size(), 1u) << c.what;
         EXPECT_EQ(runLoop.eventHandlers().size(), 1u) << c.what;
     }
+}
+
+TEST_F(X11WindowTest, RemovingTheViewWhileAMenuIsOpenClosesItWithoutAnEdit) {
+    attach();
+    const EscapeGuard guard;
+    const ControlSpec& button = row(ParamId::Waveform);
+    client->pointerTo(child, static_cast<int>(button.x + 20), static_cast<int>(button.y + 10));
+    client->click();
+    ASSERT_TRUE(pumpUntil([&] { return client->popups().size() == 1; }));
+    log.clear();
+    EXPECT_EQ(editor->removed(), kResultOk);
+    attachedOk = false;
+    EXPECT_TRUE(client->popups().empty());
+    EXPECT_FALSE(client->keyboardGrabbedElsewhere());
+    EXPECT_TRUE(runLoop.timers().empty());
+    EXPECT_TRUE(runLoop.eventHandlers().empty());
+    runLoop.tick(200);
+    EXPECT_TRUE(log.empty());
 }
 
 } // namespace

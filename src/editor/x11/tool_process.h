@@ -35,11 +35,11 @@ public:
     explicit ToolProcess(const std::vector<std::string>& args);
     ~ToolProcess() override;
 
+    // The run loop follows it by its timer alone: a tool may close its output and
+    // run on, and a descriptor at its end would be readable for ever.
     bool step(int waitMs) override;
-    int descriptor() const override { return output_; }
     // Final once step() has returned true.
     const Outcome& outcome() const { return outcome_; }
-    pid_t pid() const { return pid_; }
 
 private:
     void readOutput();
