@@ -79,8 +79,10 @@ protected:
     bool show(const Script& script, const std::function<bool()>& display = {}) {
         error.clear();
         scriptFinished = false;
+        // The second user's connection is opened and closed on this thread: Xlib's
+        // extension bookkeeping is not safe against two threads closing displays.
+        XClient hand;
         std::thread user([&] {
-            XClient hand;
             std::optional<Window> box;
             if (!XClient::waitUntil([&] { return (box = hand.windowTitled(kTitle)).has_value(); })) {
                 error = "no message box appeared";

@@ -57,8 +57,10 @@ protected:
     std::optional<int> run(const std::vector<MenuItem>& items, const Script& script, double scale = 1.0,
                            ClientPoint anchor = {50, 60}) {
         std::string error;
+        // The second user's connection is opened and closed on this thread: Xlib's
+        // extension bookkeeping is not safe against two threads closing displays.
+        XClient hand;
         std::thread user([&] {
-            XClient hand;
             if (!XClient::waitUntil([&] { return hand.popups().size() == 1 && hand.keyboardGrabbedElsewhere(); })) {
                 error = "no menu appeared";
                 return;

@@ -53,11 +53,13 @@ public:
 
 private:
     std::atomic<bool> over_{false};
+    // Opened and closed on the test's thread: Xlib's extension bookkeeping is not
+    // safe against two threads closing displays.
+    XClient hand_;
     std::thread user_{[this] {
-        XClient hand;
         if (XClient::waitUntil([this] { return over_.load(); }, std::chrono::seconds(10))) return;
         for (int i = 0; i < 3; ++i)
-            hand.tap(XK_Escape);
+            hand_.tap(XK_Escape);
     }};
 };
 
@@ -365,8 +367,10 @@ TEST_F(X11WindowTest, AListButtonOpensAPopupMenuAndTheChosenItemIsEdited) {
     std::string scriptError;
     // A second user clicks from another connection while this thread runs the
     // host's loop.
+    // Opened and closed on this thread: Xlib's extension bookkeeping is not safe
+    // against two threads closing displays.
+    XClient hand;
     std::thread user([&] {
-        XClient hand;
         hand.pointerTo(child, static_cast<int>(button.x + 20), static_cast<int>(button.y + 10));
         hand.click();
         if (!XClient::waitUntil([&] { return hand.popups().size() == 1 && hand.keyboardGrabbedElsewhere(); })) {
@@ -450,6 +454,9 @@ TEST_F(X11WindowTest, WhileAMenuOrAMessageIsOpenTheHostKeepsRunning) {
     for (const Case& c : cases) {
         setValue(ParamId::Waveform, 0.0);
         setValue(ParamId::Cutoff, 0.2);
+        // The poll must have seen 0.2 (a repaint for another reason shows it too,
+        // but leaves the poll's memory at the old value), or 0.9 below is no change.
+        runLoop.tick(Editor::kPollIntervalMs);
         ASSERT_TRUE(pumpUntil([&] { return showsCurrentFrame(); })) << c.what;
         log.clear();
         client->pointerTo(child, c.x, c.y);
