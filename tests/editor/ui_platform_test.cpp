@@ -376,9 +376,14 @@ TEST_F(LinuxPlatformUiTest, WithARunLoopTheHostKeepsRunningWhileADialogIsOpen) {
         c.open([&](std::string a) { answer = std::move(a); });
         EXPECT_FALSE(answer) << c.what << ": answered before it was closed";
         EXPECT_TRUE(ui->busy()) << c.what;
+        // 300 ms of the host's time, in steps of 5 ms: its 10 ms timer runs 30 times.
         const int before = meter.calls;
-        EXPECT_FALSE(pumpUntil([&] { return answer.has_value(); }, std::chrono::milliseconds(200))) << c.what;
-        EXPECT_GE(meter.calls - before, 20) << c.what << ": the host's timer stopped";
+        for (int i = 0; i < 60; ++i) {
+            runLoop.dispatchEvents();
+            runLoop.tick(5);
+        }
+        EXPECT_FALSE(answer) << c.what << ": answered while still open";
+        EXPECT_EQ(meter.calls - before, 30) << c.what << ": the host's timer stopped";
         c.close();
         EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); })) << c.what;
         EXPECT_EQ(answer.value_or("none"), c.answer) << c.what;
