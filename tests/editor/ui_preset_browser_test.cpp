@@ -1,13 +1,11 @@
 #include "editor/preset_browser.h"
 #include "params/param_specs.h"
 #include "presets/factory_bank.h"
-#include "editor/platform_ui_linux.h"
 #include "host/plug_frame.h"
 #include "host/run_loop.h"
 #include "presets/preset_storage.h"
-#include "support/editor_fixture.h"
+#include "support/browser_fixture.h"
 #include "support/fake_tools.h"
-#include "support/scripted_dialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,49 +23,6 @@ namespace {
 using namespace test;
 using ::testing::ElementsAre;
 namespace fs = std::filesystem;
-
-class BrowserTest : public EditorFixture {
-protected:
-    void SetUp() override {
-        attach();
-        folder = presetFolderUnder(dataHome.path());
-        fs::create_directories(folder);
-    }
-
-    PresetBrowser& browser() { return editor->browser(); }
-    std::string shown() { return controller->displayedPresetName(); }
-
-    // A sound that is no factory preset, different for every seed.
-    static ParamValues userSound(int seed) {
-        ParamValues v = normalizedDefaults();
-        v[ParamId::Cutoff] = 0.1 + 0.01 * seed;
-        v[ParamId::Resonance] = 0.33;
-        return v;
-    }
-    fs::path writeUserPreset(const std::string& fileStem, int seed, const std::string& storedName = "Stored") {
-        PresetData p;
-        p.name = storedName;
-        p.values = userSound(seed);
-        const fs::path path = folder / (fileStem + ".zorvpreset");
-        std::string message;
-        EXPECT_TRUE(savePresetFile(path, p, message)) << message;
-        return path;
-    }
-    bool anyValueEdit() const {
-        return std::any_of(log.begin(), log.end(),
-                           [](const EditEvent& e) { return e.kind == EditEvent::Kind::Perform; });
-    }
-    std::vector<std::string> messageTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& m : ui->messages) {
-            EXPECT_EQ(m.title, "Zorvane - Presets");
-            texts.push_back(m.text);
-        }
-        return texts;
-    }
-
-    fs::path folder;
-};
 
 TEST_F(BrowserTest, ArrowsRingThroughTheFactoryBankWhenThereAreNoUserPresets) {
     const struct {
@@ -465,79 +420,6 @@ TEST_F(BrowserTest, RemovingTheViewDropsTheFlowThatWaitsForAnAnswer) {
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(controller->referencePreset().name.empty());
     EXPECT_THAT(log, ElementsAre(windowGone()));
-}
-
-// SAVE AS through the Linux binding, its dialog tool scripted, its own windows
-// scripted, followed through the host's run loop.
-class LinuxSaveAsTest : public BrowserTest {
-protected:
-    void SetUp() override {
-        BrowserTest::SetUp();
-        env.set("PATH", tools.path().string());
-        env.set("DISPLAY", kUnreachableDisplay);
-        env.unset("WAYLAND_DISPLAY");
-        linuxEditor =
-            Steinberg::owned(new Editor(controller, makeLinuxPlatformUi(std::make_unique<ScriptedDialogs>(windows))));
-        linuxEditor->setFrame(&frame);
-        ASSERT_EQ(linuxEditor->attached(&parentWindow, "X11EmbedWindowID"), Steinberg::kResultOk);
-    }
-    void TearDown() override {
-        linuxEditor->removed();
-        linuxEditor->setFrame(nullptr);
-    }
-
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            runLoop.tick(20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-    std::string fileBytes(const fs::path& p) const {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    TempDir tools;
-    std::shared_ptr<ScriptedDialogs::State> windows = std::make_shared<ScriptedDialogs::State>();
-    host::ManualRunLoop runLoop;
-    host::RecordingPlugFrame frame{&runLoop};
-    Steinberg::IPtr<Editor> linuxEditor;
-};
-
-TEST_F(LinuxSaveAsTest, ABareNameOfAnExistingPresetIsKeptOnCancelAndReplacedOnYes) {
-    const fs::path existing = writeUserPreset("Existing", 3, "Existing");
-    const std::string before = fileBytes(existing);
-    setValue(ParamId::Cutoff, 0.777);
-    // The user types the bare name; zenity confirmed nothing about Existing.zorvpreset.
-    FakeTool zenity(tools.path(), "zenity", (folder / "Existing").string() + "\n", 0);
-
-    for (const int button : {1, 0}) { // Cancel, then Replace
-        windows->answers = {button};
-        log.clear();
-        const std::size_t asked = windows->opened.size() + 1;
-        linuxEditor->browser().runPresetFileDialog(true);
-        // Our window answers as soon as it opens, so the flow has ended once it was asked.
-        ASSERT_TRUE(pumpUntil([&] { return windows->opened.size() == asked; })) << button;
-        EXPECT_THAT(windows->opened.back().buttons, ElementsAre("Replace", "Cancel"));
-        if (button == 1) {
-            EXPECT_EQ(fileBytes(existing), before);
-            EXPECT_TRUE(controller->referencePreset().name.empty());
-            EXPECT_TRUE(log.empty());
-        } else {
-            PresetData onDisk;
-            std::string message;
-            ASSERT_TRUE(readPresetFile(existing, onDisk, message)) << message;
-            EXPECT_NEAR(onDisk.values[ParamId::Cutoff], 0.777, 1e-12);
-            EXPECT_EQ(shown(), "Existing");
-            EXPECT_THAT(log, ElementsAre(EditEvent{EditEvent::Kind::Dirty}));
-        }
-    }
-    EXPECT_EQ(zenity.calls(), 2);
-    // No other file appeared beside it (no "Existing" without the extension either).
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 } // namespace

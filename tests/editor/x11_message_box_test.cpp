@@ -1,5 +1,4 @@
 // Needs the X11 shell and an X server of its own (Xvfb).
-#if defined(ZORVANE_HAVE_X11)
 
 #include "editor/platform_ui.h"
 #include "editor/x11/x11_message_box.h"
@@ -249,5 +248,3 @@ TEST_F(X11MessageBoxTest, ThePlatformBindingShowsItAndWithoutADisplayFallsBack) 
 
 } // namespace
 } // namespace zorvane
-
-#endif

@@ -1,5 +1,4 @@
 // Needs the X11 shell and an X server of its own (Xvfb).
-#if defined(ZORVANE_HAVE_X11)
 
 #include "editor/painter.h"
 #include "editor/platform_ui.h"
@@ -231,5 +230,3 @@ TEST_F(X11PopupMenuTest, AnEmptyMenuReturnsAtOnceAndNoDisplayMeansNoMenu) {
 
 } // namespace
 } // namespace zorvane
-
-#endif

@@ -1,5 +1,4 @@
 // Needs the X11 shell and an X server of its own (Xvfb).
-#if defined(ZORVANE_HAVE_X11)
 
 #include "editor/editor_platform.h"
 #include "editor/control_specs.h"
@@ -502,5 +501,3 @@ TEST_F(X11WindowTest, RemovingTheViewWhileAMenuIsOpenClosesItWithoutAnEdit) {
 
 } // namespace
 } // namespace zorvane
-
-#endif

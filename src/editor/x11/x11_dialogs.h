@@ -5,7 +5,7 @@
 // window handles an event (the click that started a flow) is placed on that window;
 // one opened later in the same flow, from the run loop, on the window last seen.
 
-#include "editor/platform_ui_linux.h"
+#include "editor/x11/platform_ui_linux.h"
 
 #include <memory>
 

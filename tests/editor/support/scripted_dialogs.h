@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/platform_ui_linux.h"
+#include "editor/x11/platform_ui_linux.h"
 
 #include <chrono>
 #include <deque>

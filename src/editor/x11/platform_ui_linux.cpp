@@ -1,6 +1,4 @@
-#if !defined(_WIN32)
-
-#include "editor/platform_ui_linux.h"
+#include "editor/x11/platform_ui_linux.h"
 
 #include "editor/x11/run_loop_hook.h"
 #include "editor/x11/tool_process.h"
@@ -276,5 +274,3 @@ std::unique_ptr<PlatformUi> makeLinuxPlatformUi(std::unique_ptr<OwnDialogs> ownD
 std::unique_ptr<PlatformUi> makePlatformUi() { return makeLinuxPlatformUi(x11::makeDialogs()); }
 
 } // namespace zorvane
-
-#endif

@@ -1,5 +1,5 @@
 #include "editor/platform_ui.h"
-#include "editor/platform_ui_linux.h"
+#include "editor/x11/platform_ui_linux.h"
 #include "host/plug_frame.h"
 #include "host/run_loop.h"
 
