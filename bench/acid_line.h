@@ -1,30 +1,24 @@
 #pragma once
 
 #include "engine/synth_engine.h"
-
-#include <cstdint>
+#include "tools/render/acid_line.h"
 
 namespace zorvane::bench {
 
 inline constexpr double kBenchRate = 48000.0;
-inline constexpr int kBenchSamples = 480000; // 10 s
+inline constexpr int kBenchSamples = 480000;    // 10 s
+inline constexpr long kBenchStepSamples = 5538; // sixteenths at 130 BPM
 
-// A 16-step line with accents, rests and slides. Calls sink.noteOn(pitch,
-// velocity) and sink.noteOff(pitch) for the events due at sample n, in order;
-// n is the running sample index.
+// The render tool's demo line at 130 BPM. Calls sink.noteOn(pitch, velocity)
+// (velocity 0..1) and sink.noteOff(pitch) for the events due at sample n, in
+// order; n is the running sample index.
 template <class Sink> void acidLineEvents(int n, Sink&& sink) {
-    static constexpr int kPitches[16] = {36, 48, 36, 39, 0, 41, 36, 43, 48, 0, 36, 46, 39, 36, 0, 43};
-    const int step = 5538; // sixteenths at 130 BPM
-    const int i = n / step;
-    const int at = n % step;
-    const int pitch = kPitches[i % 16];
-    const bool slide = i % 5 == 2;
-    if (at == 0 && pitch) sink.noteOn(pitch, i % 4 == 0 ? 1.0 : 0.6);
-    if (at == step / 2 && pitch && !slide) sink.noteOff(pitch);
-    if (at == 0 && i > 0) {
-        const int prev = kPitches[(i - 1) % 16];
-        if (prev && (i - 1) % 5 == 2) sink.noteOff(prev);
-    }
+    struct {
+        Sink& sink;
+        void noteOn(int pitch, int velocity) { sink.noteOn(pitch, velocity / 127.0); }
+        void noteOff(int pitch) { sink.noteOff(pitch); }
+    } midi{sink};
+    render::acidLineEvents(n, kBenchStepSamples, midi);
 }
 
 // Plays the line into the engine: call once per sample with the running index.

@@ -5,6 +5,7 @@
 #include "params/param_specs.h"
 #include "support/alloc_counter.h"
 #include "support/sounds.h"
+#include "tools/render/acid_line.h"
 
 #include <random>
 
@@ -35,24 +36,22 @@ struct Timeline {
     std::vector<TimedNote> notes;   // sorted by time
 };
 
-// A busy two-second acid line: overlapping (sliding) notes, accents, rests,
-// automation of continuous and stepped parameters and of the live controls.
+// The render tool's acid line for two seconds (sliding notes that overlap,
+// accents, rests), with automation of continuous and stepped parameters and of
+// the live controls.
 Timeline acidLine(std::initializer_list<test::PlainSetting> sound = {}) {
     Timeline t;
     for (const auto& [id, plain] : sound)
         t.points.push_back({0, id, plainToNormalized(id, plain)});
     t.length = 96000;
-    const int step = 3000;
-    const int pitches[] = {36, 48, 36, 39, 0, 41, 36, 43, 48, 0, 36, 46, 39, 36, 0, 43};
-    for (int i = 0; i < 32; ++i) {
-        const int p = pitches[i % 16];
-        if (!p) continue;
-        const int on = i * step;
-        const bool slide = i % 5 == 2;
-        const float vel = i % 4 == 0 ? 1.0f : 0.6f;
-        t.notes.push_back({on, p, vel});
-        t.notes.push_back({on + (slide ? step + 700 : step / 2), p, 0.0f});
-    }
+    struct {
+        std::vector<TimedNote>& notes;
+        int at = 0;
+        void noteOn(int pitch, int velocity) { notes.push_back({at, pitch, static_cast<float>(velocity) / 127.0f}); }
+        void noteOff(int pitch) { notes.push_back({at, pitch, 0.0f}); }
+    } sink{t.notes};
+    for (; sink.at < t.length; ++sink.at)
+        render::acidLineEvents(sink.at, 3000, sink);
     for (int at = 0; at < t.length; at += 97) {
         const double phase = at / static_cast<double>(t.length);
         t.points.push_back({at, ParamId::Cutoff, 0.2 + 0.6 * phase});
@@ -70,7 +69,6 @@ Timeline acidLine(std::initializer_list<test::PlainSetting> sound = {}) {
     t.points.push_back({80009, ParamId::Bypass, 1.0});
     t.points.push_back({82003, ParamId::Bypass, 0.0});
     std::stable_sort(t.points.begin(), t.points.end(), [](auto& a, auto& b) { return a.at < b.at; });
-    std::stable_sort(t.notes.begin(), t.notes.end(), [](auto& a, auto& b) { return a.at < b.at; });
     return t;
 }
 

@@ -1,9 +1,12 @@
 #include "smf_builder.h"
+#include "tools/render/acid_line.h"
 #include "tools/render/timeline.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace zorvane::render {
 namespace {
@@ -106,6 +109,38 @@ TEST(Timeline, AcidLineStopsAtTheRequestedLength) {
     for (const TimedEvent& e : t.events)
         EXPECT_LE(e.seconds, 1.0);
     EXPECT_EQ(t.events.back().type, Type::NoteOff);
+}
+
+// The benchmarks and the engine tests play the line on a sample clock: the same
+// notes, velocities and ends as the tool's timeline, rounded to the sample.
+TEST(Timeline, AcidLineOnASampleClockPlaysTheTimelinesEvents) {
+    constexpr double kRate = 48000.0;
+    constexpr long kStep = 3000; // sixteenths at 240 BPM
+    const double seconds = 3 * 32 * kStep / kRate;
+    const Timeline t = acidLineTimeline(240.0, seconds);
+    std::vector<TimedEvent> expected;
+    for (const TimedEvent& e : t.events)
+        if (e.seconds < seconds) expected.push_back({std::round(e.seconds * kRate), e.type, 0, e.data1, e.data2});
+
+    struct {
+        std::vector<TimedEvent> events;
+        long at = 0;
+        void noteOn(int key, int velocity) {
+            events.push_back({static_cast<double>(at), Type::NoteOn, 0, key, velocity});
+        }
+        void noteOff(int key) { events.push_back({static_cast<double>(at), Type::NoteOff, 0, key, 0}); }
+    } clock;
+    for (; clock.at < static_cast<long>(seconds * kRate); ++clock.at)
+        acidLineEvents(clock.at, kStep, clock);
+
+    ASSERT_EQ(clock.events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(clock.events[i].seconds, expected[i].seconds);
+        EXPECT_EQ(clock.events[i].type, expected[i].type);
+        EXPECT_EQ(clock.events[i].data1, expected[i].data1);
+        EXPECT_EQ(clock.events[i].data2, expected[i].data2);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tools/render/timeline.h"
 
+#include "tools/render/acid_line.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,27 +15,6 @@ const TempoSegment& segmentAt(const std::vector<TempoSegment>& map, double secon
                                [](double s, const TempoSegment& seg) { return s < seg.startSeconds; });
     return it == map.begin() ? map.front() : *(it - 1);
 }
-
-struct Step {
-    int note; // MIDI key; 0 = rest
-    bool accent;
-    bool slide; // held into the next step
-};
-
-// Two bars in A minor around A1..A2, with octave jumps, accents and slides.
-constexpr std::array<Step, 32> kAcidLine{{
-    {33, true, false},  {33, false, false}, {0, false, false},  {45, false, true},  {33, false, false},
-    {36, false, false}, {0, false, false},  {33, true, false},  {38, false, true},  {40, false, false},
-    {33, false, false}, {0, false, false},  {45, true, false},  {43, false, true},  {41, false, false},
-    {36, false, false}, {33, true, false},  {0, false, false},  {33, false, false}, {48, true, false},
-    {33, false, true},  {35, false, true},  {36, false, false}, {0, false, false},  {40, false, false},
-    {33, true, false},  {0, false, false},  {45, false, true},  {43, false, false}, {40, true, false},
-    {38, false, true},  {36, false, false},
-}};
-constexpr int kNormalVelocity = 80;   // 0.63: below the accent threshold
-constexpr int kAccentVelocity = 120;  // 0.94
-constexpr double kGate = 0.5;         // of a step, for notes that do not slide
-constexpr double kSlideOverlap = 0.1; // of a step past the next note's start
 
 } // namespace
 
@@ -114,12 +95,11 @@ Timeline acidLineTimeline(double bpm, double lengthSeconds) {
     const double step = 60.0 / bpm / 4.0; // sixteenth notes
     const auto steps = static_cast<long>(std::ceil(lengthSeconds / step));
     for (long i = 0; i < steps; ++i) {
-        const Step& s = kAcidLine[static_cast<size_t>(i) % kAcidLine.size()];
-        if (s.note == 0) continue;
+        const AcidNote n = acidNoteAt(i);
+        if (n.note == 0) continue;
         const double start = static_cast<double>(i) * step;
-        const double length = s.slide ? (1.0 + kSlideOverlap) * step : kGate * step;
-        t.events.push_back({start, MidiEvent::Type::NoteOn, 0, s.note, s.accent ? kAccentVelocity : kNormalVelocity});
-        t.events.push_back({start + length, MidiEvent::Type::NoteOff, 0, s.note, 0});
+        t.events.push_back({start, MidiEvent::Type::NoteOn, 0, n.note, n.velocity});
+        t.events.push_back({start + n.lengthSteps * step, MidiEvent::Type::NoteOff, 0, n.note, 0});
     }
     std::stable_sort(t.events.begin(), t.events.end(),
                      [](const TimedEvent& a, const TimedEvent& b) { return a.seconds < b.seconds; });
