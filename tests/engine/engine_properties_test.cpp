@@ -141,11 +141,13 @@ TEST_P(EngineProperties, ProcessNeverAllocates) {
     const Timeline t = line();
     for (int block : {1, 64, 4096})
         EXPECT_EQ(renderTimeline(t, block).allocations, 0u) << "block " << block;
-    // The counter does see allocations, so a zero above means something.
+    // The counter does see allocations, so a zero above means something. A
+    // new-expression may be optimised away (clang does); a direct call of the
+    // replaceable allocation function may not, and the volatile keeps its result.
     test::AllocationScope scope;
-    auto* probe = new std::vector<int>(100);
-    delete probe;
-    EXPECT_GE(scope.allocations(), 2u);
+    void* volatile probe = ::operator new(100);
+    ::operator delete(probe);
+    EXPECT_EQ(scope.allocations(), 1u);
 }
 
 TEST_P(EngineProperties, OutputIsFiniteAndWithinTheLimiter) {
