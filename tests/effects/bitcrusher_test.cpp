@@ -11,8 +11,8 @@
 namespace zorvane {
 namespace {
 
+using test::noiseSamples;
 using test::plainDefaults;
-using test::uniformNoise;
 
 BitcrusherStage makeCrusher(double bits, double rate, double mixPercent) {
     ParamValues p = plainDefaults();
@@ -99,7 +99,7 @@ TEST(Bitcrusher, FractionalRateAlternatesTwoAndThreeSampleGaps) {
 
 TEST(Bitcrusher, DryWetZeroPassesInputExactlyWhileTheHoldRuns) {
     BitcrusherStage s = makeCrusher(3, 4.0, 0);
-    const std::vector<double> x = uniformNoise(11, 1.5, 7);
+    const std::vector<double> x = noiseSamples(11, 1.5, 7);
     for (std::size_t n = 0; n < 10; ++n)
         EXPECT_EQ(s.process(x[n]), x[n]) << n;
 
@@ -116,15 +116,15 @@ TEST(Bitcrusher, DryWetZeroPassesInputExactlyWhileTheHoldRuns) {
 TEST(Bitcrusher, ResetRestoresTheFreshStage) {
     BitcrusherStage used = makeCrusher(5, 3.7, 80);
     BitcrusherStage fresh = makeCrusher(5, 3.7, 80);
-    for (double x : uniformNoise(1001, 1.0, 3))
+    for (double x : noiseSamples(1001, 1.0, 3))
         used.process(x);
     used.reset();
-    for (double x : uniformNoise(500, 1.0, 4))
+    for (double x : noiseSamples(500, 1.0, 4))
         ASSERT_EQ(used.process(x), fresh.process(x));
 }
 
 TEST(Bitcrusher, OutputStaysBetweenInputAndFullScaleWithoutAllocating) {
-    const std::vector<double> x = uniformNoise(20000, 50.0, 11);
+    const std::vector<double> x = noiseSamples(20000, 50.0, 11);
     for (double mixPercent : {0.0, 35.0, 100.0}) {
         BitcrusherStage s = makeCrusher(3, 48.0, mixPercent);
         ASSERT_NO_FATAL_FAILURE(test::expectWetPartWithinFullScale(s, x, mixPercent * 0.01));

@@ -128,7 +128,7 @@ TEST(Compressor, ZeroMixPassesTheInputExactlyWhileTheEnvelopeRuns) {
     wetSettings.mixPct = 100.0;
     CompressorStage muted = makeCompressor(dry);
     CompressorStage live = makeCompressor(wetSettings);
-    test::LcgNoise noise(7);
+    test::Noise noise(7);
     const auto input = [&](int) {
         const double x = noise.next();
         return Stereo{x, x * 0.3};

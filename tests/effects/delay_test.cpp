@@ -7,14 +7,13 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace zorvane {
 namespace {
 
+using test::noiseSamples;
 using test::plainDefaults;
-using test::uniformNoise;
 
 constexpr double kRate = 48000.0;
 
@@ -154,7 +153,7 @@ TEST(Delay, ResetStartsFrom320MsAndGlidesToTheTarget) {
     DelayStage d;
     d.prepare(kRate);
     d.updateCoefficients(cleanEcho(1000), 120);
-    run(d, uniformNoise(2000, 1.0, 1));
+    run(d, noiseSamples(2000, 1.0, 1));
     d.reset();
     const double start = 0.32 * kRate;
     EXPECT_EQ(d.timeSamples, start);
@@ -193,7 +192,7 @@ TEST(Delay, WithoutPingPongOrModulationTheEchoesAreCentred) {
         DelayStage d;
         d.prepare(kRate);
         d.updateCoefficients(p, 120);
-        const Frames f = run(d, uniformNoise(48000, 1.0, 2));
+        const Frames f = run(d, noiseSamples(48000, 1.0, 2));
         if (depthMs == 0.0) {
             EXPECT_EQ(f.left, f.right);
         } else {
@@ -231,7 +230,7 @@ TEST(Delay, DryWetZeroOutputsTheDryExactlyWhileTheLinesRun) {
     d.prepare(kRate);
     d.updateCoefficients(p, 120);
     settle(d);
-    const std::vector<double> x = uniformNoise(3000, 1.0, 3);
+    const std::vector<double> x = noiseSamples(3000, 1.0, 3);
     for (double a : x) {
         const Stereo s = d.process(a);
         ASSERT_EQ(s.left, a);
@@ -267,7 +266,7 @@ TEST(Delay, DuckingDividesTheEchoesBySteadyDryLevel) {
 }
 
 TEST(Delay, FiltersOffIgnoreTheCutsButStillDarkenTheRepeats) {
-    const std::vector<double> x = uniformNoise(20000, 1.0, 4);
+    const std::vector<double> x = noiseSamples(20000, 1.0, 4);
     auto render = [&](double filters, double lowCut, double highCut) {
         ParamValues p = cleanEcho(50);
         p[ParamId::DelayFeedback] = 80;
@@ -348,9 +347,9 @@ TEST(Delay, ResetRestoresTheFreshStage) {
     fresh.prepare(kRate);
     used.updateCoefficients(p, 140);
     fresh.updateCoefficients(p, 140);
-    run(used, uniformNoise(30000, 1.0, 5));
+    run(used, noiseSamples(30000, 1.0, 5));
     used.reset();
-    const std::vector<double> x = uniformNoise(30000, 1.0, 6);
+    const std::vector<double> x = noiseSamples(30000, 1.0, 6);
     const Frames a = run(used, x);
     const Frames b = run(fresh, x);
     EXPECT_EQ(a.left, b.left);
@@ -376,9 +375,8 @@ TEST(Delay, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
         p[ParamId::DelaySync] = 7;
         DelayStage d;
         d.prepare(sr);
-        const std::vector<double> x = uniformNoise(static_cast<std::size_t>(sr), kAmplitude, 7);
-        std::mt19937 rng(8);
-        std::uniform_real_distribution<double> tempo(10.0, 400.0);
+        const std::vector<double> x = noiseSamples(static_cast<std::size_t>(sr), kAmplitude, 7);
+        test::Noise tempo(8); // 10 to 400 BPM
         // Line content <= 0.9 + A; the low-cut at most doubles it; width 200 % gives at most
         // twice the larger channel.
         const double bound = 4.0 * (0.9 + kAmplitude);
@@ -386,7 +384,7 @@ TEST(Delay, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
         for (std::size_t n = 0; n < x.size(); ++n) {
             if (n % 16 == 0) {
                 if (n % 4096 == 0) p[ParamId::DelayLongSync] = static_cast<double>((n / 4096) % 4);
-                d.updateCoefficients(p, tempo(rng));
+                d.updateCoefficients(p, 205.0 + 195.0 * tempo.next());
             }
             const Stereo s = d.process(x[n]);
             ASSERT_TRUE(std::isfinite(s.left) && std::isfinite(s.right)) << n;

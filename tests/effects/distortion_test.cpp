@@ -11,8 +11,8 @@
 namespace zorvane {
 namespace {
 
+using test::noiseSamples;
 using test::plainDefaults;
-using test::uniformNoise;
 
 ParamValues distortionParams(double driveDb, double toneHz, double mixPercent) {
     ParamValues p = plainDefaults();
@@ -81,7 +81,7 @@ TEST(Distortion, ToneFiltersOnlyTheWetPart) {
 
 TEST(Distortion, DryWetZeroPassesInputExactlyWhileTheToneRuns) {
     DistortionStage s = makeDistortion(48000.0, 24.0, 2000.0, 0);
-    for (double x : uniformNoise(500, 2.0, 5))
+    for (double x : noiseSamples(500, 2.0, 5))
         ASSERT_EQ(s.process(x), x);
     for (int n = 0; n < 2000; ++n)
         ASSERT_EQ(s.process(0.25), 0.25);
@@ -95,15 +95,15 @@ TEST(Distortion, DryWetZeroPassesInputExactlyWhileTheToneRuns) {
 TEST(Distortion, ResetRestoresTheFreshStage) {
     DistortionStage used = makeDistortion(44100.0, 30.0, 900.0, 70);
     DistortionStage fresh = makeDistortion(44100.0, 30.0, 900.0, 70);
-    for (double x : uniformNoise(1000, 1.0, 8))
+    for (double x : noiseSamples(1000, 1.0, 8))
         used.process(x);
     used.reset();
-    for (double x : uniformNoise(500, 1.0, 9))
+    for (double x : noiseSamples(500, 1.0, 9))
         ASSERT_EQ(used.process(x), fresh.process(x));
 }
 
 TEST(Distortion, WetPartStaysWithinFullScaleWithoutAllocating) {
-    const std::vector<double> x = uniformNoise(20000, 100.0, 12);
+    const std::vector<double> x = noiseSamples(20000, 100.0, 12);
     for (double mixPercent : {0.0, 60.0, 100.0}) {
         DistortionStage s = makeDistortion(384000.0, 36.0, 18000.0, mixPercent);
         ASSERT_NO_FATAL_FAILURE(test::expectWetPartWithinFullScale(s, x, mixPercent * 0.01));

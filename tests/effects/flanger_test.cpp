@@ -28,10 +28,7 @@ FlangerStage makeFlanger(double sr, const ParamValues& plain) {
     return fl;
 }
 
-// Seeds this suite's deterministic white noise.
-struct Noise : test::Noise {
-    Noise() : test::Noise(0x2545F4914F6CDD1Dull) {}
-};
+using test::Noise;
 
 TEST(Flanger, LinesHoldTwelveMillisecondsPlusFour) {
     struct Case {

@@ -130,7 +130,7 @@ TEST(Gator, PositionsMapToStepsIncludingPreRollAndNearBoundaries) {
 TEST(Gator, DepthZeroPassesTheInputExactlyWhileTheClockRuns) {
     GatorRig muted(Sixteenth, Broken, 0.0);
     GatorRig live(Sixteenth, Broken, 100.0);
-    test::LcgNoise noise(11);
+    test::Noise noise(11);
     const auto input = [&](int) {
         const double x = noise.next();
         return Stereo{x, -x};

@@ -27,10 +27,7 @@ PhaserStage makePhaser(double sr, const ParamValues& plain) {
     return ph;
 }
 
-// Seeds this suite's deterministic white noise.
-struct Noise : test::Noise {
-    Noise() : test::Noise(0x9E3779B97F4A7C15ull) {}
-};
+using test::Noise;
 
 // The corner a coefficient (1 - t) / (1 + t), t = tan(pi f / sr), stands for.
 double cornerOf(double coef, double sr) { return std::atan((1.0 - coef) / (1.0 + coef)) * sr / kPi; }

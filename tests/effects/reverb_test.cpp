@@ -11,8 +11,8 @@
 namespace zorvane {
 namespace {
 
+using test::noiseFrames;
 using test::plainDefaults;
-using test::uniformStereoNoise;
 
 constexpr double kRate = 48000.0;
 
@@ -393,7 +393,7 @@ TEST(Reverb, ModulationDepthChangesTheTailOfBothChannels) {
         ReverbStage plain = makeReverb(plainDefaults());
         ReverbStage modulated = makeReverb(p);
         double difference = 0.0;
-        for (const Stereo& x : uniformStereoNoise(20000, 1.0, 3)) {
+        for (const Stereo& x : noiseFrames(20000, 1.0, 3)) {
             const Stereo a = plain.process({x.left, x.left});
             const Stereo b = modulated.process({x.left, x.left});
             difference += std::fabs(a.left - b.left) + std::fabs(a.right - b.right);
@@ -416,10 +416,10 @@ TEST(Reverb, ResetRestoresTheFreshStage) {
     p[ParamId::ReverbHighCut] = 6000;
     ReverbStage used = makeReverb(p);
     ReverbStage fresh = makeReverb(p);
-    for (const Stereo& x : uniformStereoNoise(20000, 1.0, 4))
+    for (const Stereo& x : noiseFrames(20000, 1.0, 4))
         used.process(x);
     used.reset();
-    const std::vector<Stereo> x = uniformStereoNoise(20000, 1.0, 5);
+    const std::vector<Stereo> x = noiseFrames(20000, 1.0, 5);
     ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(used, fresh, 20000, [&](int n) { return x[n]; }));
 }
 
@@ -444,7 +444,7 @@ TEST(Reverb, ExtremeSettingsStayFiniteAndBoundedWithoutAllocating) {
             p[ParamId::ReverbLowCut] = 2000;
             p[ParamId::ReverbHighCut] = 20000;
             ReverbStage r = makeReverb(p, sr);
-            const std::vector<Stereo> x = uniformStereoNoise(static_cast<std::size_t>(sr * 2.0), kAmplitude, 6);
+            const std::vector<Stereo> x = noiseFrames(static_cast<std::size_t>(sr * 2.0), kAmplitude, 6);
             double peak = 0.0;
             test::AllocationScope scope;
             for (std::size_t n = 0; n < x.size(); ++n) {

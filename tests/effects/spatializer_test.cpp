@@ -41,10 +41,7 @@ SpatializerStage makeSpatializer(const SpatialSettings& s, double sr = 48000.0) 
     return sp;
 }
 
-// Seeds this suite's deterministic white noise.
-struct Noise : test::Noise {
-    Noise() : test::Noise(0x853C49E6748FEA9Bull) {}
-};
+using test::Noise;
 
 // Runs a stage with the engine's 16-sample control schedule.
 std::vector<Stereo> render(SpatializerStage& sp, const SpatialSettings& s, const std::vector<Stereo>& in) {

@@ -6,13 +6,13 @@
 #include "effects/building_blocks.h"
 #include "params/param_specs.h"
 #include "support/alloc_counter.h"
+#include "support/noise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace zorvane::test {
@@ -25,45 +25,14 @@ inline ParamValues plainDefaults() {
     return p;
 }
 
-// Deterministic white noise in [-1, 1] (xorshift64); each seed gives its own sequence.
-struct Noise {
-    std::uint64_t state;
-    explicit Noise(std::uint64_t seed) : state(seed) {}
-    double next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<double>(state >> 11) / 4503599627370496.0 - 1.0;
-    }
-};
-
-// Deterministic white noise in [-1, 1) from a 64-bit linear congruential generator.
-struct LcgNoise {
-    std::uint64_t state;
-    explicit LcgNoise(std::uint64_t seed) : state(seed) {}
-    double next() {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
-    }
-};
-
-// n samples of uniform noise in [-amplitude, amplitude] from std::mt19937 with `seed`.
-inline std::vector<double> uniformNoise(std::size_t n, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(rng);
-    return v;
-}
-
-// The same as frames: left then right drawn in turn from one generator.
-inline std::vector<Stereo> uniformStereoNoise(std::size_t n, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> dist(-amplitude, amplitude);
+// `n` frames of noise in [-amplitude, amplitude), left then right drawn in turn.
+inline std::vector<Stereo> noiseFrames(std::size_t n, double amplitude, std::uint64_t seed) {
+    Noise noise(seed);
     std::vector<Stereo> v(n);
-    for (Stereo& x : v)
-        x = {dist(rng), dist(rng)};
+    for (Stereo& x : v) {
+        x.left = amplitude * noise.next();
+        x.right = amplitude * noise.next();
+    }
     return v;
 }
 
