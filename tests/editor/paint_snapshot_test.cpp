@@ -7,6 +7,7 @@
 #include "plugin/editor_factory.h"
 #include "support/fake_platform_ui.h"
 #include "support/png_image.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 namespace zorvane {
 namespace {
@@ -23,17 +23,9 @@ namespace fs = std::filesystem;
 
 class SnapshotFolder : public ::testing::Test {
 protected:
-    SnapshotFolder() {
-        char pattern[] = "/tmp/zorvane-snapshot-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) dir = made;
-    }
-    ~SnapshotFolder() override {
-        std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
-    }
     std::string file(const char* name) const { return (dir / name).string(); }
-    fs::path dir;
+    test::TempDir tmp;
+    const fs::path& dir = tmp.path();
 };
 
 int colourDistance(Argb a, Argb b) {
@@ -44,7 +36,6 @@ int colourDistance(Argb a, Argb b) {
 }
 
 TEST_F(SnapshotFolder, WritesTheFrameAtTheRequestedScale) {
-    ASSERT_FALSE(dir.empty());
     struct Case {
         double scale;
         int width, height;
@@ -71,7 +62,6 @@ TEST_F(SnapshotFolder, WritesTheFrameAtTheRequestedScale) {
 }
 
 TEST_F(SnapshotFolder, RefusesBadScalesAndUnwritablePaths) {
-    ASSERT_FALSE(dir.empty());
     const PaintModel m = defaultPaintModel();
     for (double scale :
          {0.0, -1.0, 0.2, 8.5, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
@@ -142,7 +132,6 @@ TEST_F(ViewSnapshot, RefusesBadArguments) {
 }
 
 TEST_F(SnapshotFolder, AViewWithoutRasterFramesRefusesSnapshots) {
-    ASSERT_FALSE(dir.empty());
     auto* controller = new Controller;
     controller->initialize(nullptr);
     auto* editor = new Editor(controller, std::make_unique<test::FakePlatformUi>());

@@ -1,10 +1,10 @@
 #include "host/module.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace zorvane::host {
 namespace {
@@ -13,12 +13,8 @@ namespace fs = std::filesystem;
 
 class ModuleErrors : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zorvane-host-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    test::TempDir tmp;
+    const fs::path& dir = tmp.path();
 };
 
 TEST_F(ModuleErrors, BundlePathResolvesToTheLinuxLibrary) {

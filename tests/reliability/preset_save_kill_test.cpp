@@ -6,6 +6,7 @@
 
 #include "params/param_specs.h"
 #include "presets/preset_storage.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,6 @@ PresetData generation(int round, long n) {
         if (!isPerformanceControl(paramAt(i))) p.values[i] = markerOf(n);
     return p;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::path(testing::TempDir()) / "zorvane-kill-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // Saves generations 1, 2, 3, ... onto `target` until killed; tells the parent
 // through `ready` once the first save is complete. Never returns.
@@ -77,9 +65,8 @@ std::string checkGeneration(const PresetData& p, int round, long& n) {
 }
 
 TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
-    TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const fs::path target = folder.path / "Kill Target.zorvpreset";
+    test::TempDir folder;
+    const fs::path target = folder.path() / "Kill Target.zorvpreset";
     std::string message;
     PresetData initial = generation(0, 0);
     initial.name = "Initial";
@@ -120,7 +107,7 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
         ASSERT_GE(n, 1) << "the first save of this round is not in the target";
         if (n > 1) ++killedLater;
 
-        const auto listed = listUserPresets(folder.path, message);
+        const auto listed = listUserPresets(folder.path(), message);
         EXPECT_TRUE(message.empty()) << message;
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed[0].name, "Kill Target");
@@ -128,7 +115,7 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
     }
 
     int leftovers = 0;
-    for (const auto& e : fs::directory_iterator(folder.path))
+    for (const auto& e : fs::directory_iterator(folder.path()))
         if (e.path().filename().string().find(".tmp-") != std::string::npos) ++leftovers;
     std::printf("%d of %d kills came after the second save; %d temporary files left behind\n", killedLater, kRounds,
                 leftovers);

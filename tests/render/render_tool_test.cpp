@@ -1,5 +1,6 @@
 // zorvane-render run as a subprocess, as a user runs it.
 #include "smf_builder.h"
+#include "support/temp_dir.h"
 
 #include "presets/factory_bank.h"
 #include "presets/preset_file.h"
@@ -44,14 +45,6 @@ std::string slurp(const fs::path& p) {
 
 class RenderTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zorvane-render-test-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     RunResult run(const std::vector<std::string>& args) {
         const fs::path outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
         const pid_t pid = ::fork();
@@ -123,7 +116,8 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    TempDir tmp;
+    const fs::path& dir = tmp.path();
 };
 
 // A held note on a plain sine: no filter movement, no effects.

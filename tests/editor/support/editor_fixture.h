@@ -9,7 +9,7 @@
 #include "fake_platform_ui.h"
 #include "fake_window.h"
 #include "scoped_env.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
