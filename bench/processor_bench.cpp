@@ -2,7 +2,8 @@
 // blocks of 512 and of 1 sample in the same iterations.
 #include "acid_line.h"
 #include "engine/processor.h"
-#include "support/process_fixtures.h"
+#include "host/event_list.h"
+#include "host/parameter_changes.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
@@ -43,12 +44,12 @@ public:
         for (int done = 0; done < samples; done += block) {
             events.clear();
             struct {
-                test::EventList& list;
+                host::EventList& list;
                 int offset;
                 void noteOn(int pitch, double velocity) {
-                    list.noteOn(offset, static_cast<int16>(pitch), static_cast<float>(velocity));
+                    list.addNoteOn(offset, static_cast<int16>(pitch), static_cast<float>(velocity));
                 }
-                void noteOff(int pitch) { list.noteOff(offset, static_cast<int16>(pitch)); }
+                void noteOff(int pitch) { list.addNoteOff(offset, static_cast<int16>(pitch)); }
             } sink{events, 0};
             for (sink.offset = 0; sink.offset < block; ++sink.offset)
                 acidLineEvents((position + sink.offset) % kBenchSamples, sink);
@@ -76,8 +77,8 @@ private:
     float* channels[2]{};
     AudioBusBuffers bus{};
     ProcessContext context{};
-    test::ParamChanges params;
-    test::EventList events;
+    host::ParameterChanges params{1, 1}; // stays empty
+    host::EventList events{64};          // a block of 512 holds at most three of the line's events
     int position = 0;
 };
 

@@ -86,20 +86,14 @@ Rendered renderTimeline(const Timeline& t, int blockSize) {
     std::size_t pi = 0, ni = 0;
     for (int start = 0; start < t.length; start += blockSize) {
         const int n = std::min(blockSize, t.length - start);
-        // One queue per parameter id in this block, points in time order.
-        std::vector<test::ParamQueue*> queues(kParamCount, nullptr);
-        for (; pi < t.points.size() && t.points[pi].at < start + n; ++pi) {
-            const TimedPoint& p = t.points[pi];
-            auto& q = queues[index(p.id)];
-            if (!q) q = &rig.params.queue(index(p.id));
-            q->add(p.at - start, p.value);
-        }
+        for (; pi < t.points.size() && t.points[pi].at < start + n; ++pi)
+            rig.param(index(t.points[pi].id), t.points[pi].at - start, t.points[pi].value);
         for (; ni < t.notes.size() && t.notes[ni].at < start + n; ++ni) {
             const TimedNote& e = t.notes[ni];
             if (e.velocity > 0.0f)
-                rig.events.noteOn(e.at - start, static_cast<Steinberg::int16>(e.pitch), e.velocity);
+                rig.noteOn(e.at - start, static_cast<Steinberg::int16>(e.pitch), e.velocity);
             else
-                rig.events.noteOff(e.at - start, static_cast<Steinberg::int16>(e.pitch));
+                rig.noteOff(e.at - start, static_cast<Steinberg::int16>(e.pitch));
         }
         test::AllocationScope scope;
         rig.process(n);

@@ -1,17 +1,27 @@
 #pragma once
 
 #include "engine/processor.h"
-#include "support/process_fixtures.h"
+#include "host/event_list.h"
+#include "host/parameter_changes.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
 namespace zorvane::test {
 
 // A processor set up the way a host does it, with one stereo output of 32-bit
-// (or 64-bit) buffers, parameter changes, events and a transport context.
+// (or 64-bit) buffers, the host's parameter changes and events, and a
+// transport context.
 struct ProcessorRig {
+    // Every parameter with room to spare for foreign IDs; a point every 64
+    // samples of the largest block.
+    static constexpr int kParamQueues = 128;
+    static constexpr int kPointsPerQueue = 128;
+    static constexpr int kEvents = 1024;
+
     Steinberg::IPtr<Processor> processor{new Processor, false};
     std::vector<float> left32, right32;
     std::vector<double> left64, right64;
@@ -19,8 +29,8 @@ struct ProcessorRig {
     double* channels64[2]{};
     Steinberg::Vst::AudioBusBuffers bus{};
     Steinberg::Vst::ProcessContext context{};
-    ParamChanges params;
-    EventList events;
+    host::ParameterChanges params{kParamQueues, kPointsPerQueue};
+    host::EventList events{kEvents};
     bool withContext = false;
 
     explicit ProcessorRig(double rate = 48000.0, Steinberg::int32 sampleSize = Steinberg::Vst::kSample32,
@@ -53,6 +63,19 @@ struct ProcessorRig {
             extra | (playing ? static_cast<Steinberg::uint32>(Steinberg::Vst::ProcessContext::kPlaying) : 0u);
         context.tempo = tempo;
         context.projectTimeMusic = position;
+    }
+
+    // What the next process call delivers. A point or event the host's lists
+    // have no room for fails the test rather than going missing.
+    void param(Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value) {
+        EXPECT_TRUE(params.add(id, offset, value)) << "parameter " << id << " at " << offset;
+    }
+    void noteOn(Steinberg::int32 offset, Steinberg::int16 pitch, float velocity, Steinberg::int32 noteId = -1,
+                Steinberg::int16 channel = 0) {
+        EXPECT_TRUE(events.addNoteOn(offset, pitch, velocity, noteId, channel)) << "note-on at " << offset;
+    }
+    void noteOff(Steinberg::int32 offset, Steinberg::int16 pitch) {
+        EXPECT_TRUE(events.addNoteOff(offset, pitch)) << "note-off at " << offset;
     }
 
     Steinberg::tresult process(Steinberg::int32 samples) {

@@ -144,7 +144,7 @@ TEST(ProcessorState, RejectedStreamsChangeNothing) {
 
 TEST(ProcessorState, SetStateReachesTheEngineAtTheNextProcessAndEndsNotes) {
     test::ProcessorRig rig;
-    rig.events.noteOn(0, 60, 0.8f);
+    rig.noteOn(0, 60, 0.8f);
     rig.process(32);
     ASSERT_TRUE(rig.engine().gate());
     std::vector<double> values(normalizedDefaults().begin(), normalizedDefaults().end());

@@ -80,8 +80,8 @@ TEST(ProcessorLoop, ParameterPointBeforeNoteAtTheSameOffset) {
     ProcessorRig rig;
     // All-notes-off at 10 then the note at 10: the note survives. The reverse
     // order would leave nothing sounding.
-    rig.params.add(index(ParamId::AllNotesOff), 10, 0.0);
-    rig.events.noteOn(10, 60, 0.8f);
+    rig.param(index(ParamId::AllNotesOff), 10, 0.0);
+    rig.noteOn(10, 60, 0.8f);
     rig.process(64);
     EXPECT_TRUE(rig.engine().gate());
     EXPECT_EQ(rig.engine().currentNote(), 60);
@@ -89,11 +89,11 @@ TEST(ProcessorLoop, ParameterPointBeforeNoteAtTheSameOffset) {
 
 TEST(ProcessorLoop, EventsApplyBeforeTheSampleAtTheirOffset) {
     ProcessorRig rig;
-    rig.events.noteOn(5, 60, 0.8f);
+    rig.noteOn(5, 60, 0.8f);
     rig.process(5);
     EXPECT_FALSE(rig.engine().gate()); // offset 5 is not inside a 5-sample block
-    rig.events.noteOn(0, 60, 0.8f);
-    rig.events.noteOff(3, 60);
+    rig.noteOn(0, 60, 0.8f);
+    rig.noteOff(3, 60);
     rig.process(3);
     EXPECT_TRUE(rig.engine().gate()); // the off at 3 waits for a block that renders sample 3
 }
@@ -101,14 +101,14 @@ TEST(ProcessorLoop, EventsApplyBeforeTheSampleAtTheirOffset) {
 TEST(ProcessorLoop, ZeroSamplesDeliversEverythingAndRendersNothing) {
     ProcessorRig rig;
     rig.left32[0] = 0.25f;
-    rig.params.add(index(ParamId::Cutoff), 4000, 0.9);
-    rig.events.noteOn(3000, 64, 0.8f);
+    rig.param(index(ParamId::Cutoff), 4000, 0.9);
+    rig.noteOn(3000, 64, 0.8f);
     EXPECT_EQ(rig.process(0), kResultOk);
     EXPECT_TRUE(rig.engine().gate());
     EXPECT_EQ(rig.engine().targetValues()[ParamId::Cutoff], 0.9);
     EXPECT_EQ(rig.engine().controlCounter(), 0u);
     EXPECT_EQ(rig.left32[0], 0.25f);
-    rig.events.noteOn(0, 65, 0.8f);
+    rig.noteOn(0, 65, 0.8f);
     EXPECT_EQ(rig.process(-5), kResultOk); // a negative count renders nothing either
     EXPECT_EQ(rig.engine().currentNote(), 65);
     EXPECT_EQ(rig.left32[0], 0.25f);
@@ -116,17 +116,17 @@ TEST(ProcessorLoop, ZeroSamplesDeliversEverythingAndRendersNothing) {
 
 TEST(ProcessorLoop, HostValuesAreSanitisedAndForeignEventsIgnored) {
     ProcessorRig rig;
-    rig.params.add(index(ParamId::Resonance), 0, std::numeric_limits<double>::quiet_NaN());
-    rig.params.add(index(ParamId::Cutoff), 0, 1.7);
-    rig.params.add(85, 0, 0.5);
-    rig.params.add(0xFFFFFFFFu, 0, 0.5);
-    rig.events.noteOn(0, 128, 0.8f);
-    rig.events.noteOn(0, -1, 0.8f);
+    rig.param(index(ParamId::Resonance), 0, std::numeric_limits<double>::quiet_NaN());
+    rig.param(index(ParamId::Cutoff), 0, 1.7);
+    rig.param(85, 0, 0.5);
+    rig.param(0xFFFFFFFFu, 0, 0.5);
+    rig.noteOn(0, 128, 0.8f);
+    rig.noteOn(0, -1, 0.8f);
     rig.process(16);
     EXPECT_EQ(rig.engine().targetValues()[ParamId::Resonance], 0.0);
     EXPECT_EQ(rig.engine().targetValues()[ParamId::Cutoff], 1.0);
     EXPECT_FALSE(rig.engine().gate());
-    rig.events.noteOn(0, 60, 0.8f, -1, 9); // any channel plays
+    rig.noteOn(0, 60, 0.8f, -1, 9); // any channel plays
     rig.process(16);
     EXPECT_TRUE(rig.engine().gate());
 }
@@ -135,7 +135,7 @@ TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
     ProcessorRig rig;
     rig.bus.numChannels = 1;
     rig.left32[0] = 0.5f;
-    rig.events.noteOn(0, 60, 1.0f);
+    rig.noteOn(0, 60, 1.0f);
     rig.process(256);
     EXPECT_EQ(rig.engine().controlCounter(), 256u);
     EXPECT_EQ(rig.left32[0], 0.5f);
@@ -145,7 +145,7 @@ TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
 TEST(ProcessorLoop, SixtyFourBitOutputMatchesThirtyTwoBit) {
     ProcessorRig a(48000.0, kSample32), b(48000.0, kSample64);
     for (ProcessorRig* r : {&a, &b}) {
-        r->events.noteOn(0, 45, 1.0f);
+        r->noteOn(0, 45, 1.0f);
         r->process(2048);
     }
     double peak = 0.0;
@@ -183,13 +183,13 @@ TEST(ProcessorTransport, TempoAndPositionValidation) {
 TEST(ProcessorTransport, StopClearsNotesOnce) {
     ProcessorRig rig;
     rig.transport(true);
-    rig.events.noteOn(0, 60, 0.8f);
+    rig.noteOn(0, 60, 0.8f);
     rig.process(64);
     EXPECT_TRUE(rig.engine().gate());
     rig.transport(false);
     rig.process(64);
     EXPECT_FALSE(rig.engine().gate());
-    rig.events.noteOn(0, 62, 0.8f);
+    rig.noteOn(0, 62, 0.8f);
     rig.process(64);
     rig.process(64);
     EXPECT_TRUE(rig.engine().gate()); // later stopped blocks leave notes alone
@@ -207,7 +207,7 @@ TEST(ProcessorTransport, StopClearsNotesOnce) {
 
 TEST(ProcessorLifecycle, SetProcessingOffEndsNotesAndResets) {
     ProcessorRig rig;
-    rig.events.noteOn(0, 60, 0.8f);
+    rig.noteOn(0, 60, 0.8f);
     rig.process(64);
     rig.processor->setProcessing(false);
     EXPECT_FALSE(rig.engine().gate());
