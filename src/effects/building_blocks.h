@@ -45,6 +45,14 @@ struct DelayLine {
         if (++w == buffer.size()) w = 0;
     }
 
+    // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d
+    // inside the read rule's limits, without the interpolation (which would add
+    // 0 x the neighbouring sample).
+    double tap(std::size_t delay) const {
+        const std::size_t i = w >= delay ? w - delay : w + buffer.size() - delay;
+        return buffer[i];
+    }
+
     double read(double d) const {
         // Signed conversions: int64 <-> double is one instruction, uint64 is not.
         const auto length = static_cast<std::int64_t>(buffer.size());

@@ -31,6 +31,7 @@ void ReverbStage::prepare(double rate) {
             comb.baseLength = static_cast<double>(scaledLength(kReverbCombLengths[k], ch, rate));
             comb.length = comb.baseLength;
             comb.feedback = 0.0;
+            comb.wholeLength = 0;
             comb.line.allocate(combBufferLength(comb.baseLength, rate));
         }
         for (std::size_t j = 0; j < 4; ++j)
@@ -41,6 +42,7 @@ void ReverbStage::prepare(double rate) {
     lowCutMemo.forget();
     highCutMemo.forget();
     combMemo.forget();
+    wholeCombs = false; // until the next refresh works the lengths out for these lines
     reset();
 }
 
@@ -107,6 +109,7 @@ void ReverbStage::updateCombs(double size, double decay) {
     case ReverbModel::Plate: scale = sized * 0.74; break;
     }
 
+    wholeCombs = true;
     for (auto& channel : combs) {
         for (ReverbComb& comb : channel) {
             comb.length = scale * comb.baseLength;
@@ -115,6 +118,10 @@ void ReverbStage::updateCombs(double size, double decay) {
             comb.feedback =
                 autoDecay ? 0.29 * size + 0.66
                           : std::fmin(std::exp(std::log(0.001) * comb.length / sr / std::fmax(decay, 0.05)), 0.995);
+            const bool whole = comb.length == std::floor(comb.length) && comb.length >= 1.0 &&
+                               comb.length <= static_cast<double>(comb.line.size()) - 2.0;
+            comb.wholeLength = whole ? static_cast<std::size_t>(comb.length) : 0;
+            wholeCombs = wholeCombs && whole;
         }
     }
 }

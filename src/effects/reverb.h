@@ -29,6 +29,13 @@ struct ReverbComb {
     double baseLength = 0.0; // samples at the current rate, set at allocation
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
+    std::size_t wholeLength = 0; // `length` when it is a whole number of samples the read rule leaves alone, else 0
+
+    // Feeds the read `r` back through the damping low-pass, with `undamped` = 1 - damping.
+    void feed(double r, double damping, double undamped, double u) {
+        store = snapDenormal(damping * store + undamped * r);
+        line.write(store * feedback + u);
+    }
 };
 
 // Diffuser whose delay is exactly its buffer length.
@@ -71,6 +78,7 @@ struct ReverbStage {
     // Derived at the control update: the diffuser blends and the reflection taps.
     double frontBlend = 0.0;                // first two diffusers: min(2 x diffusion, 1)
     double backBlend = 0.0;                 // last two; ROOM brings them in only above 50 % diffusion
+    bool wholeCombs = false;                // every comb has a wholeLength: unmodulated, each reads one sample
     std::array<double, 5> reflectionTaps{}; // pre-delay + 7, 19, 31, 9 and 16 ms, in samples
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
@@ -86,14 +94,17 @@ struct ReverbStage {
     static std::size_t preDelayLength(double rate);
 
     Stereo process(Stereo in) {
+        // Coefficients in locals: every buffer write may alias a double member.
+        const double preDelay = preDelaySamples;
+        const double early = earlyReflections;
         double pL = in.left;
         double pR = in.right;
-        if (preDelaySamples >= 1.0) {
-            pL = preDelayLeft.read(preDelaySamples);
-            pR = preDelayRight.read(preDelaySamples);
+        if (preDelay >= 1.0) {
+            pL = preDelayLeft.read(preDelay);
+            pR = preDelayRight.read(preDelay);
         }
         std::array<double, 2> er{0.0, 0.0};
-        if (earlyReflections > 0.0) {
+        if (early > 0.0) {
             const auto& t = reflectionTaps;
             er[0] = 0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]);
             er[1] = 0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) + 0.23 * preDelayLeft.read(t[2]);
@@ -103,9 +114,18 @@ struct ReverbStage {
 
         modPhase += modIncrement;
         if (modPhase >= 1.0) modPhase -= 1.0;
-        const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
+        const bool modulated = modDepthSamples > 0.0;
+        const double m = modulated ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
 
         const double u = (pL + pR) * 0.11;
+        const double damp = damping;
+        const double undamped = 1.0 - damp;
+        const double front = frontBlend;
+        const double back = backBlend;
+        const bool lowCutOn = lowCutHz >= 0.5;
+        const bool highCutOn = highCutHz >= 0.5;
+        const double highCoef = highCutCoef;
+        const bool oneTap = !modulated && wholeCombs;
 
         // Fully unrolled: the comb and diffuser indices become constants.
         std::array<double, 2> out{};
@@ -113,31 +133,43 @@ struct ReverbStage {
         for (int ch = 0; ch < 2; ++ch) {
             const double s = ch == 0 ? 1.0 : -1.0;
             double v = 0.0;
+            if (oneTap) {
+                // A whole delay reads one stored sample: the interpolation would add 0 x its
+                // neighbour to it, which changes nothing.
 #pragma GCC unroll 4
-            for (std::size_t k = 0; k < 4; ++k) {
-                ReverbComb& comb = combs[ch][k];
-                const double r = comb.line.read(comb.length + kReverbCombModulation[k] * m * s);
-                comb.store = snapDenormal(damping * comb.store + (1.0 - damping) * r);
-                comb.line.write(comb.store * comb.feedback + u);
-                v += r;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    ReverbComb& comb = combs[ch][k];
+                    const double r = comb.line.tap(comb.wholeLength);
+                    comb.feed(r, damp, undamped, u);
+                    v += r;
+                }
+            } else {
+#pragma GCC unroll 4
+                for (std::size_t k = 0; k < 4; ++k) {
+                    ReverbComb& comb = combs[ch][k];
+                    const double r = comb.line.read(comb.length + kReverbCombModulation[k] * m * s);
+                    comb.feed(r, damp, undamped, u);
+                    v += r;
+                }
             }
 #pragma GCC unroll 4
             for (std::size_t j = 0; j < 4; ++j) {
                 // Always stepped, so the diffusers are filled when the diffusion is raised.
                 const double y = allpasses[ch][j].process(v);
-                const double w = j < 2 ? frontBlend : backBlend;
+                const double w = j < 2 ? front : back;
                 if (w == 1.0)
                     v = y;
                 else if (w > 0.0)
                     v = v + (y - v) * w;
             }
             v *= 0.55;
-            if (earlyReflections > 0.0) v = v * (1.0 - earlyReflections) + earlyReflections * er[ch];
+            if (early > 0.0) v = v * (1.0 - early) + early * er[ch];
 
             const double h = lowCut[ch].step(v);
-            if (lowCutHz >= 0.5) v = h;
-            highCutState[ch] = snapDenormal(highCutState[ch] + (v - highCutState[ch]) * highCutCoef);
-            if (highCutHz >= 0.5) v = highCutState[ch];
+            if (lowCutOn) v = h;
+            const double hs = snapDenormal(highCutState[ch] + (v - highCutState[ch]) * highCoef);
+            highCutState[ch] = hs;
+            if (highCutOn) v = hs;
             out[ch] = v;
         }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace zorvane {
 namespace {
@@ -23,6 +25,33 @@ TEST(DelayLine, ReadsBeforeTheWriteWithInterpolationAndClamping) {
     EXPECT_EQ(d.read(100.0), d.read(6.0)); // above N - 2 reads N - 2
     d.write(1e-30);
     EXPECT_EQ(d.read(1.0), 0.0); // tiny values are stored as zero
+}
+
+TEST(DelayLine, TapIsTheReadOfAWholeDelay) {
+    DelayLine d;
+    d.allocate(37);
+    // Noise of both signs (no zeros, so a tap of the wrong sample shows) over several
+    // wraps, then the tap against the read rule at every write position of one more.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+    };
+    for (int i = 0; i < 100; ++i)
+        d.write(next());
+    for (int i = 0; i < 37; ++i) {
+        for (std::size_t delay = 1; delay <= 35; ++delay) {
+            const double read = d.read(static_cast<double>(delay));
+            const double tap = d.tap(delay);
+            ASSERT_EQ(std::memcmp(&read, &tap, sizeof read), 0) << "delay " << delay << " at w " << d.w;
+        }
+        d.write(next());
+    }
+    // The whole length reaches the sample the next write replaces.
+    d.write(0.25);
+    for (int i = 0; i < 36; ++i)
+        d.write(next());
+    EXPECT_EQ(d.tap(37), 0.25);
 }
 
 TEST(DelayLine, DelayJustAboveTheWriteIndexStaysInsideTheBuffer) {

@@ -406,6 +406,41 @@ TEST(Reverb, ModulationDepthChangesTheTailOfBothChannels) {
     }
 }
 
+TEST(Reverb, WholeCombLengthsReadOneSampleLikeTheInterpolatedRead) {
+    // A twin with modulation depth but rate 0 keeps m at exactly 0 on the interpolated
+    // read; where every comb length is whole the stage reads one stored sample instead.
+    struct Case {
+        double model;
+        double sizePercent;
+        double decaySeconds;
+        bool whole;
+    };
+    const Case cases[] = {
+        {0, 45, 0, true},   // ROOM in AUTO: the table lengths
+        {0, 0, 0, true},    // ... whatever the size
+        {0, 45, 2, false},  // ROOM with a decay time is sized: 1.005 x base
+        {1, 45, 0, false},  // HALL
+        {2, 100, 3, false}, // PLATE
+    };
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModel] = c.model;
+        p[ParamId::ReverbSize] = c.sizePercent;
+        p[ParamId::ReverbDecay] = c.decaySeconds;
+        p[ParamId::ReverbDiffusion] = 100;
+        ReverbStage plain = makeReverb(p);
+        p[ParamId::ReverbModulationDepth] = 50;
+        p[ParamId::ReverbModulationRate] = 0;
+        ReverbStage twin = makeReverb(p);
+        EXPECT_EQ(plain.wholeCombs, c.whole) << "model " << c.model;
+        ASSERT_GT(twin.modDepthSamples, 0.0);
+        // Longer than the longest comb, so every comb feeds back several times.
+        const std::vector<Stereo> x = test::noiseFrames(12000, 1.0, 8);
+        ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(plain, twin, 12000, [&](int n) { return x[n]; }))
+            << "model " << c.model << " size " << c.sizePercent;
+    }
+}
+
 TEST(Reverb, ResetRestoresTheFreshStage) {
     ParamValues p = plainDefaults();
     p[ParamId::ReverbModel] = 1;

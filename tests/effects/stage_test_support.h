@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,9 @@ void expectMutedThenLikeLive(Stage& muted, Stage& live, int samples, int raiseAt
     }
 }
 
+// The same double in every bit: tells -0 from +0, and a NaN equals itself.
+inline bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 // Feeds both stages the frames `input(n)` for n below `samples` and requires
 // bit-identical output, such as a reset stage against a fresh one. Stops at the first
 // failure: call it inside ASSERT_NO_FATAL_FAILURE.
@@ -67,8 +71,8 @@ void expectSameOutput(StageA& a, StageB& b, int samples, Input input) {
         const Stereo in = input(n);
         const Stereo x = a.process(in);
         const Stereo y = b.process(in);
-        ASSERT_EQ(x.left, y.left) << n;
-        ASSERT_EQ(x.right, y.right) << n;
+        ASSERT_TRUE(sameBits(x.left, y.left)) << n << ": " << x.left << " vs " << y.left;
+        ASSERT_TRUE(sameBits(x.right, y.right)) << n << ": " << x.right << " vs " << y.right;
     }
 }
 
