@@ -26,9 +26,9 @@ struct BitcrusherStage {
     double process(double x) {
         holdPhase += holdStep;
         if (holdPhase >= 1.0) {
-            holdPhase -= std::floor(holdPhase);
-            // std::round takes halves away from zero, so the grid is symmetric.
-            heldSample = std::round(levels * std::clamp(x, -1.0, 1.0)) / levels;
+            holdPhase -= floorWhole(holdPhase);
+            // Halves go away from zero, so the grid is symmetric.
+            heldSample = roundHalfAway(levels * std::clamp(x, -1.0, 1.0)) / levels;
         }
         return (heldSample - x) * mix + x;
     }

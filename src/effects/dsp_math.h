@@ -35,6 +35,25 @@ inline double tanhFast(double x) {
     return x + x * z * (p / q);
 }
 
+// std::round and std::floor, bit for bit (signed zeros, infinities and NaN
+// included), without the call into the maths library: this baseline x86-64
+// build has no rounding instruction, and libm's round alone cost the gator
+// about as much as the rest of its step. Below 2^52 in size the conversion to
+// a 64-bit integer truncates exactly; from there on every double is whole.
+inline double roundHalfAway(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return x;
+    double t = static_cast<double>(static_cast<std::int64_t>(x));
+    // x - t is exact: the fraction that the truncation dropped.
+    if (std::fabs(x - t) >= 0.5) t += x < 0.0 ? -1.0 : 1.0;
+    return std::copysign(t, x);
+}
+
+inline double floorWhole(double x) {
+    if (!(std::fabs(x) < 0x1p52)) return x;
+    const double t = static_cast<double>(static_cast<std::int64_t>(x));
+    return std::copysign(t > x ? t - 1.0 : t, x);
+}
+
 // Remembers the inputs a control-rate formula last ran with. changed() is true
 // on the first call, after forget(), and whenever an input differs in its bits
 // from the previous call's; the caller then recomputes. The formulas are pure,

@@ -73,9 +73,9 @@ struct GatorStage {
     Stereo process(Stereo in) {
         double s = currentPosition() / kGatorStepBeats[rateIndex];
         // Positions within 1e-10 of a step boundary count as on it.
-        const double nearest = std::round(s);
+        const double nearest = roundHalfAway(s);
         if (std::fabs(s - nearest) < 1e-10) s = nearest;
-        const double n = std::floor(s);
+        const double n = floorWhole(s);
         double f = s - n;
         if (std::fabs(f - gateLength) < 1e-10) f = gateLength;
 

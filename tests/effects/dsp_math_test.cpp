@@ -93,6 +93,47 @@ TEST(TanhFast, SpecialValues) {
     EXPECT_TRUE(std::isnan(tanhFast(-std::numeric_limits<double>::quiet_NaN())));
 }
 
+TEST(WholeNumbers, RoundAndFloorMatchTheLibraryInEveryBit) {
+    std::vector<double> xs = {0.0,
+                              -0.0,
+                              0.5,
+                              -0.5,
+                              1.5,
+                              -1.5,
+                              2.5,
+                              -2.5,
+                              0.49999999999999994,
+                              -0.49999999999999994,
+                              1e-300,
+                              -1e-300,
+                              4.9e-324,
+                              -4.9e-324,
+                              0x1p52,
+                              -0x1p52,
+                              0x1p53,
+                              -0x1p53,
+                              1e300,
+                              -1e300,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    // Every half and its neighbours up to 2^53, and a dense sweep of ordinary sizes.
+    for (double e = -60.0; e <= 54.0; e += 0.25) {
+        for (const double sign : {1.0, -1.0}) {
+            const double x = sign * std::exp2(e);
+            const double half = std::floor(x) + 0.5;
+            xs.insert(xs.end(), {x, std::nextafter(x, 0.0), std::nextafter(x, 2.0 * x), half, std::nextafter(half, 0.0),
+                                 std::nextafter(half, 2.0 * half)});
+        }
+    }
+    for (double x = -70.0; x <= 70.0; x += 1.0 / 1024.0)
+        xs.push_back(x + 1e-7 * std::sin(x * 31.0));
+    for (const double x : xs) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(roundHalfAway(x)), std::bit_cast<std::uint64_t>(std::round(x))) << x;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(floorWhole(x)), std::bit_cast<std::uint64_t>(std::floor(x))) << x;
+    }
+}
+
 TEST(InputMemo, ReportsEveryChangeOfBits) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     InputMemo<2> memo;
