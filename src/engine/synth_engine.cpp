@@ -31,13 +31,16 @@ void SynthEngine::reset() {
 
     smoothedValues_ = targetValues_;
     movingParams_ = {};
+    handOverLiveControls();
     effects.reset(targetValues_);
     controlCounter_ = 0;
     updateControl();
 }
 
 void SynthEngine::setTempo(double bpm) {
-    if (std::isfinite(bpm) && bpm > 0.0) tempo_ = bpm;
+    if (!(std::isfinite(bpm) && bpm > 0.0) || bpm == tempo_) return;
+    tempo_ = bpm;
+    controlInputsMoved_ = true;
 }
 
 void SynthEngine::setMusicalPosition(double quarterNotes) {
@@ -63,11 +66,13 @@ void SynthEngine::updateControl() {
 
     voice.updateCoefficients(plainValues_);
     effects.updateCoefficients(plainValues_, tempo_);
+    controlInputsMoved_ = false;
 }
 
 void SynthEngine::setParameter(std::uint32_t id, double value) {
     if (id >= kParamCount) return;
     targetValues_[id] = sanitizeNormalized(value);
+    controlInputsMoved_ = true;
     if (kParamSpecs[id].stepCount == 0) movingParams_[id / 64] |= std::uint64_t{1} << (id % 64);
     if (id == index(ParamId::SustainPedal)) {
         // Judged on the raw value: a NaN counts as pedal up.

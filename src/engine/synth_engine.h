@@ -54,10 +54,13 @@ public:
     // the control schedule, smoothing and voice, then the effects chain.
     Stereo renderSample() { return processEffects(renderVoiceSample()); }
     double renderVoiceSample() {
-        if (controlCounter_++ % 16 == 0) updateControl();
+        // Every value the update computes follows from the targets, the smoothed
+        // values, the tempo and the rate: with none of them moved since the last
+        // one, it would compute the same numbers again.
+        if (controlCounter_++ % 16 == 0 && controlInputsMoved_) updateControl();
+        const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
         smoothParameters();
-        voice.bend = plainSmoothed(ParamId::PitchBend);
-        voice.modWheel = plainSmoothed(ParamId::ModWheel);
+        if (liveControlsMoving) handOverLiveControls();
         voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
         return voice.step();
     }
@@ -82,8 +85,17 @@ public:
     EffectsChain effects;
 
 private:
+    // "Pitch bend" and "Mod wheel": the voice reads them smoothed every sample.
+    static constexpr std::uint64_t kLiveControlBits =
+        std::uint64_t{1} << index(ParamId::PitchBend) | std::uint64_t{1} << index(ParamId::ModWheel);
+    static_assert(index(ParamId::PitchBend) < 64 && index(ParamId::ModWheel) < 64);
+
     void updateControl();
     void smoothParameters();
+    void handOverLiveControls() {
+        voice.bend = plainSmoothed(ParamId::PitchBend);
+        voice.modWheel = plainSmoothed(ParamId::ModWheel);
+    }
     double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues_[id]); }
     void reselectNote();
     std::int32_t slideMode() const;
@@ -109,12 +121,16 @@ private:
     double smoothingCoef_ = 0.0;
     // Unsigned so it wraps after 2^32 samples (a multiple of 16) instead of overflowing.
     std::uint32_t controlCounter_ = 0;
+    // A target was set, a smoothed value moved or the tempo changed since the
+    // last control update.
+    bool controlInputsMoved_ = true;
 };
 
 inline void SynthEngine::smoothParameters() {
     // Only parameters still moving are visited. A value whose step leaves it
     // unchanged has reached its fixed point (the same inputs give the same
     // output), so it drops out until setParameter gives it a new target.
+    if ((movingParams_[0] | movingParams_[1]) != 0) controlInputsMoved_ = true;
     for (std::size_t word = 0; word < movingParams_.size(); ++word) {
         std::uint64_t bits = movingParams_[word];
         while (bits) {

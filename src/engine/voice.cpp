@@ -5,6 +5,7 @@ namespace zorvane {
 void Voice::prepare(double rate, double parameterSmoothingCoef) {
     sampleRate = rate;
     smoothingCoef = parameterSmoothingCoef;
+    memo.pitch.forget();
     designLowpass(decimatorA, 0.42 * sampleRate, 2.0 * sampleRate, 0.5411961);
     designLowpass(decimatorB, 0.42 * sampleRate, 2.0 * sampleRate, 1.306563);
 }

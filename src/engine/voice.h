@@ -76,10 +76,12 @@ struct Voice {
     double pitchOffset = 0.0;
     double subLevel = 0.0;
     std::int32_t waveformIndex = 0;
+    double phaseIncrement = 0.0; // oscillator phase step per sub-step, for the pitch memo below
     struct {
         InputMemo<2> decay, release;
         InputMemo<1> drive, attack;
         InputMemo<3> glide;
+        InputMemo<1> pitch; // the pitch exponent in octaves; forgotten with a new rate
     } memo;
 
     // Designs the decimator for the doubled rate; the states are left alone.
@@ -133,12 +135,17 @@ struct Voice {
         else
             currentPitch = targetPitch;
 
-        const double f = 440.0 * std::exp2((pitchOffset + currentPitch + bend - 69.0) / 12.0);
-        const double fOsc = std::min(f, 0.18 * sampleRate);
+        // A held note's pitch sits still: the same exponent gives the same increment.
+        const double octaves = (pitchOffset + currentPitch + bend - 69.0) / 12.0;
+        if (memo.pitch.changed({octaves})) {
+            const double f = 440.0 * std::exp2(octaves);
+            const double fOsc = std::min(f, 0.18 * sampleRate);
+            phaseIncrement = fOsc / (2.0 * sampleRate);
+        }
+        const double dt = phaseIncrement;
 
         const double fc = filterCutoff(modWheel);
         const LadderCoefs ladder = LadderCoefs::make(fc, sampleRate, resonanceK, driveGain, driveRoot);
-        const double dt = fOsc / (2.0 * sampleRate);
 
         // Two sub-steps at twice the rate; only the second one's decimated output is kept.
         double filterOut = 0.0;

@@ -55,6 +55,28 @@ TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
     EXPECT_EQ(e.voice.waveformIndex, 2);
 }
 
+// After a long rest (nothing moved, so the updates had nothing to do) each kind
+// of input still reaches its coefficients at the next multiple of 16.
+TEST(ControlRate, EveryInputStillArrivesAfterARest) {
+    SynthEngine e;
+    render(e, 1000); // the stream is at sample 1000
+    e.setTempo(100.0);
+    render(e, 9); // samples 1000 to 1008; 1008 runs the update first
+    EXPECT_EQ(e.effects.delay.targetSamples, 0.75 * 60.0 / 100.0 * 48000.0); // "1/8 D"
+    EXPECT_EQ(e.effects.gator.quarterNotesPerSample, 100.0 / (48000.0 * 60.0));
+    render(e, 1000);
+    const double cutoff = e.filterCutoff();
+    e.setParameter(index(ParamId::ModWheel), 0.5); // smoothed, read every sample
+    render(e, 48000);
+    EXPECT_NEAR(e.filterCutoff() / cutoff, 2.0, 1e-9); // 50 % = one octave
+    render(e, 1000);
+    setPlain(e, ParamId::ReverbModel, 2); // a stepped effect setting
+    render(e, 15);
+    EXPECT_EQ(e.effects.reverb.model, 0);
+    render(e, 1);
+    EXPECT_EQ(e.effects.reverb.model, 2);
+}
+
 TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
     SynthEngine e;
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);

@@ -51,6 +51,34 @@ TEST(Oscillator, PitchBendShiftsBySemitones) {
     EXPECT_NEAR(phaseDelta(before, e.voice.oscPhase), 440.0 / 48000.0, 1e-12);
 }
 
+// One engine through a row of pitch changes: the increment must follow each one,
+// however long the pitch sat still before it, and a new rate under the same pitch.
+TEST(Oscillator, IncrementFollowsEveryPitchChangeAndANewRate) {
+    SynthEngine e;
+    const auto increment = [&] {
+        const double before = e.voice.oscPhase;
+        e.renderSample();
+        return phaseDelta(before, e.voice.oscPhase) / 2.0;
+    };
+    const double wholeTone = std::exp2(2.0 / 12.0);
+    e.noteOn(69, 0.5f, -1);
+    render(e, 4800);
+    EXPECT_NEAR(increment(), 440.0 / 96000.0, 1e-15);
+    setPlain(e, ParamId::Octave, 1);
+    render(e, 32);
+    EXPECT_NEAR(increment(), 880.0 / 96000.0, 1e-15);
+    e.prepare(96000.0);
+    e.noteOn(69, 0.5f, -1);
+    render(e, 32);
+    EXPECT_NEAR(increment(), 880.0 / 192000.0, 1e-15);
+    e.setParameter(index(ParamId::PitchBend), 1.0); // +2 st, smoothed
+    render(e, 96000);
+    EXPECT_NEAR(increment(), 880.0 * wholeTone / 192000.0, 1e-14);
+    e.noteOn(57, 0.5f, -1); // LEGATO over the held key: glides an octave down
+    render(e, 96000);
+    EXPECT_NEAR(increment(), 440.0 * wholeTone / 192000.0, 1e-14);
+}
+
 TEST(Oscillator, BandLimitedEdgesStayInsideTheSwing) {
     const double dt = 0.05;
     // Right after an edge the corrected value lies strictly between the levels.
