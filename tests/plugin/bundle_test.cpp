@@ -12,12 +12,15 @@
 #include "zorvane_bundle_path.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -47,6 +50,30 @@ std::unique_ptr<host::PluginInstance> createInstance(const std::shared_ptr<host:
 }
 
 bool ok(tresult r) { return r == kResultOk || r == kResultTrue; }
+
+// Renders `blocks` blocks of `blockSize` with one note from the start of
+// block `noteBlock` and returns the left channel from there on, as doubles.
+// `firstParams` go with the first block.
+std::vector<double> renderNote(host::PluginInstance& p, int32 blockSize, int blocks,
+                               host::ParameterChanges* firstParams = nullptr, int noteBlock = 0) {
+    host::EventList events(8);
+    std::vector<double> out;
+    for (int b = 0; b < noteBlock + blocks; ++b) {
+        events.clear();
+        if (b == noteBlock) events.addNoteOn(0, 45, 0.9f);
+        EXPECT_EQ(p.process(blockSize, b == 0 ? firstParams : nullptr, &events, nullptr), kResultOk);
+        for (int32 i = 0; i < blockSize && b >= noteBlock; ++i)
+            out.push_back(p.block()->sample(0, i));
+    }
+    return out;
+}
+
+double rms(const std::vector<double>& x) {
+    double sum = 0.0;
+    for (double v : x)
+        sum += v * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
 
 TEST(Bundle, FactoryAnnouncesTwoClassesProcessorFirst) {
     auto module = loadBundle();
@@ -91,6 +118,8 @@ TEST(Bundle, FactoryAnnouncesTwoClassesProcessorFirst) {
             EXPECT_EQ(d->sdkVersion, "VST 3.8.1");
         }
     }
+    EXPECT_EQ(module->findClass(kVstAudioEffectClass), &classes[0]);
+    EXPECT_EQ(module->findClass(kVstComponentControllerClass), &classes[1]);
 }
 
 TEST(Bundle, GetPluginFactoryAlwaysReturnsTheSameObject) {
@@ -127,10 +156,16 @@ TEST(Bundle, FactoryCreatesOnlyItsClassesWithTheirInterfaces) {
     EXPECT_NE(factory->createInstance(unknown.toTUID(), IComponent::iid.toTUID(), &obj), kResultOk);
     EXPECT_EQ(obj, nullptr);
 
-    // The right class but an interface it does not have.
-    obj = reinterpret_cast<void*>(0x1);
-    EXPECT_NE(factory->createInstance(kControllerUID.toTUID(), IComponent::iid.toTUID(), &obj), kResultOk);
-    EXPECT_EQ(obj, nullptr);
+    // The right class but an interface it does not have, either way round.
+    const struct {
+        const FUID& cid;
+        const TUID& iid;
+    } wrongInterface[] = {{kControllerUID, IComponent::iid.toTUID()}, {kProcessorUID, IEditController::iid.toTUID()}};
+    for (const auto& c : wrongInterface) {
+        obj = reinterpret_cast<void*>(0x1);
+        EXPECT_NE(factory->createInstance(c.cid.toTUID(), c.iid, &obj), kResultOk);
+        EXPECT_EQ(obj, nullptr);
+    }
 
     EXPECT_TRUE(module->create<IComponent>(kProcessorUID));
     EXPECT_TRUE(module->create<IAudioProcessor>(kProcessorUID));
@@ -205,6 +240,21 @@ TEST(Bundle, ModuleInfoDescribesWhatTheFactoryReports) {
     EXPECT_NE(json.find("\"Instrument\",\n        \"Synth\""), std::string::npos);
 }
 
+TEST(Bundle, TwoLoadsOfTheModuleUnloadIndependently) {
+    auto first = loadBundle();
+    auto second = loadBundle();
+    ASSERT_TRUE(first && second);
+    {
+        auto p = createInstance(first);
+        ASSERT_TRUE(p);
+    }
+    first.reset(); // ModuleExit for the first load; the library stays for the second
+    auto p = createInstance(second);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->start(48000.0, 512));
+    EXPECT_GT(rms(renderNote(*p, 512, 10)), 1e-3);
+}
+
 TEST(Bundle, LifecycleAsAHostDrivesIt) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
@@ -246,45 +296,136 @@ TEST(Bundle, LifecycleAsAHostDrivesIt) {
     instance->stop();
 }
 
-// Plays one note for `blocks` blocks of 256 samples and returns the RMS of the
-// left channel after the first block.
-double renderRms(host::PluginInstance& instance, host::ParameterChanges* firstBlockChanges, int blocks = 32) {
+TEST(Bundle, InstancePlaysANoteAtItsSampleOffset) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto p = createInstance(module);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->busArrangementResult(), kResultTrue);
+    ASSERT_TRUE(p->start(48000.0, 256));
+
     host::EventList events(4);
-    events.addNoteOn(0, 45, 0.8f);
-    double sum = 0.0;
-    int count = 0;
-    for (int block = 0; block < blocks; ++block) {
-        EXPECT_EQ(instance.process(256, block == 0 ? firstBlockChanges : nullptr, block == 0 ? &events : nullptr),
-                  kResultOk);
-        if (block == 0) continue;
-        for (int i = 0; i < 256; ++i) {
-            const double s = instance.block()->sample(0, i);
-            sum += s * s;
-            ++count;
+    ASSERT_TRUE(events.addNoteOn(100, 45, 1.0f));
+    ASSERT_EQ(p->process(256, nullptr, &events, nullptr), kResultOk);
+    for (int32 i = 0; i < 100; ++i)
+        ASSERT_EQ(p->block()->sample(0, i), 0.0) << "sound before the note at " << i;
+    double peak = 0.0;
+    for (int32 b = 0; b < 20; ++b) {
+        events.clear();
+        ASSERT_EQ(p->process(256, nullptr, &events, nullptr), kResultOk);
+        for (int32 i = 0; i < 256; ++i) {
+            ASSERT_TRUE(std::isfinite(p->block()->sample(0, i)));
+            peak = std::max(peak, std::abs(p->block()->sample(1, i)));
         }
     }
-    return std::sqrt(sum / count);
+    EXPECT_GT(peak, 0.01);
+    p->stop();
+    EXPECT_FALSE(p->isActive());
 }
 
+TEST(Bundle, SixtyFourBitOutputRoundsToTheThirtyTwoBitOutput) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto p32 = createInstance(module);
+    auto p64 = createInstance(module);
+    ASSERT_TRUE(p32 && p64);
+    ASSERT_TRUE(p32->start(44100.0, 128, kSample32));
+    ASSERT_TRUE(p64->start(44100.0, 128, kSample64));
+    const auto a = renderNote(*p32, 128, 40);
+    const auto b = renderNote(*p64, 128, 40);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(static_cast<float>(a[i]), static_cast<float>(b[i])) << i;
+    EXPECT_GT(rms(b), 1e-3);
+}
+
+// "Output", the last stage, set through the host's parameter queue: two
+// renders lie as far apart in level as their two values. A case without a
+// louder value leaves that instance at the default, -12 dB.
 TEST(Bundle, AutomationReachesTheSound) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
-    auto plain = createInstance(module);
-    auto automated = createInstance(module);
-    ASSERT_TRUE(plain && automated);
-    ASSERT_TRUE(plain->start(48000, 256));
-    ASSERT_TRUE(automated->start(48000, 256));
+    struct Case {
+        const char* louder;
+        const char* quieter;
+        const char* quieterShown; // the value's text as the host shows it
+        double differenceDb;
+    };
+    const Case cases[] = {
+        {nullptr, "-48 dB", "-48.0 dB", -36.0},
+        {"-30 dB", "-42 dB", "-42.0 dB", -12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quieter);
+        auto louder = createInstance(module);
+        auto quieter = createInstance(module);
+        ASSERT_TRUE(louder && quieter);
+        auto output = louder->findParameter("Output");
+        ASSERT_TRUE(output);
+        host::ParameterChanges louderChanges(8, 8), quieterChanges(8, 8);
+        if (c.louder) {
+            const auto value = louder->parseValue(output->id, c.louder);
+            ASSERT_TRUE(value);
+            ASSERT_TRUE(louderChanges.add(output->id, 0, *value));
+        }
+        const auto value = louder->parseValue(output->id, c.quieter);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(louder->valueText(output->id, *value).value_or(""), c.quieterShown);
+        ASSERT_TRUE(quieterChanges.add(output->id, 0, *value));
+        ASSERT_TRUE(louder->start(48000.0, 512));
+        ASSERT_TRUE(quieter->start(48000.0, 512));
+        // The note starts once the gain has settled (about 100 ms of silence).
+        const double louderRms = rms(renderNote(*louder, 512, 30, &louderChanges, 10));
+        const double quieterRms = rms(renderNote(*quieter, 512, 30, &quieterChanges, 10));
+        ASSERT_GT(louderRms, 1e-3);
+        EXPECT_NEAR(20.0 * std::log10(quieterRms / louderRms), c.differenceDb, 0.3);
+        louder->stop();
+        quieter->stop();
+    }
+}
 
-    // "Output" from its default -12 dB down to -48 dB: 36 dB quieter.
+TEST(Bundle, MidiControllersMapToParameters) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto p = createInstance(module);
+    ASSERT_TRUE(p);
+    ASSERT_NE(p->midiMapping(), nullptr);
+    ParamID id = 9999;
+    ASSERT_EQ(p->midiMapping()->getMidiControllerAssignment(0, 0, 74, id), kResultTrue);
+    EXPECT_EQ(id, p->findParameter("Cutoff")->id);
+    ASSERT_EQ(p->midiMapping()->getMidiControllerAssignment(0, 0, kPitchBend, id), kResultTrue);
+    EXPECT_EQ(id, p->findParameter("Pitch bend")->id);
+    EXPECT_NE(p->midiMapping()->getMidiControllerAssignment(0, 1, 74, id), kResultTrue);
+}
+
+TEST(Bundle, ProcessorStateMovesToAnotherInstanceAndItsController) {
+    auto module = loadBundle();
+    ASSERT_TRUE(module);
+    auto a = createInstance(module);
+    auto b = createInstance(module);
+    ASSERT_TRUE(a && b);
+    auto cutoff = a->findParameter("Cutoff");
+    ASSERT_TRUE(cutoff);
+    const double value = *a->parseValue(cutoff->id, "1.2 kHz");
+    ASSERT_TRUE(a->start(48000.0, 64));
     host::ParameterChanges changes(4, 4);
-    ASSERT_TRUE(changes.add(static_cast<ParamID>(ParamId::Output), 0, 0.0));
-    const double reference = renderRms(*plain, nullptr);
-    const double quiet = renderRms(*automated, &changes);
-    ASSERT_GT(reference, 1e-3);
-    EXPECT_LT(quiet, reference * 0.05);
-    EXPECT_GT(quiet, reference * 0.005);
-    plain->stop();
-    automated->stop();
+    ASSERT_TRUE(changes.add(cutoff->id, 0, value));
+    ASSERT_EQ(a->process(0, &changes, nullptr, nullptr), kResultOk); // a parameters-only call
+
+    host::Bytes state;
+    ASSERT_EQ(a->getProcessorState(state), kResultOk);
+    ASSERT_EQ(b->setProcessorState(state), kResultOk);
+    host::Bytes stateB;
+    ASSERT_EQ(b->getProcessorState(stateB), kResultOk);
+    EXPECT_EQ(stateB, state);
+
+    ASSERT_EQ(b->syncControllerFromProcessor(), kResultOk);
+    EXPECT_EQ(b->controller()->getParamNormalized(cutoff->id), value);
+    EXPECT_EQ(b->valueText(cutoff->id, value).value_or(""), "1.20 kHz");
+
+    // A damaged processor state is refused through the same path.
+    host::Bytes damaged(state.begin(), state.begin() + 10);
+    EXPECT_NE(b->setProcessorState(damaged), kResultOk);
 }
 
 TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
