@@ -1,5 +1,6 @@
 #include "editor/cairo/cairo_canvas.h"
 
+#include "editor/cairo/raster_memo.h"
 #include "editor/control_specs.h"
 
 #include <cairo.h>
@@ -36,24 +37,83 @@ const char* CairoCanvas::fontFamily() {
     return family;
 }
 
-CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight) : cr_(cr) {
+CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight, RasterMemo* memo) : cr_(cr) {
     cairo_save(cr_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
     cairo_scale(cr_, deviceWidth / kDesignWidth, deviceHeight / kDesignHeight);
+    if (memo && memo->beginFrame(cr_)) memo_ = memo;
 }
 
 CairoCanvas::~CairoCanvas() {
     while (saveDepth_ > 0)
         restore();
+    if (memo_) memo_->endFrame();
+    if (layout_) g_object_unref(layout_);
+    if (textContext_) g_object_unref(textContext_);
     cairo_restore(cr_);
 }
+
+PangoLayout* CairoCanvas::textLayout(const TextStyle& style) {
+    if (!layout_) {
+        // Under the canvas's own transform: drawing never nests transforms around text.
+        textContext_ = pango_cairo_create_context(cr_);
+        // Under a stretch that differs between the axes Pango would place glyphs for
+        // one axis and draw them for the other (letters run into each other). Lay the
+        // text out in design units instead and let Cairo stretch the outlines.
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr_, &ctm);
+        if (std::fabs(std::fabs(ctm.xx) - std::fabs(ctm.yy)) > 1e-9 || ctm.xy != 0.0 || ctm.yx != 0.0)
+            pango_context_set_matrix(textContext_, nullptr);
+        // Unhinted metrics: the layout then scales with the design instead of snapping
+        // to whole device pixels at each size.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(textContext_, options);
+        cairo_font_options_destroy(options);
+        layout_ = pango_layout_new(textContext_);
+        pango_layout_set_single_paragraph_mode(layout_, TRUE);
+        pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+    }
+    if (layoutSize_ != style.size || layoutBold_ != style.bold) {
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_family(font, fontFamily());
+        pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+        pango_layout_set_font_description(layout_, font);
+        pango_font_description_free(font);
+        layoutSize_ = style.size;
+        layoutBold_ = style.bold;
+    }
+    return layout_;
+}
+
+void CairoCanvas::beginKey(char kind) {
+    key_.clear();
+    key_.push_back(kind);
+    for (const Clip& c : clips_) {
+        put(c.x);
+        put(c.y);
+        put(c.w);
+        put(c.h);
+    }
+    key_.push_back('|');
+}
+
+void CairoCanvas::put(const Pen& pen) {
+    put(pen.colour);
+    put(pen.width);
+    put(pen.style);
+}
+
+bool CairoCanvas::replayed() { return memo_ && memo_->replay(key_); }
 
 void CairoCanvas::setSource(Argb c) {
     cairo_set_source_rgba(cr_, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
                           ((c >> 24) & 0xff) / 255.0);
 }
 
-void CairoCanvas::stroke(const Pen& pen) {
+void CairoCanvas::setPen(const Pen& pen) {
     setSource(pen.colour);
     const double w = pen.width;
     cairo_set_line_width(cr_, w);
@@ -73,8 +133,29 @@ void CairoCanvas::stroke(const Pen& pen) {
         break;
     }
     }
-    cairo_stroke(cr_);
+}
+
+void CairoCanvas::stroke(const Pen& pen) {
+    setPen(pen);
+    if (memo_) {
+        double x1, y1, x2, y2;
+        cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+        memo_->record(key_, memo_->deviceBox(x1, y1, x2, y2), [this] { cairo_stroke(cr_); });
+    } else {
+        cairo_stroke(cr_);
+    }
     cairo_set_dash(cr_, nullptr, 0, 0.0);
+}
+
+void CairoCanvas::fill(Argb colour) {
+    setSource(colour);
+    if (memo_) {
+        double x1, y1, x2, y2;
+        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+        memo_->record(key_, memo_->deviceBox(x1, y1, x2, y2), [this] { cairo_fill(cr_); });
+    } else {
+        cairo_fill(cr_);
+    }
 }
 
 void CairoCanvas::clear(Argb colour) {
@@ -86,6 +167,7 @@ void CairoCanvas::clear(Argb colour) {
 }
 
 void CairoCanvas::fillRect(float x, float y, float w, float h, Argb colour) {
+    // Rectangles are filled as spans, about as fast as the memo could copy them.
     if (!(w > 0.0f) || !(h > 0.0f)) return;
     cairo_rectangle(cr_, x, y, w, h);
     setSource(colour);
@@ -94,51 +176,50 @@ void CairoCanvas::fillRect(float x, float y, float w, float h, Argb colour) {
 
 void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style) {
     if (utf8.empty() || !(w > 0.0f) || !(h > 0.0f) || !(style.size > 0.0f)) return;
-    cairo_save(cr_);
-    cairo_rectangle(cr_, x, y, w, h);
-    cairo_clip(cr_);
+    beginKey('T');
+    put(x);
+    put(y);
+    put(w);
+    put(h);
+    put(style.size);
+    put(style.colour);
+    put(style.bold);
+    put(style.centred);
+    key_.append(utf8);
+    if (replayed()) return;
 
-    PangoLayout* layout = pango_cairo_create_layout(cr_);
-    // Under a stretch that differs between the axes Pango would place glyphs for
-    // one axis and draw them for the other (letters run into each other). Lay the
-    // text out in design units instead and let Cairo stretch the outlines.
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr_, &ctm);
-    if (std::fabs(std::fabs(ctm.xx) - std::fabs(ctm.yy)) > 1e-9 || ctm.xy != 0.0 || ctm.yx != 0.0)
-        pango_context_set_matrix(pango_layout_get_context(layout), nullptr);
-    // Unhinted metrics: the layout then scales with the design instead of snapping
-    // to whole device pixels at each size.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, fontFamily());
-    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
-
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    PangoLayout* layout = textLayout(style);
     pango_layout_set_width(layout, static_cast<int>(std::lround(w * PANGO_SCALE)));
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout, style.centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
     const double lineHeight = static_cast<double>(logical.height) / PANGO_SCALE;
-    cairo_move_to(cr_, x, y + (h - lineHeight) / 2.0);
-    setSource(style.colour);
-    pango_cairo_show_layout(cr_, layout);
-    g_object_unref(layout);
-    cairo_restore(cr_);
+
+    // The text is clipped to its box, so the box bounds what it can change.
+    const auto draw = [&] {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+        cairo_move_to(cr_, x, y + (h - lineHeight) / 2.0);
+        setSource(style.colour);
+        pango_cairo_show_layout(cr_, layout);
+        cairo_restore(cr_);
+    };
+    if (memo_)
+        memo_->record(key_, memo_->deviceBox(x, y, x + w, y + h), draw);
+    else
+        draw();
 }
 
 void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
+    beginKey('L');
+    put(pen);
+    put(x1);
+    put(y1);
+    put(x2);
+    put(y2);
+    if (replayed()) return;
     cairo_move_to(cr_, x1, y1);
     cairo_line_to(cr_, x2, y2);
     stroke(pen);
@@ -146,6 +227,11 @@ void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y
 
 void CairoCanvas::drawPolyline(const Pen& pen, std::span<const Point> points) {
     if (points.size() < 2) return;
+    beginKey('P');
+    put(pen);
+    for (const Point& p : points)
+        put(p);
+    if (replayed()) return;
     cairo_move_to(cr_, points[0].x, points[0].y);
     for (std::size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr_, points[i].x, points[i].y);
@@ -166,45 +252,74 @@ void CairoCanvas::ellipsePath(float x, float y, float w, float h) {
 
 void CairoCanvas::drawEllipse(const Pen& pen, float x, float y, float w, float h) {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    beginKey('E');
+    put(pen);
+    put(x);
+    put(y);
+    put(w);
+    put(h);
+    if (replayed()) return;
     ellipsePath(x, y, w, h);
     stroke(pen);
 }
 
 void CairoCanvas::fillEllipse(float x, float y, float w, float h, Argb colour) {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    beginKey('F');
+    put(colour);
+    put(x);
+    put(y);
+    put(w);
+    put(h);
+    if (replayed()) return;
     ellipsePath(x, y, w, h);
-    setSource(colour);
-    cairo_fill(cr_);
+    fill(colour);
 }
 
-void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees, float sweepDegrees) {
-    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
-    if (sweepDegrees == 0.0f) return;
-    const double sweep = std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0);
+void CairoCanvas::arcPath(float x, float y, float w, float h, double startDegrees, double sweepDegrees) {
     const double a0 = startDegrees * kDegreesToRadians;
-    const double a1 = (startDegrees + sweep) * kDegreesToRadians;
+    const double a1 = (startDegrees + sweepDegrees) * kDegreesToRadians;
     cairo_save(cr_);
     cairo_translate(cr_, x + w / 2.0, y + h / 2.0);
     cairo_scale(cr_, w / 2.0, h / 2.0);
     cairo_new_sub_path(cr_);
     // With y down, growing Cairo angles already turn clockwise on screen.
-    if (sweep > 0.0)
+    if (sweepDegrees > 0.0)
         cairo_arc(cr_, 0.0, 0.0, 1.0, a0, a1);
     else
         cairo_arc_negative(cr_, 0.0, 0.0, 1.0, a0, a1);
     cairo_restore(cr_);
+}
+
+void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees, float sweepDegrees) {
+    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
+    if (sweepDegrees == 0.0f) return;
+    beginKey('A');
+    put(pen);
+    put(x);
+    put(y);
+    put(w);
+    put(h);
+    put(startDegrees);
+    put(sweepDegrees);
+    if (replayed()) return;
+    arcPath(x, y, w, h, startDegrees, std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0));
     stroke(pen);
 }
 
 void CairoCanvas::fillPolygon(std::span<const Point> points, Argb colour) {
     if (points.size() < 3) return;
+    beginKey('G');
+    put(colour);
+    for (const Point& p : points)
+        put(p);
+    if (replayed()) return;
     cairo_move_to(cr_, points[0].x, points[0].y);
     for (std::size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr_, points[i].x, points[i].y);
     cairo_close_path(cr_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-    setSource(colour);
-    cairo_fill(cr_);
+    fill(colour);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
@@ -214,14 +329,19 @@ void CairoCanvas::save() {
 }
 
 void CairoCanvas::clipRect(float x, float y, float w, float h) {
-    cairo_rectangle(cr_, x, y, std::max(w, 0.0f), std::max(h, 0.0f));
+    w = std::max(w, 0.0f);
+    h = std::max(h, 0.0f);
+    cairo_rectangle(cr_, x, y, w, h);
     cairo_clip(cr_);
+    clips_.push_back({saveDepth_, x, y, w, h});
 }
 
 void CairoCanvas::restore() {
     if (saveDepth_ == 0) return; // unbalanced restore: keep the canvas's own frame
     cairo_restore(cr_);
     --saveDepth_;
+    while (!clips_.empty() && clips_.back().saveDepth > saveDepth_)
+        clips_.pop_back();
 }
 
 } // namespace zorvane
