@@ -1,10 +1,11 @@
 #pragma once
 
+#include "effects/sample_buffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace zorvane {
 
@@ -25,24 +26,48 @@ inline double limitCorner(double hz, double sampleRate) { return std::min(hz, 0.
 
 // Circular buffer with a linearly interpolated fractional read. Read before the
 // write of the same sample: read(1) returns the value written one sample ago.
+// Samples enter only through write(), one after another from index 0, so only
+// those written since the last clear can be other than zero: clear() zeroes
+// just them, and the pages of a long line that were never reached stay unmapped.
 struct DelayLine {
-    std::vector<double> buffer; // length N >= 8, sized by allocate()
-    std::uint64_t w = 0;        // write index in [0, N)
+    SampleBuffer buffer;  // length N >= 8, sized by allocate(); empty until then
+    std::uint64_t w = 0;  // write index in [0, N)
+    bool wrapped = false; // w has come round since the last clear: every sample may be set
 
-    void allocate(std::size_t length) {
-        buffer.assign(length < 8 ? 8 : length, 0.0);
+    // A line of `length` samples (at least 8), all zero. A line of that length
+    // already is cleared and kept. False, leaving the line empty, when the
+    // system refuses the memory.
+    bool allocate(std::size_t length) {
+        length = length < 8 ? 8 : length;
+        if (length == buffer.size()) {
+            clear();
+            return true;
+        }
         w = 0;
+        wrapped = false;
+        return buffer.allocate(length);
+    }
+    void release() {
+        buffer.release();
+        w = 0;
+        wrapped = false;
     }
     void clear() {
-        for (double& v : buffer)
-            v = 0.0;
+        buffer.zeroFirst(wrapped ? buffer.size() : static_cast<std::size_t>(w));
         w = 0;
+        wrapped = false;
     }
     std::size_t size() const { return buffer.size(); }
 
+    // The oldest sample, written N samples ago: the next write replaces it.
+    double oldest() const { return buffer[w]; }
+
     void write(double x) {
         buffer[w] = snapDenormal(x);
-        if (++w == buffer.size()) w = 0;
+        if (++w == buffer.size()) {
+            w = 0;
+            wrapped = true;
+        }
     }
 
     // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d

@@ -11,11 +11,11 @@ std::size_t DelayStage::lineLength(double rate) {
     return std::max<std::size_t>(n, 8);
 }
 
-void DelayStage::prepare(double rate) {
+bool DelayStage::prepare(double rate) {
     sampleRate = rate;
     const std::size_t n = lineLength(rate);
-    lineLeft.allocate(n);
-    lineRight.allocate(n);
+    bool allocated = lineLeft.allocate(n);
+    allocated &= lineRight.allocate(n);
     // Fixed times: only the rate moves them.
     timeSmoothing = 1.0 - std::exp(-1.0 / (rate * 0.045));
     duckAttack = std::exp(-1.0 / (rate * 0.003));
@@ -24,6 +24,12 @@ void DelayStage::prepare(double rate) {
     highCutMemo.forget();
     duckReleaseMemo.forget();
     reset();
+    return allocated;
+}
+
+void DelayStage::release() {
+    lineLeft.release();
+    lineRight.release();
 }
 
 void DelayStage::reset() {

@@ -52,8 +52,10 @@ struct DelayStage {
     // Without the filters the feedback path still darkens by this fixed low-pass step.
     static constexpr double kPlainToneCoef = 0.28;
 
-    // Every buffer is sized here, for the longest delay plus the modulation.
-    void prepare(double rate);
+    // Every buffer is sized here, for the longest delay plus the modulation;
+    // false when the memory is refused.
+    bool prepare(double rate);
+    void release();
     void reset();
     // `tempo` in beats per minute; it is limited to 30..300.
     void updateCoefficients(const ParamValues& plain, double tempo);

@@ -2,19 +2,28 @@
 
 namespace zorvane {
 
-void EffectsChain::prepare(double rate) {
+bool EffectsChain::prepare(double rate) {
     sampleRate = rate;
     bitcrusher.prepare(rate);
     distortion.prepare(rate);
     preDcBlocker.setCorner(18.0, rate);
-    delay.prepare(rate);
-    reverb.prepare(rate);
+    bool allocated = delay.prepare(rate);
+    allocated &= reverb.prepare(rate);
     phaser.prepare(rate);
-    flanger.prepare(rate);
+    allocated &= flanger.prepare(rate);
     compressor.prepare(rate);
     gator.prepare(rate);
-    spatializer.prepare(rate);
+    allocated &= spatializer.prepare(rate);
     output.prepare(rate);
+    if (!allocated) release();
+    return allocated;
+}
+
+void EffectsChain::release() {
+    delay.release();
+    reverb.release();
+    flanger.release();
+    spatializer.release();
 }
 
 void EffectsChain::reset(const ParamValues& targets) {

@@ -32,8 +32,11 @@ struct EffectsChain {
     SpatializerStage spatializer;
     OutputStage output;
 
-    // Allocation happens only here.
-    void prepare(double rate);
+    // Allocation happens only here. False when the system refused memory: then
+    // no stage holds any and the chain must not run.
+    bool prepare(double rate);
+    // Gives every buffer back; prepare() must run before the chain does again.
+    void release();
     void reset(const ParamValues& targets);
     void updateCoefficients(const ParamValues& plain, double tempo);
 

@@ -4,13 +4,20 @@
 
 namespace zorvane {
 
-void FlangerStage::prepare(double rate) {
+bool FlangerStage::prepare(double rate) {
     sampleRate = rate;
     const std::size_t length = static_cast<std::size_t>(rate * 0.012) + 4;
+    bool allocated = true;
     for (DelayLine& line : lines)
-        line.allocate(length);
+        allocated &= line.allocate(length);
     for (OnePoleHighPass& hp : dcBlock)
         hp.setCorner(20.0, rate);
+    return allocated;
+}
+
+void FlangerStage::release() {
+    for (DelayLine& line : lines)
+        line.release();
 }
 
 void FlangerStage::reset() {

@@ -24,7 +24,9 @@ struct FlangerStage {
     std::array<OnePoleHighPass, 2> dcBlock; // 20 Hz, feedback paths only
 
     // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).
-    void prepare(double rate);
+    // False when the memory is refused.
+    bool prepare(double rate);
+    void release();
     void reset();
     void updateCoefficients(const ParamValues& plain);
 

@@ -23,8 +23,9 @@ std::size_t ReverbStage::preDelayLength(double rate) {
     return atLeast8(static_cast<std::size_t>(std::floor(rate * 26.0 / 100.0)) + 4);
 }
 
-void ReverbStage::prepare(double rate) {
+bool ReverbStage::prepare(double rate) {
     sampleRate = rate;
+    bool allocated = true;
     for (int ch = 0; ch < 2; ++ch) {
         for (std::size_t k = 0; k < 4; ++k) {
             ReverbComb& comb = combs[ch][k];
@@ -32,18 +33,30 @@ void ReverbStage::prepare(double rate) {
             comb.length = comb.baseLength;
             comb.feedback = 0.0;
             comb.wholeLength = 0;
-            comb.line.allocate(combBufferLength(comb.baseLength, rate));
+            allocated &= comb.line.allocate(combBufferLength(comb.baseLength, rate));
         }
         for (std::size_t j = 0; j < 4; ++j)
-            allpasses[ch][j].buffer.assign(atLeast8(scaledLength(kReverbAllpassLengths[j], ch, rate)), 0.0);
+            allocated &= allpasses[ch][j].line.allocate(atLeast8(scaledLength(kReverbAllpassLengths[j], ch, rate)));
     }
-    preDelayLeft.allocate(preDelayLength(rate));
-    preDelayRight.allocate(preDelayLength(rate));
+    allocated &= preDelayLeft.allocate(preDelayLength(rate));
+    allocated &= preDelayRight.allocate(preDelayLength(rate));
     lowCutMemo.forget();
     highCutMemo.forget();
     combMemo.forget();
     wholeCombs = false; // until the next refresh works the lengths out for these lines
     reset();
+    return allocated;
+}
+
+void ReverbStage::release() {
+    for (int ch = 0; ch < 2; ++ch) {
+        for (ReverbComb& comb : combs[ch])
+            comb.line.release();
+        for (ReverbAllpass& ap : allpasses[ch])
+            ap.line.release();
+    }
+    preDelayLeft.release();
+    preDelayRight.release();
 }
 
 void ReverbStage::reset() {
@@ -53,12 +66,9 @@ void ReverbStage::reset() {
             comb.store = 0.0;
         }
     }
-    for (auto& channel : allpasses) {
-        for (ReverbAllpass& ap : channel) {
-            std::fill(ap.buffer.begin(), ap.buffer.end(), 0.0);
-            ap.writeIndex = 0;
-        }
-    }
+    for (auto& channel : allpasses)
+        for (ReverbAllpass& ap : channel)
+            ap.line.clear();
     preDelayLeft.clear();
     preDelayRight.clear();
     for (OnePoleHighPass& hp : lowCut)

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace zorvane {
 
@@ -38,15 +37,13 @@ struct ReverbComb {
     }
 };
 
-// Diffuser whose delay is exactly its buffer length.
+// Diffuser whose delay is exactly its line's length.
 struct ReverbAllpass {
-    std::vector<double> buffer;
-    std::uint64_t writeIndex = 0;
+    DelayLine line; // only its whole length is ever read
 
     double process(double v) {
-        const double b = buffer[writeIndex];
-        buffer[writeIndex] = snapDenormal(b * 0.5 + v);
-        if (++writeIndex == buffer.size()) writeIndex = 0;
+        const double b = line.oldest();
+        line.write(b * 0.5 + v);
         return b - v;
     }
 };
@@ -84,7 +81,9 @@ struct ReverbStage {
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
 
-    void prepare(double rate);
+    // Sizes every line for `rate`; false when the memory is refused.
+    bool prepare(double rate);
+    void release();
     void reset();
     void updateCoefficients(const ParamValues& plain);
 

@@ -4,15 +4,15 @@
 
 namespace zorvane {
 
-void SpatializerStage::prepare(double rate) {
+bool SpatializerStage::prepare(double rate) {
     sampleRate = rate;
-    decorrelatorA.allocate(static_cast<std::size_t>(rate * 0.0071) + 1);
-    decorrelatorB.allocate(static_cast<std::size_t>(rate * 0.0113) + 1);
+    bool allocated = decorrelatorA.allocate(static_cast<std::size_t>(rate * 0.0071) + 1);
+    allocated &= decorrelatorB.allocate(static_cast<std::size_t>(rate * 0.0113) + 1);
     // Room for the longest Haas delay (30 ms) plus the interpolation margin.
     const std::size_t haasLength = static_cast<std::size_t>(std::ceil(rate * 0.03)) + 4;
-    haasLeft.allocate(haasLength);
-    haasRight.allocate(haasLength);
-    reflections.allocate(static_cast<std::size_t>(rate * 0.07) + 8);
+    allocated &= haasLeft.allocate(haasLength);
+    allocated &= haasRight.allocate(haasLength);
+    allocated &= reflections.allocate(static_cast<std::size_t>(rate * 0.07) + 8);
     for (OnePoleHighPass& hp : crossover)
         hp.setCorner(180.0, rate);
     tapEarly = 0.014 * rate;
@@ -20,6 +20,15 @@ void SpatializerStage::prepare(double rate) {
     tapLate = 0.043 * rate;
     smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
     depthMemo.forget();
+    return allocated;
+}
+
+void SpatializerStage::release() {
+    decorrelatorA.release();
+    decorrelatorB.release();
+    haasLeft.release();
+    haasRight.release();
+    reflections.release();
 }
 
 void SpatializerStage::reset() {

@@ -7,30 +7,21 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 namespace zorvane {
 
-// Schroeder allpass with gain 0.6; its delay is the buffer length.
+// Schroeder allpass with gain 0.6; its delay is the line's length.
 struct SchroederAllpass {
-    std::vector<double> buffer;
-    std::size_t index = 0;
+    DelayLine line; // only its whole length is ever read
 
-    void allocate(std::size_t length) {
-        buffer.assign(length < 8 ? 8 : length, 0.0);
-        index = 0;
-    }
-    void clear() {
-        for (double& v : buffer)
-            v = 0.0;
-        index = 0;
-    }
-    std::size_t size() const { return buffer.size(); }
+    bool allocate(std::size_t length) { return line.allocate(length); }
+    void release() { line.release(); }
+    void clear() { line.clear(); }
+    std::size_t size() const { return line.size(); }
 
     double process(double x) {
-        const double out = buffer[index] - 0.6 * x;
-        buffer[index] = snapDenormal(x + 0.6 * out);
-        if (++index == buffer.size()) index = 0;
+        const double out = line.oldest() - 0.6 * x;
+        line.write(x + 0.6 * out);
         return out;
     }
 };
@@ -75,7 +66,9 @@ struct SpatializerStage {
     InputMemo<1> panMemo;
     InputMemo<1> depthMemo;
 
-    void prepare(double rate);
+    // Sizes every line for `rate`; false when the memory is refused.
+    bool prepare(double rate);
+    void release();
     void reset();
     void updateCoefficients(const ParamValues& plain);
 

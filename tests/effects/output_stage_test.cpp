@@ -142,9 +142,10 @@ TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 4800; ++i)
         e.renderSample();
-    // Poison a recirculating buffer, as a blown-up stage would.
-    for (auto& v : e.effects.delay.lineLeft.buffer)
-        v = std::numeric_limits<double>::quiet_NaN();
+    // Poison a recirculating buffer all round, through its write as a blown-up stage would.
+    DelayLine& line = e.effects.delay.lineLeft;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        line.write(std::numeric_limits<double>::quiet_NaN());
     e.setMusicalPosition(17.5);
     int faultAt = -1;
     for (int i = 0; i < 48000 && faultAt < 0; ++i) {

@@ -56,7 +56,7 @@ TEST(Reverb, LineLengthsAt48kHz) {
             EXPECT_EQ(r.combs[ch][k].baseLength, combs[ch][k]) << ch << "/" << k;
             EXPECT_EQ(r.combs[ch][k].length, combs[ch][k]) << ch << "/" << k;
             EXPECT_EQ(r.combs[ch][k].line.size(), combBuffers[ch][k]) << ch << "/" << k;
-            EXPECT_EQ(r.allpasses[ch][k].buffer.size(), allpasses[ch][k]) << ch << "/" << k;
+            EXPECT_EQ(r.allpasses[ch][k].line.size(), allpasses[ch][k]) << ch << "/" << k;
         }
     }
     EXPECT_EQ(r.preDelayLeft.size(), 12484u);
@@ -80,7 +80,7 @@ TEST(Reverb, BuffersHoldTheLongestCombAndTapsAtEveryRate) {
             }
         }
         EXPECT_LE(r.preDelaySamples + 0.031 * sr, static_cast<double>(r.preDelayLeft.size()) - 2.0) << sr;
-        EXPECT_EQ(r.allpasses[1][3].buffer.size(), static_cast<std::size_t>(std::floor(140.0 * sr / 44100.0)));
+        EXPECT_EQ(r.allpasses[1][3].line.size(), static_cast<std::size_t>(std::floor(140.0 * sr / 44100.0)));
     }
 }
 
@@ -280,7 +280,7 @@ TEST(Reverb, ZeroDiffusionStillFillsTheAllpasses) {
     for (const auto& channel : r.allpasses) {
         for (const ReverbAllpass& ap : channel) {
             double sum = 0.0;
-            for (double v : ap.buffer)
+            for (double v : ap.line.buffer)
                 sum += std::fabs(v);
             EXPECT_GT(sum, 0.0);
         }
