@@ -72,7 +72,8 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     if (!std::isfinite(rate) || rate < 8000.0 || rate > 384000.0) return kInvalidArgument;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     applyCurrentValues();
-    engine.prepare(rate);
+    // Without its buffers the engine stays silent; the host learns why.
+    if (!engine.prepare(rate)) return kOutOfMemory;
     return AudioEffect::setupProcessing(setup);
 }
 

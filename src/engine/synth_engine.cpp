@@ -11,15 +11,15 @@ SynthEngine::SynthEngine() {
     unmorphedSource_.fill(std::numeric_limits<double>::quiet_NaN());
     targetValues_ = normalizedDefaults();
     smoothedValues_ = normalizedDefaults();
-    prepare(48000.0);
 }
 
-void SynthEngine::prepare(double rate) {
+bool SynthEngine::prepare(double rate) {
     sampleRate_ = std::clamp(rate, 8000.0, 384000.0);
-    effects.prepare(sampleRate_);
+    prepared_ = effects.prepare(sampleRate_);
     smoothingCoef_ = 1.0 - std::exp(-1.0 / (sampleRate_ * 0.008));
     voice.prepare(sampleRate_, smoothingCoef_);
     reset();
+    return prepared_;
 }
 
 void SynthEngine::reset() {

@@ -19,16 +19,19 @@ namespace zorvane {
 // parameter targets and their smoothing, the 128 keys and the control schedule
 // to itself; its two stages, the voice and the effects chain, are plain records
 // held by value. All buffers are sized in prepare() and never on the audio
-// thread.
+// thread. A new engine holds none (hosts create many instances that never
+// play): until a prepare() succeeds it renders silence.
 class SynthEngine {
 public:
     SynthEngine();
 
     // Lifecycle. prepare() takes the rate (clamped to 8000..384000 Hz), sizes
     // every buffer for it and ends with reset(); it is the only call that
-    // allocates. reset() silences the voice and the effects, lets go of every
-    // key, snaps the smoothing onto the targets and runs a control update.
-    void prepare(double rate);
+    // allocates. It returns false when the system refused the memory: the
+    // engine then holds no buffers and stays silent. reset() silences the voice
+    // and the effects, lets go of every key, snaps the smoothing onto the
+    // targets and runs a control update.
+    bool prepare(double rate);
     void reset();
 
     // Transport, from the host once per block before its first sample.
@@ -52,7 +55,10 @@ public:
 
     // One stereo frame, in two halves for callers that time or test them apart:
     // the control schedule, smoothing and voice, then the effects chain.
-    Stereo renderSample() { return processEffects(renderVoiceSample()); }
+    Stereo renderSample() {
+        if (!prepared_) return {}; // a host that processes before setting up hears silence
+        return processEffects(renderVoiceSample());
+    }
     double renderVoiceSample() {
         // Every value the update computes follows from the targets, the smoothed
         // values, the tempo and the rate: with none of them moved since the last
@@ -68,7 +74,8 @@ public:
 
     // State, read only.
     double sampleRate() const { return sampleRate_; }
-    double tempo() const { return tempo_; } // BPM, 130 until the host reports a valid one
+    bool prepared() const { return prepared_; } // every buffer is sized for sampleRate()
+    double tempo() const { return tempo_; }     // BPM, 130 until the host reports a valid one
     const ParamValues& targetValues() const { return targetValues_; }
     const ParamValues& smoothedValues() const { return smoothedValues_; }
     const ParamValues& plainValues() const { return plainValues_; } // after MORPH, every 16 samples
@@ -104,6 +111,7 @@ private:
     // Parameter targets and clock
     ParamValues targetValues_{}; // normalised, finite, in [0, 1]; written only by setParameter
     double sampleRate_ = 48000.0;
+    bool prepared_ = false;
     double tempo_ = 130.0;
 
     // Keys

@@ -1,6 +1,7 @@
 #include "effects/dsp_math.h"
 #include "effects/effects_chain.h"
 #include "effects/output_stage.h"
+#include "engine/engine_fixture.h"
 #include "engine/synth_engine.h"
 #include "params/param_specs.h"
 
@@ -77,7 +78,7 @@ TEST(OutputStage, MonoCheckGlidesToIdenticalChannels) {
 }
 
 TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
-    SynthEngine e; // default sound has several effect amounts above 0: zero them
+    test::PreparedEngine e; // default sound has several effect amounts above 0: zero them
     for (ParamId id : {ParamId::DistortionDryWet, ParamId::DelayDryWet, ParamId::ReverbDryWet, ParamId::CrusherDryWet,
                        ParamId::PhaserDryWet, ParamId::FlangerDryWet, ParamId::CompressorDryWet, ParamId::GatorDepth})
         e.setParameter(index(id), 0.0);
@@ -107,7 +108,7 @@ void expectFiniteAndAudible(SynthEngine& e, int samples, int settle) {
 }
 
 TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBack) {
-    SynthEngine e; // default sound: distortion, delay and reverb are all running
+    test::PreparedEngine e; // default sound: distortion, delay and reverb are all running
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 4800; ++i)
         e.renderSample();
@@ -124,7 +125,7 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBac
 }
 
 TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
-    SynthEngine e;
+    test::PreparedEngine e;
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 2000; ++i)
         e.renderSample();
@@ -138,7 +139,7 @@ TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
 }
 
 TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
-    SynthEngine e;
+    test::PreparedEngine e;
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 4800; ++i)
         e.renderSample();

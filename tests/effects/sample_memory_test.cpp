@@ -1,13 +1,19 @@
-// What the sample lines cost in memory: only the pages that were written.
-// mincore() tells which pages of a line are resident. Reading a page that was
-// never written maps the system's shared zero page, which mincore() also
-// counts, so the checks here read only what was written.
+// What the sample lines cost in memory: nothing until the engine is prepared,
+// and after that only the pages that were written. mincore() tells which pages
+// of a line are resident. Reading a page that was never written maps the
+// system's shared zero page, which mincore() also counts, so the checks here
+// read only what was written.
 
 #include "effects/building_blocks.h"
+#include "engine/engine_fixture.h"
+#include "engine/synth_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <sys/mman.h>
@@ -31,6 +37,48 @@ std::size_t residentPages(const DelayLine& line) {
     for (unsigned char v : vec)
         n += v & 1;
     return n;
+}
+
+// Every sample line of the chain.
+void forEachLine(SynthEngine& e, const std::function<void(DelayLine&)>& f) {
+    EffectsChain& c = e.effects;
+    f(c.delay.lineLeft);
+    f(c.delay.lineRight);
+    for (auto& channel : c.reverb.combs)
+        for (ReverbComb& comb : channel)
+            f(comb.line);
+    for (auto& channel : c.reverb.allpasses)
+        for (ReverbAllpass& ap : channel)
+            f(ap.line);
+    f(c.reverb.preDelayLeft);
+    f(c.reverb.preDelayRight);
+    for (DelayLine& line : c.flanger.lines)
+        f(line);
+    f(c.spatializer.decorrelatorA.line);
+    f(c.spatializer.decorrelatorB.line);
+    f(c.spatializer.haasLeft);
+    f(c.spatializer.haasRight);
+    f(c.spatializer.reflections);
+}
+
+std::size_t totalResident(SynthEngine& e) {
+    std::size_t n = 0;
+    forEachLine(e, [&](DelayLine& line) { n += residentPages(line); });
+    return n;
+}
+
+std::size_t totalSamples(SynthEngine& e) {
+    std::size_t n = 0;
+    forEachLine(e, [&](DelayLine& line) { n += line.size(); });
+    return n;
+}
+
+// The process's resident memory in bytes.
+std::size_t processResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * pageSize();
 }
 
 TEST(SampleMemory, ALineCostsOnlyThePagesWrittenAndClearingTouchesNoOthers) {
@@ -59,6 +107,54 @@ TEST(SampleMemory, ALineCostsOnlyThePagesWrittenAndClearingTouchesNoOthers) {
     for (std::size_t i = 0; i < kLength; ++i)
         ASSERT_EQ(d.buffer[i], 0.0) << i;
     EXPECT_EQ(d.read(static_cast<double>(kLength - 2)), 0.0);
+}
+
+TEST(SampleMemory, AnEngineHoldsNoLinesUntilPreparedAndNoResidentPagesUntilItPlays) {
+    SynthEngine e;
+    EXPECT_EQ(totalSamples(e), 0u);
+
+    for (double rate : {48000.0, 192000.0}) {
+        SCOPED_TRACE(rate);
+        ASSERT_TRUE(e.prepare(rate));
+        e.reset(); // as at activation and when processing stops
+        EXPECT_GT(totalSamples(e), static_cast<std::size_t>(2 * 8.2 * rate));
+        EXPECT_EQ(totalResident(e), 0u);
+    }
+
+    // Playing maps pages: the check above can see them.
+    e.noteOn(45, 0.9, -1);
+    test::render(e, 19200);
+    EXPECT_GT(totalResident(e), pagesOf(2 * 19200));
+}
+
+TEST(SampleMemory, TheSameRateKeepsTheLinesAndANewRateGivesTheOldOnesBack) {
+    test::PreparedEngine e(192000.0);
+    DelayLine& line = e.effects.delay.lineLeft;
+    const double* before = line.buffer.begin();
+    // Fill both delay lines all round (25 MB), as a long echo would.
+    const std::size_t length = line.size();
+    for (std::size_t i = 0; i < length; ++i) {
+        line.write(0.25);
+        e.effects.delay.lineRight.write(0.25);
+    }
+
+    ASSERT_TRUE(e.prepare(192000.0));
+    EXPECT_EQ(line.buffer.begin(), before);
+    EXPECT_EQ(line.size(), length);
+    for (std::size_t i = 0; i < length; i += 4096)
+        ASSERT_EQ(line.buffer[i], 0.0) << i;
+
+    // The lines are resident again after that check; a new rate unmaps them.
+    for (std::size_t i = 0; i < length; ++i) {
+        line.write(0.25);
+        e.effects.delay.lineRight.write(0.25);
+    }
+    const std::size_t residentBefore = processResidentBytes();
+    ASSERT_TRUE(e.prepare(48000.0));
+    EXPECT_EQ(line.size(), DelayStage::lineLength(48000.0));
+    EXPECT_EQ(totalResident(e), 0u);
+    const std::size_t filled = 2 * length * sizeof(double);
+    EXPECT_LT(processResidentBytes() + filled * 9 / 10, residentBefore) << "the 192 kHz lines were not given back";
 }
 
 } // namespace

@@ -11,11 +11,12 @@
 namespace zorvane {
 namespace {
 
+using test::PreparedEngine;
 using test::render;
 using test::setPlain;
 
 TEST(Smoothing, CutoffJumpFollowsTheEightMillisecondPole) {
-    SynthEngine e;
+    PreparedEngine e;
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);
     e.reset();
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
@@ -28,14 +29,14 @@ TEST(Smoothing, CutoffJumpFollowsTheEightMillisecondPole) {
 }
 
 TEST(Smoothing, ParametersFromMorphOnSnapOntoTheTarget) {
-    SynthEngine e;
+    PreparedEngine e;
     e.setParameter(static_cast<std::uint32_t>(ParamId::CompressorThreshold), 0.0);
     render(e, 48000);
     EXPECT_EQ(e.smoothedValues()[ParamId::CompressorThreshold], 0.0);
 }
 
 TEST(Smoothing, SteppedParametersAreNotSmoothed) {
-    SynthEngine e;
+    PreparedEngine e;
     const double before = e.smoothedValues()[ParamId::Waveform];
     setPlain(e, ParamId::Waveform, 3);
     render(e, 100);
@@ -44,7 +45,7 @@ TEST(Smoothing, SteppedParametersAreNotSmoothed) {
 }
 
 TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
-    SynthEngine e;
+    PreparedEngine e;
     render(e, 20); // the stream is at sample 20
     setPlain(e, ParamId::Waveform, 2);
     for (int n = 20; n < 32; ++n) {
@@ -58,7 +59,7 @@ TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
 // After a long rest (nothing moved, so the updates had nothing to do) each kind
 // of input still reaches its coefficients at the next multiple of 16.
 TEST(ControlRate, EveryInputStillArrivesAfterARest) {
-    SynthEngine e;
+    PreparedEngine e;
     render(e, 1000); // the stream is at sample 1000
     e.setTempo(100.0);
     render(e, 9); // samples 1000 to 1008; 1008 runs the update first
@@ -78,7 +79,7 @@ TEST(ControlRate, EveryInputStillArrivesAfterARest) {
 }
 
 TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
-    SynthEngine e;
+    PreparedEngine e;
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);
     e.reset();
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
@@ -96,7 +97,7 @@ TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
 }
 
 TEST(ControlRate, MorphReachesTheVoiceButNotTheTargets) {
-    SynthEngine e;
+    PreparedEngine e;
     setPlain(e, ParamId::Morph, 100.0);
     e.reset();
     EXPECT_NEAR(e.voice.cutoffHz, 450.0 * std::pow(2.0, 3.5), 1e-6);
@@ -107,7 +108,7 @@ TEST(ControlRate, MorphReachesTheVoiceButNotTheTargets) {
 }
 
 TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
-    SynthEngine e;
+    PreparedEngine e;
     setPlain(e, ParamId::Resonance, 10.0);
     setPlain(e, ParamId::AmpEnvelopeMode, 1);
     e.reset();
@@ -134,7 +135,7 @@ TEST(ControlRate, ResetSoundsLikeAFreshEngine) {
         return out;
     };
     for (int mode : {0, 1}) {
-        SynthEngine played, fresh;
+        PreparedEngine played, fresh;
         for (SynthEngine* e : {&played, &fresh}) {
             for (const auto& [id, plain] : test::kEverythingEngaged)
                 setPlain(*e, id, plain);

@@ -7,6 +7,11 @@
 
 namespace zorvane::test {
 
+// An engine as a host leaves it after setting up processing at `rate`.
+struct PreparedEngine : SynthEngine {
+    explicit PreparedEngine(double rate = 48000.0) { prepare(rate); }
+};
+
 // Sets a parameter of an engine by its plain value.
 inline void setPlain(SynthEngine& e, ParamId id, double plain) {
     e.setParameter(static_cast<std::uint32_t>(id), plainToNormalized(id, plain));

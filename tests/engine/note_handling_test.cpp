@@ -20,7 +20,7 @@ protected:
     // Long enough for a first glide from the reset pitch to arrive and the
     // envelopes to leave their peaks.
     void settle() { render(e, 48000); }
-    SynthEngine e;
+    test::PreparedEngine e;
 };
 
 struct OverlapCase {

@@ -14,7 +14,8 @@ namespace zorvane::test {
 
 // A processor set up the way a host does it, with one stereo output of 32-bit
 // (or 64-bit) buffers, the host's parameter changes and events, and a
-// transport context.
+// transport context. Without `setUp` it is only initialised, as a careless
+// host may leave it.
 struct ProcessorRig {
     // Every parameter with room to spare for foreign IDs; a point every 64
     // samples of the largest block.
@@ -34,12 +35,14 @@ struct ProcessorRig {
     bool withContext = false;
 
     explicit ProcessorRig(double rate = 48000.0, Steinberg::int32 sampleSize = Steinberg::Vst::kSample32,
-                          Steinberg::int32 maxBlock = 8192) {
+                          Steinberg::int32 maxBlock = 8192, bool setUp = true) {
         processor->initialize(nullptr);
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, sampleSize, maxBlock, rate};
-        processor->setupProcessing(setup);
-        processor->setActive(true);
-        processor->setProcessing(true);
+        if (setUp) {
+            Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, sampleSize, maxBlock, rate};
+            processor->setupProcessing(setup);
+            processor->setActive(true);
+            processor->setProcessing(true);
+        }
         left32.resize(maxBlock);
         right32.resize(maxBlock);
         left64.resize(maxBlock);

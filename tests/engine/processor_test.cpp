@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,40 @@ TEST(ProcessorSetup, SampleRateLimits) {
     ProcessSetup setup{kRealtime, kSample32, 512, 48000.0};
     p->setupProcessing(setup);
     EXPECT_EQ(p->getTailSamples(), 28800000u);
+}
+
+// A host that processes without an accepted setup hears silence, and the
+// instance plays once it is set up.
+TEST(ProcessorSetup, ProcessingBeforeAnAcceptedSetupIsSilent) {
+    for (bool refusedSetup : {false, true}) {
+        SCOPED_TRACE(refusedSetup ? "after a refused setup" : "without a setup");
+        ProcessorRig rig(48000.0, kSample32, 8192, false);
+        if (refusedSetup) {
+            ProcessSetup bad{kRealtime, kSample32, 512, 1000.0};
+            EXPECT_EQ(rig.processor->setupProcessing(bad), kInvalidArgument);
+        }
+        rig.processor->setActive(true);
+        rig.processor->setProcessing(true);
+        std::fill(rig.left32.begin(), rig.left32.end(), 1.0f);
+        std::fill(rig.right32.begin(), rig.right32.end(), 1.0f);
+        rig.events.addNoteOn(0, 45, 1.0f);
+        EXPECT_EQ(rig.process(4800), kResultOk);
+        for (int i = 0; i < 4800; ++i)
+            ASSERT_TRUE(rig.left32[i] == 0.0f && rig.right32[i] == 0.0f) << "sample " << i;
+
+        rig.processor->setProcessing(false);
+        rig.processor->setActive(false);
+        ProcessSetup setup{kRealtime, kSample32, 8192, 48000.0};
+        ASSERT_EQ(rig.processor->setupProcessing(setup), kResultOk);
+        rig.processor->setActive(true);
+        rig.processor->setProcessing(true);
+        rig.events.addNoteOn(0, 45, 1.0f);
+        rig.process(4800);
+        float peak = 0.0f;
+        for (int i = 0; i < 4800; ++i)
+            peak = std::max(peak, std::fabs(rig.left32[i]));
+        EXPECT_GT(peak, 0.01f);
+    }
 }
 
 TEST(ProcessorLoop, ParameterPointBeforeNoteAtTheSameOffset) {

@@ -13,6 +13,7 @@ namespace zorvane {
 namespace {
 
 using test::phaseDelta;
+using test::PreparedEngine;
 using test::render;
 using test::setPlain;
 
@@ -42,7 +43,7 @@ TEST(Oscillator, Note69RunsAt440HzAndHighNotesAreCapped) {
 }
 
 TEST(Oscillator, PitchBendShiftsBySemitones) {
-    SynthEngine e;
+    PreparedEngine e;
     e.setParameter(static_cast<std::uint32_t>(ParamId::PitchBend), 1.0); // +2 st
     e.reset();                                                           // snap the smoothing
     e.noteOn(67, 0.5f, -1);
@@ -54,7 +55,7 @@ TEST(Oscillator, PitchBendShiftsBySemitones) {
 // One engine through a row of pitch changes: the increment must follow each one,
 // however long the pitch sat still before it, and a new rate under the same pitch.
 TEST(Oscillator, IncrementFollowsEveryPitchChangeAndANewRate) {
-    SynthEngine e;
+    PreparedEngine e;
     const auto increment = [&] {
         const double before = e.voice.oscPhase;
         e.renderSample();
@@ -136,7 +137,7 @@ TEST(VoiceCutoff, EnvelopeOpensUpToTheLimit) {
 }
 
 TEST(VoiceCutoff, EnvelopeAccentAndModWheelInOctaves) {
-    SynthEngine e;
+    PreparedEngine e;
     setPlain(e, ParamId::Cutoff, 200.0);
     setPlain(e, ParamId::Envelope, 2.0);
     setPlain(e, ParamId::Accent, 100.0);
@@ -148,7 +149,7 @@ TEST(VoiceCutoff, EnvelopeAccentAndModWheelInOctaves) {
     e.noteOn(62, 1.0f, -1); // full accent: 65 % deeper
     EXPECT_NEAR(e.filterCutoff(), 200.0 * std::exp2(1.0 + 2.0 * 1.65), 1e-9);
 
-    SynthEngine low;
+    PreparedEngine low;
     setPlain(low, ParamId::Cutoff, 30.0);
     setPlain(low, ParamId::Envelope, 0.0);
     low.reset();
@@ -157,7 +158,7 @@ TEST(VoiceCutoff, EnvelopeAccentAndModWheelInOctaves) {
 }
 
 TEST(AmpEnvelope, AttackDecaySustainReleaseTimings) {
-    SynthEngine e; // 48 kHz; attack 2 ms, decay 180 ms, sustain 70 %, release 55 ms
+    PreparedEngine e; // 48 kHz; attack 2 ms, decay 180 ms, sustain 70 %, release 55 ms
     e.noteOn(60, 1.0f, -1);
     EXPECT_DOUBLE_EQ(e.voice.ampEnv.attackStep, 1.0 / 96.0);
     render(e, 95);
@@ -258,7 +259,7 @@ TEST(AmpEnvelope, ZeroSustainHoldsSilenceUntilRelease) {
 }
 
 TEST(ClassicContour, RisesFastSinksWithTheFilterEnvelopeAndReleases) {
-    SynthEngine e;
+    PreparedEngine e;
     setPlain(e, ParamId::Accent, 0.0);
     e.reset();
     e.noteOn(60, 1.0f, -1);
@@ -274,7 +275,7 @@ TEST(ClassicContour, RisesFastSinksWithTheFilterEnvelopeAndReleases) {
 }
 
 TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
-    SynthEngine e;
+    PreparedEngine e;
     setPlain(e, ParamId::Accent, 100.0);
     e.reset();
     e.noteOn(60, 1.0f, -1);
@@ -283,7 +284,7 @@ TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
 }
 
 TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
-    SynthEngine e;
+    PreparedEngine e;
     e.noteOn(60, 1.0f, -1);
     render(e, 100);
     setPlain(e, ParamId::AmpEnvelopeMode, 1);
@@ -331,7 +332,7 @@ protected:
         return (1.0 + 0.5 * v.accentLevel * v.accentAmount) * v.ampEnv.level * v.velocityGain;
     }
 
-    SynthEngine e;
+    PreparedEngine e;
 };
 
 TEST_F(AdsrVelocityChange, ALegatoNoteGlidesToItsLevelAndLandsOnIt) {
