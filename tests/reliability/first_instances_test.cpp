@@ -140,11 +140,13 @@ std::string runRound(std::chrono::seconds limit) {
 }
 
 TEST(FirstInstances, EightThreadsCreatingTheFirstInstancesAtOnceLoadPlayAndUnloadCleanly) {
-    // Before the module created the SDK's process-wide objects itself, 65 of
-    // 3000 rounds (2.2 %) crashed at unload: 300 rounds miss a fault that
-    // frequent with a chance of about one in a thousand. ThreadSanitizer
-    // reported the race in 40 of 300 rounds and runs ten times slower, so
-    // 50 rounds are as sure under it.
+    // Before the module created the SDK's process-wide objects itself, 367 of
+    // 3000 rounds (12 %) crashed at unload, and 65 of 3000 while the
+    // processor's constructor still filled its delay lines, which spread the
+    // threads apart: 300 rounds miss even the rarer fault with a chance of
+    // about one in a thousand. ThreadSanitizer reported the race in 50 of 50
+    // rounds (40 of 300 with the slower constructor) and runs ten times
+    // slower, so 50 rounds are as sure under it.
 #if defined(__SANITIZE_THREAD__)
     constexpr int kRounds = 50;
 #else
