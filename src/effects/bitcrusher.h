@@ -23,7 +23,7 @@ struct BitcrusherStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    double process(double x) {
+    [[gnu::always_inline]] double process(double x) {
         holdPhase += holdStep;
         if (holdPhase >= 1.0) {
             holdPhase -= floorWhole(holdPhase);

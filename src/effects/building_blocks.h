@@ -16,7 +16,7 @@ struct Stereo {
 
 // Values this small never enter a recursion or a buffer, so no subnormal
 // number ever reaches the arithmetic.
-inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
+[[gnu::always_inline]] inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
 
 inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 inline constexpr double kPi = 3.141592653589793238462643383280;
@@ -60,9 +60,9 @@ struct DelayLine {
     std::size_t size() const { return buffer.size(); }
 
     // The oldest sample, written N samples ago: the next write replaces it.
-    double oldest() const { return buffer[w]; }
+    [[gnu::always_inline]] double oldest() const { return buffer[w]; }
 
-    void write(double x) {
+    [[gnu::always_inline]] void write(double x) {
         buffer[w] = snapDenormal(x);
         if (++w == buffer.size()) {
             w = 0;
@@ -73,12 +73,12 @@ struct DelayLine {
     // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d
     // inside the read rule's limits, without the interpolation (which would add
     // 0 x the neighbouring sample).
-    double tap(std::size_t delay) const {
+    [[gnu::always_inline]] double tap(std::size_t delay) const {
         const std::size_t i = w >= delay ? w - delay : w + buffer.size() - delay;
         return buffer[i];
     }
 
-    double read(double d) const {
+    [[gnu::always_inline]] double read(double d) const {
         // Signed conversions: int64 <-> double is one instruction, uint64 is not.
         const auto length = static_cast<std::int64_t>(buffer.size());
         const double n = static_cast<double>(length);
@@ -108,7 +108,7 @@ struct OnePoleHighPass {
     }
     void setCorner(double hz, double sampleRate) { a = coefficient(hz, sampleRate); }
     void reset() { xPrev = y = 0.0; }
-    double step(double x) {
+    [[gnu::always_inline]] double step(double x) {
         y = snapDenormal(a * y + (x - xPrev));
         xPrev = x;
         return y;
@@ -125,7 +125,7 @@ struct OnePoleLowPass {
     }
     void setCorner(double hz, double sampleRate) { c = coefficient(hz, sampleRate); }
     void reset() { s = 0.0; }
-    double step(double x) {
+    [[gnu::always_inline]] double step(double x) {
         s = snapDenormal(s + (x - s) * c);
         return s;
     }

@@ -43,7 +43,7 @@ struct CompressorStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    Stereo process(Stereo in) {
+    [[gnu::always_inline]] Stereo process(Stereo in) {
         const double peak = std::max(std::fabs(in.left), std::fabs(in.right));
         const double k = peak > envelope ? attackCoef : releaseCoef;
         envelope = snapDenormal(peak + (envelope - peak) * k);

@@ -63,7 +63,7 @@ struct DelayStage {
     static double delaySeconds(const ParamValues& plain, double tempo);
     static std::size_t lineLength(double rate);
 
-    Stereo process(double a) {
+    [[gnu::always_inline]] Stereo process(double a) {
         timeSamples += (targetSamples - timeSamples) * timeSmoothing;
         modPhase += modIncrement;
         if (modPhase >= 1.0) modPhase -= 1.0;

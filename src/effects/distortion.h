@@ -24,7 +24,7 @@ struct DistortionStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    double process(double y) {
+    [[gnu::always_inline]] double process(double y) {
         const double d = tanhFast(y * drive) / levelCorrection;
         const double s = toneLowPass.step(d);
         return (s - y) * mix + y;

@@ -22,7 +22,7 @@ namespace zorvane {
 // (it fails every comparison and falls through to the rational branch); -0
 // stays -0 through the small-argument branch, where the rational form would
 // add +0 to it.
-inline double tanhFast(double x) {
+[[gnu::always_inline]] inline double tanhFast(double x) {
     const double a = std::fabs(x);
     if (a >= 0.625) {
         const double t = a > 22.0 ? 1.0 : 1.0 - 2.0 / (std::exp(2.0 * a) + 1.0);
@@ -40,7 +40,7 @@ inline double tanhFast(double x) {
 // build has no rounding instruction, and libm's round alone cost the gator
 // about as much as the rest of its step. Below 2^52 in size the conversion to
 // a 64-bit integer truncates exactly; from there on every double is whole.
-inline double roundHalfAway(double x) {
+[[gnu::always_inline]] inline double roundHalfAway(double x) {
     if (!(std::fabs(x) < 0x1p52)) return x;
     double t = static_cast<double>(static_cast<std::int64_t>(x));
     // x - t is exact: the fraction that the truncation dropped.
@@ -48,10 +48,69 @@ inline double roundHalfAway(double x) {
     return std::copysign(t, x);
 }
 
-inline double floorWhole(double x) {
+[[gnu::always_inline]] inline double floorWhole(double x) {
     if (!(std::fabs(x) < 0x1p52)) return x;
     const double t = static_cast<double>(static_cast<std::int64_t>(x));
     return std::copysign(t > x ? t - 1.0 : t, x);
+}
+
+// sin(pi/2 u) and cos(pi/2 u) for |u| <= 1: near-minimax polynomials in u^2
+// (Chebyshev fits of degree 9 and 10, made with mpmath at 50 digits); pi/2 is
+// split in two doubles so the leading term keeps its precision.
+[[gnu::always_inline]] inline double sinQuarterKernel(double u) {
+    const double z = u * u;
+    double p = -4.2502807923692647e-14;
+    p = p * z + 6.064254026315552e-12;
+    p = p * z + -6.6880036321567917e-10;
+    p = p * z + 5.6921726984781161e-08;
+    p = p * z + -3.5988432342295587e-06;
+    p = p * z + 0.0001604411847870968;
+    p = p * z + -0.0046817541353186476;
+    p = p * z + 0.079692626246167048;
+    p = p * z + -0.64596409750624628;
+    return 1.5707963267948966 * u + (6.123233995736766e-17 * u + u * (z * p));
+}
+
+[[gnu::always_inline]] inline double cosQuarterKernel(double u) {
+    const double z = u * u;
+    double p = 3.3381577240979788e-15;
+    p = p * z + -5.2920460680192732e-13;
+    p = p * z + 6.5659315920884532e-11;
+    p = p * z + -6.3866028214522181e-09;
+    p = p * z + 4.7108747774150892e-07;
+    p = p * z + -2.5202042373012404e-05;
+    p = p * z + 0.00091926027483941629;
+    p = p * z + -0.020863480763352961;
+    p = p * z + 0.25366950790104803;
+    p = p * z + -1.2337005501361697;
+    return p * z + 1.0;
+}
+
+// sin(2 pi t) for |t| < 2^52, within 3 ulp (7e-16): the modulation oscillators'
+// sine of a phase in turns, at a quarter of the cost of std::sin (2 pi t is
+// never rounded, so it is also closer to the true sine than
+// std::sin(kTwoPi * t)). Every reduction step is exact: t less its nearest whole
+// number lies in [-1/2, 1/2], folds into [-1/4, 1/4] by sin(pi - a) = sin a, and
+// is scaled by 4.
+[[gnu::always_inline]] inline double sinTurns(double t) {
+    double r = t - roundHalfAway(t);
+    if (r > 0.25)
+        r = 0.5 - r;
+    else if (r < -0.25)
+        r = -0.5 - r;
+    return sinQuarterKernel(4.0 * r);
+}
+
+// tan(pi x) for 0 <= x <= 0.45, within 4 ulp: the phaser's allpass corners
+// (x = f / sr <= 0.42). Above 1/4 it is 1 / tan(pi (1/2 - x)), so neither
+// kernel meets the cancellation of a cosine near zero.
+inline double tanHalfTurns(double x) {
+    if (x > 0.25) {
+        const double u = 2.0 * (0.5 - x);
+        return cosQuarterKernel(u) / sinQuarterKernel(u);
+    }
+    const double u = 2.0 * x;
+    return sinQuarterKernel(u) / cosQuarterKernel(u);
 }
 
 // Remembers the inputs a control-rate formula last ran with. changed() is true

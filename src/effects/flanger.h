@@ -30,15 +30,15 @@ struct FlangerStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    Stereo process(Stereo in) {
+    [[gnu::always_inline]] Stereo process(Stereo in) {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
         return {processChannel(0, in.left), processChannel(1, in.right)};
     }
 
 private:
-    double processChannel(int ch, double x) {
-        const double lfo = std::sin((ch * 0.25 + lfoPhase) * kTwoPi);
+    [[gnu::always_inline]] double processChannel(int ch, double x) {
+        const double lfo = sinTurns(ch * 0.25 + lfoPhase);
         const double d = ((lfo * 0.5 + 0.5) * depthMs + 1.0) * 0.001 * sampleRate;
         DelayLine& line = lines[ch];
         const double r = line.read(d);

@@ -70,7 +70,7 @@ struct GatorStage {
         return static_cast<double>(samplesSincePosition) * quarterNotesPerSample + songPosition;
     }
 
-    Stereo process(Stereo in) {
+    [[gnu::always_inline]] Stereo process(Stereo in) {
         double s = currentPosition() / kGatorStepBeats[rateIndex];
         // Positions within 1e-10 of a step boundary count as on it.
         const double nearest = roundHalfAway(s);

@@ -34,7 +34,7 @@ struct OutputStage {
 
     // Returns false when the frame was not finite: `out` is then silence and
     // the caller must clear the voice so the next sample starts clean.
-    bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
+    [[gnu::always_inline]] bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
         // Per sample, independent of the sample rate.
         if (bypassOn)
             bypassGain *= 0.995;

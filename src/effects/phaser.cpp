@@ -24,14 +24,15 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
 void PhaserStage::refreshStageCoefs() {
     const double maxHz = 0.42 * sampleRate;
     for (int ch = 0; ch < 2; ++ch) {
-        const double theta = (ch * 0.25 * depth + lfoPhase) * kTwoPi;
+        // The angle in turns: a quarter cycle times the depth ahead on the right.
+        const double turns = ch * 0.25 * depth + lfoPhase;
         // +-2.4 octaves around 800 Hz at full depth.
-        const double centre = 800.0 * std::exp2(std::sin(theta) * depth * 2.4);
+        const double centre = 800.0 * std::exp2(sinTurns(turns) * depth * 2.4);
         for (int k = 0; k < kStages; ++k) {
             double f = centre * kStageFactors[k];
             if (f < 20.0) f = 20.0;
             if (f > maxHz) f = maxHz;
-            const double t = std::tan(kPi * f / sampleRate);
+            const double t = tanHalfTurns(f / sampleRate);
             stageCoefs[ch][k] = (1.0 - t) / (1.0 + t);
         }
     }

@@ -37,7 +37,7 @@ struct PhaserStage {
     // Recomputes the twelve allpass coefficients from the current phase (tan, exp2).
     void refreshStageCoefs();
 
-    Stereo process(Stereo in) {
+    [[gnu::always_inline]] Stereo process(Stereo in) {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
 
@@ -49,7 +49,7 @@ struct PhaserStage {
     }
 
 private:
-    double processChannel(int ch, double x) {
+    [[gnu::always_inline]] double processChannel(int ch, double x) {
         double v = tanhFast(feedbackSample[ch]) * feedback + x;
         auto& states = stageStates[ch];
         const auto& coefs = stageCoefs[ch];

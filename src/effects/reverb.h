@@ -31,7 +31,7 @@ struct ReverbComb {
     std::size_t wholeLength = 0; // `length` when it is a whole number of samples the read rule leaves alone, else 0
 
     // Feeds the read `r` back through the damping low-pass, with `undamped` = 1 - damping.
-    void feed(double r, double damping, double undamped, double u) {
+    [[gnu::always_inline]] void feed(double r, double damping, double undamped, double u) {
         store = snapDenormal(damping * store + undamped * r);
         line.write(store * feedback + u);
     }
@@ -41,7 +41,7 @@ struct ReverbComb {
 struct ReverbAllpass {
     DelayLine line; // only its whole length is ever read
 
-    double process(double v) {
+    [[gnu::always_inline]] double process(double v) {
         const double b = line.oldest();
         line.write(b * 0.5 + v);
         return b - v;
@@ -92,7 +92,7 @@ struct ReverbStage {
     static std::size_t combBufferLength(double baseLength, double rate);
     static std::size_t preDelayLength(double rate);
 
-    Stereo process(Stereo in) {
+    [[gnu::always_inline]] Stereo process(Stereo in) {
         // Coefficients in locals: every buffer write may alias a double member.
         const double preDelay = preDelaySamples;
         const double early = earlyReflections;

@@ -19,7 +19,7 @@ struct SchroederAllpass {
     void clear() { line.clear(); }
     std::size_t size() const { return line.size(); }
 
-    double process(double x) {
+    [[gnu::always_inline]] double process(double x) {
         const double out = line.oldest() - 0.6 * x;
         line.write(x + 0.6 * out);
         return out;
@@ -72,7 +72,7 @@ struct SpatializerStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    Stereo process(Stereo in) {
+    [[gnu::always_inline]] Stereo process(Stereo in) {
         const double a = in.left;
         const double b = in.right;
         const double mid = (a + b) * 0.5;
@@ -158,7 +158,8 @@ private:
     // Glides the delay towards its target, reads the delayed upper band (when
     // `heard`; 0 otherwise) and writes the current one. Below one sample the
     // delay is a linear blend.
-    double haasUpperBand(DelayLine& line, double& delay, double target, double high, bool heard) {
+    [[gnu::always_inline]] double haasUpperBand(DelayLine& line, double& delay, double target, double high,
+                                                bool heard) {
         delay += (target - delay) * smoothing;
         if (std::fabs(target - delay) < 1e-9) delay = target;
         double u = 0.0;

@@ -93,6 +93,89 @@ TEST(TanhFast, SpecialValues) {
     EXPECT_TRUE(std::isnan(tanhFast(-std::numeric_limits<double>::quiet_NaN())));
 }
 
+// Error in units of the last place of the true value, which is worked out in
+// long double (11 more bits than a double, so it resolves thousandths of an ulp).
+double ulpsFrom(double got, long double truth) {
+    const double nearest = static_cast<double>(truth);
+    const double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
+    return static_cast<double>(std::fabs(static_cast<long double>(got) - truth) / ulp);
+}
+
+constexpr long double kTwoPiLong = 6.283185307179586476925286766559005768L;
+
+// Over every phase the modulation oscillators can reach (and well beyond): dense
+// in [-3, 3], at and around every quarter turn (where the folding switches and
+// the sine is 0 or 1), and at sizes up to 2^40 turns.
+TEST(SinTurns, StaysWithinThreeUlpOfTheTrueSineEverywhere) {
+    std::vector<double> ts;
+    for (int i = -(3 << 18); i <= (3 << 18); ++i)
+        ts.push_back(i / 262144.0 + 1e-9 * std::sin(i * 0.37));
+    for (int q = -12; q <= 12; ++q) {
+        double below = q * 0.25, above = q * 0.25;
+        for (int i = 0; i < 40; ++i) {
+            below = std::nextafter(below, -10.0);
+            above = std::nextafter(above, 10.0);
+            ts.insert(ts.end(), {below, above});
+        }
+        ts.push_back(q * 0.25);
+    }
+    for (double e = -60.0; e <= 40.0; e += 0.125)
+        ts.insert(ts.end(), {std::exp2(e) * 1.0001, -std::exp2(e) * 1.0003});
+    double worst = 0.0, worstAt = 0.0;
+    for (const double t : ts) {
+        // sin(2 pi t) = sin(2 pi r) for r = t less a whole number, and folded about a
+        // quarter turn, both exact: the long double 2 pi times a large or a half-turn
+        // argument would blur the sine near its zeros.
+        long double r = static_cast<long double>(t) - std::round(static_cast<long double>(t));
+        if (std::fabs(r) > 0.25L) r = (r > 0.0L ? 0.5L : -0.5L) - r;
+        const long double truth = std::sin(kTwoPiLong * r);
+        const double got = sinTurns(t);
+        if (truth == 0.0L) {
+            ASSERT_EQ(got, 0.0) << t;
+            continue;
+        }
+        const double e = ulpsFrom(got, truth);
+        if (e > worst) {
+            worst = e;
+            worstAt = t;
+        }
+        // Never further from the sine than the library's sine of the rounded 2 pi t is.
+        ASSERT_LE(std::fabs(got - std::sin(kTwoPi * t)), 7e-16 + 1.2e-15 * std::fabs(t)) << t;
+    }
+    EXPECT_LE(worst, 3.0) << "at t = " << worstAt;
+}
+
+// Over the phaser's whole range of corners, 20 Hz at 384 kHz up to 0.42 x the rate
+// and a little beyond, dense and around the switch at 1/4.
+TEST(TanHalfTurns, StaysWithinFourUlpOfTheTrueTangentOverThePhasersRange) {
+    std::vector<double> xs{0.0};
+    for (int i = 1; i <= 450000; ++i)
+        xs.push_back(i * 1e-6);
+    for (double e = -40.0; e <= -1.2; e += 0.01)
+        xs.push_back(std::exp2(e));
+    double below = 0.25, above = 0.25;
+    for (int i = 0; i < 64; ++i) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1.0);
+        xs.insert(xs.end(), {below, above});
+    }
+    xs.push_back(0.25);
+    double worst = 0.0, worstAt = 0.0;
+    for (const double x : xs) {
+        const double got = tanHalfTurns(x);
+        if (x == 0.0) {
+            ASSERT_EQ(got, 0.0);
+            continue;
+        }
+        const double e = ulpsFrom(got, std::tan(kTwoPiLong / 2.0L * static_cast<long double>(x)));
+        if (e > worst) {
+            worst = e;
+            worstAt = x;
+        }
+    }
+    EXPECT_LE(worst, 4.0) << "at x = " << worstAt;
+}
+
 TEST(WholeNumbers, RoundAndFloorMatchTheLibraryInEveryBit) {
     std::vector<double> xs = {0.0,
                               -0.0,
