@@ -37,6 +37,7 @@ void DelayStage::reset() {
     lineRight.clear();
     // Start from 320 ms, not the target, so the first echoes after a reset glide in.
     timeSamples = 0.32 * sampleRate;
+    timeSettled = false;
     toneLeft = toneRight = 0.0;
     lowCutLeft.reset();
     lowCutRight.reset();
@@ -56,7 +57,9 @@ double DelayStage::delaySeconds(const ParamValues& plain, double tempo) {
 
 void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     const double sr = sampleRate;
-    targetSamples = std::clamp(sr * delaySeconds(plain, tempo), 1.0, kDelayMaxSeconds * sr);
+    const double target = std::clamp(sr * delaySeconds(plain, tempo), 1.0, kDelayMaxSeconds * sr);
+    if (target != targetSamples) timeSettled = false;
+    targetSamples = target;
 
     feedback = plain[ParamId::DelayFeedback] * 0.01;
     mix = plain[ParamId::DelayDryWet] * 0.01;

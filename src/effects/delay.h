@@ -40,6 +40,7 @@ struct DelayStage {
     double ducking = 0.0;         // 0..1
     bool filtersOn = false;
     double targetSamples = 1.0; // [1, 8 x sr]
+    bool timeSettled = false;   // timeSamples is the glide's fixed point for this target
     double timeSmoothing = 0.0; // 45 ms glide of the read position
     double feedback = 0.0;      // 0..0.9
     double mix = 0.0;           // 0..1
@@ -64,7 +65,12 @@ struct DelayStage {
     static std::size_t lineLength(double rate);
 
     [[gnu::always_inline]] Stereo process(double a) {
-        timeSamples += (targetSamples - timeSamples) * timeSmoothing;
+        // Once a step leaves the time where it was, it stays there until the target moves.
+        if (!timeSettled) {
+            const double next = timeSamples + (targetSamples - timeSamples) * timeSmoothing;
+            timeSettled = next == timeSamples;
+            timeSamples = next;
+        }
         modPhase += modIncrement;
         if (modPhase >= 1.0) modPhase -= 1.0;
         const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
@@ -85,8 +91,12 @@ struct DelayStage {
         const double fbR = sR * (1.0 - pingPong) + sL * pingPong;
         // The right line gets less dry signal as ping-pong rises: at 100 % the first
         // echo is on the left only and the repeats alternate.
-        lineLeft.write(tanhFast(fbL * saturationDrive) / saturationDrive * feedback + a);
-        lineRight.write(tanhFast(fbR * saturationDrive) / saturationDrive * feedback + (1.0 - pingPong) * a);
+        // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
+        const double drive = saturationDrive;
+        const double satL = drive == 1.0 ? tanhFast(fbL) : tanhFast(fbL * drive) / drive;
+        const double satR = drive == 1.0 ? tanhFast(fbR) : tanhFast(fbR * drive) / drive;
+        lineLeft.write(satL * feedback + a);
+        lineRight.write(satR * feedback + (1.0 - pingPong) * a);
 
         double wL = filtersOn ? sL : rawL;
         double wR = filtersOn ? sR : rawR;
@@ -101,9 +111,12 @@ struct DelayStage {
         const double k = e > duckEnvelope ? duckAttack : duckRelease;
         // Snapping cannot change g (1 + 1e-23 is 1) but keeps a long silence off subnormals.
         duckEnvelope = snapDenormal(e + (duckEnvelope - e) * k);
-        const double g = 1.0 / (duckEnvelope * ducking * 12.0 + 1.0);
-
-        return {mix * wL * g + (1.0 - mix) * a, mix * wR * g + (1.0 - mix) * a};
+        // Without ducking the gain is 1 / (0 + 1), exactly 1.
+        if (ducking != 0.0) {
+            const double g = 1.0 / (duckEnvelope * ducking * 12.0 + 1.0);
+            return {mix * wL * g + (1.0 - mix) * a, mix * wR * g + (1.0 - mix) * a};
+        }
+        return {mix * wL + (1.0 - mix) * a, mix * wR + (1.0 - mix) * a};
     }
 };
 

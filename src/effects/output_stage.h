@@ -51,8 +51,10 @@ struct OutputStage {
         }
 
         const double m = monoCheckOn ? 1.0 : 0.0;
-        monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;
-        if (std::fabs(m - monoCheckLevel) < 1e-12) monoCheckLevel = m;
+        if (monoCheckLevel != m) { // on its target the glide stays there
+            monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;
+            if (std::fabs(m - monoCheckLevel) < 1e-12) monoCheckLevel = m;
+        }
         if (monoCheckLevel > 0.0) {
             const double mid = (outL + outR) * 0.5;
             if (monoCheckLevel == 1.0) {

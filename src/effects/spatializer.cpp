@@ -49,6 +49,7 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
     position = plain[ParamId::SpatialPosition] * 0.01;
     depth = plain[ParamId::SpatialDepth] * 0.01;
     mix = plain[ParamId::SpatialDryWet] * 0.01;
+    neutral = width == 1.0 && position == 0.0 && depth == 0.0;
     modeTarget = std::floor(plain[ParamId::SpatialMode] + 0.5) >= 0.5 ? 1.0 : 0.0;
     haasTargetLeft = sampleRate * std::clamp(plain[ParamId::HaasLeftDelay], 0.0, 30.0) * 0.001;
     haasTargetRight = sampleRate * std::clamp(plain[ParamId::HaasRightDelay], 0.0, 30.0) * 0.001;

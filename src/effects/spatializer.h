@@ -56,6 +56,7 @@ struct SpatializerStage {
     double modeLevel = 0.0;  // smoothed mode
     double smoothing = 0.0;  // 5 ms glide for the Haas delays and the mode
     bool primed = false;     // the first refresh after a reset has set delays and mode
+    bool neutral = true;     // width 100 %, position 0, depth 0: M/S SAFE returns its input
     // Derived at the control update from position and depth.
     double panCross = 0.0;   // sin(|position| x pi / 2): share of the far channel crossfed
     double panFar = 1.0;     // cos of the same angle: what is left of the far channel
@@ -97,8 +98,11 @@ struct SpatializerStage {
         const double msL = mid + side2;
         const double msR = mid - side2;
 
-        modeLevel += (modeTarget - modeLevel) * smoothing;
-        if (std::fabs(modeTarget - modeLevel) < 1e-12) modeLevel = modeTarget;
+        // A glide on its target stays there: target - level is 0.
+        if (modeLevel != modeTarget) {
+            modeLevel += (modeTarget - modeLevel) * smoothing;
+            if (std::fabs(modeTarget - modeLevel) < 1e-12) modeLevel = modeTarget;
+        }
 
         // The Haas lines always glide and record; they are read only when HAAS is heard.
         const bool haasHeard = modeLevel > 0.0;
@@ -131,7 +135,7 @@ struct SpatializerStage {
         depthLowRight = snapDenormal(depthLowRight + (R - depthLowRight) * depthCoef);
 
         // Every state has moved; what follows only shapes this sample's output.
-        if (mix == 0.0 || (modeLevel == 0.0 && width == 1.0 && position == 0.0 && depth == 0.0)) return in;
+        if (mix == 0.0 || (modeLevel == 0.0 && neutral)) return in;
 
         if (depth > 0.0) {
             L = ((L + (depthLowLeft - L) * depth) * depthDry + depthEarly * er) / depthNorm;
@@ -160,8 +164,10 @@ private:
     // delay is a linear blend.
     [[gnu::always_inline]] double haasUpperBand(DelayLine& line, double& delay, double target, double high,
                                                 bool heard) {
-        delay += (target - delay) * smoothing;
-        if (std::fabs(target - delay) < 1e-9) delay = target;
+        if (delay != target) {
+            delay += (target - delay) * smoothing;
+            if (std::fabs(target - delay) < 1e-9) delay = target;
+        }
         double u = 0.0;
         if (heard) u = delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
         line.write(high);

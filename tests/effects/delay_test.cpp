@@ -149,10 +149,32 @@ TEST(Delay, EchoArrivesAfterTheSettledDelay) {
     }
 }
 
+// A settled glide starts again for every new target, however long it rested.
+TEST(Delay, TimeGlidesToEveryNewTargetAfterSettling) {
+    DelayStage d;
+    d.prepare(kRate);
+    for (const double ms : {40.0, 100.0, 100.0, 7.5, 2000.0}) {
+        const double before = d.timeSamples;
+        const double oldTarget = d.targetSamples;
+        d.updateCoefficients(cleanEcho(ms), 120);
+        ASSERT_EQ(d.targetSamples, ms * 48.0);
+        for (int n = 0; n < static_cast<int>(0.045 * kRate); ++n)
+            d.process(0.0);
+        if (d.targetSamples == oldTarget) {
+            EXPECT_EQ(d.timeSamples, before) << ms; // the same target: it stays where it came to rest
+        } else {
+            EXPECT_NEAR((d.timeSamples - d.targetSamples) / (before - d.targetSamples), std::exp(-1.0), 1e-6) << ms;
+        }
+        settle(d);
+        EXPECT_NEAR(d.timeSamples, d.targetSamples, 1e-6) << ms;
+    }
+}
+
 TEST(Delay, ResetStartsFrom320MsAndGlidesToTheTarget) {
     DelayStage d;
     d.prepare(kRate);
     d.updateCoefficients(cleanEcho(1000), 120);
+    settle(d); // at rest on the target before the reset
     run(d, noiseSamples(2000, 1.0, 1));
     d.reset();
     const double start = 0.32 * kRate;

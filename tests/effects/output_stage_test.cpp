@@ -75,6 +75,11 @@ TEST(OutputStage, MonoCheckGlidesToIdenticalChannels) {
     EXPECT_EQ(o.monoCheckLevel, 1.0);
     o.process({0.4, -0.2}, false, true, c, out);
     EXPECT_EQ(out.left, out.right);
+    // Switched off from rest, it glides back: 1/e of the way left after 8 ms.
+    for (int i = 0; i < 384; ++i)
+        o.process({0.4, -0.2}, false, false, c, out);
+    EXPECT_NEAR(o.monoCheckLevel, std::exp(-1.0), 1e-3);
+    EXPECT_NE(out.left, out.right);
 }
 
 TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
