@@ -166,7 +166,7 @@ shares() {
             if (file ~ /libm|\/math\/|sysdeps\/ieee754/) {
                 key = fn; sub(/@.*/, "", key); sub(/^__(ieee754_)?/, "", key); sub(/_fma$/, "", key)
                 key = "maths: " key
-            } else if (file ~ /\/(src|bench)\/[^\/]+\/[^\/]+$/ || file ~ /^\/usr\/include/ || file == "???") {
+            } else if (file ~ /(^|\/)(src|bench)\/[^\/]+\/[^\/]+$/ || file ~ /^\/usr\/include/ || file == "???") {
                 key = stageOf(file, fn)
             } else key = "other (host callbacks, libc)"
             sum[key] += n
