@@ -62,8 +62,11 @@ struct DelayLine {
     // The oldest sample, written N samples ago: the next write replaces it.
     [[gnu::always_inline]] double oldest() const { return buffer[w]; }
 
-    [[gnu::always_inline]] void write(double x) {
-        buffer[w] = snapDenormal(x);
+    [[gnu::always_inline]] void write(double x) { put(snapDenormal(x)); }
+
+    // write() of a value that is snapped already.
+    [[gnu::always_inline]] void put(double snapped) {
+        buffer[w] = snapped;
         if (++w == buffer.size()) {
             w = 0;
             wrapped = true;

@@ -38,9 +38,8 @@ void DelayStage::reset() {
     // Start from 320 ms, not the target, so the first echoes after a reset glide in.
     timeSamples = 0.32 * sampleRate;
     timeSettled = false;
-    toneLeft = toneRight = 0.0;
-    lowCutLeft.reset();
-    lowCutRight.reset();
+    tone = Pair{};
+    lowCut.reset();
     modPhase = 0.0;
     duckEnvelope = 0.0;
 }
@@ -70,8 +69,7 @@ void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     filtersOn = plain[ParamId::DelayFilters] > 0.5;
 
     if (lowCutMemo.changed({plain[ParamId::DelayLowCut]})) {
-        lowCutLeft.setCorner(plain[ParamId::DelayLowCut], sr);
-        lowCutRight.a = lowCutLeft.a;
+        lowCut.setCorner(plain[ParamId::DelayLowCut], sr);
     }
     if (highCutMemo.changed({plain[ParamId::DelayHighCut]}))
         highCutCoef = OnePoleLowPass::coefficient(plain[ParamId::DelayHighCut], sr);

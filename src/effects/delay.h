@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "effects/pair.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -22,11 +23,9 @@ inline constexpr double kDelayMaxSeconds = 8.0;
 struct DelayStage {
     DelayLine lineLeft;
     DelayLine lineRight;
-    double timeSamples = 0.0; // smoothed delay, samples
-    double toneLeft = 0.0;    // echo-path low-pass states
-    double toneRight = 0.0;
-    OnePoleHighPass lowCutLeft;
-    OnePoleHighPass lowCutRight;
+    double timeSamples = 0.0;     // smoothed delay, samples
+    Pair tone{};                  // echo-path low-pass states, left and right lanes
+    OnePoleHighPassPair lowCut;   // echo-path low-cuts, left and right lanes
     double modPhase = 0.0;        // [0, 1)
     double modDepthSamples = 0.0; // opposite excursion of the two read positions
     double modIncrement = 0.0;    // Hz / sr
@@ -75,29 +74,32 @@ struct DelayStage {
         if (modPhase >= 1.0) modPhase -= 1.0;
         const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
 
-        const double rawL = lineLeft.read(timeSamples + m);
-        const double rawR = lineRight.read(timeSamples - m);
+        // Both channels in the lanes of a Pair. Without modulation both lines are read
+        // at the same position, worked out once.
+        const Pair raw = m == 0.0 ? readPair(lineLeft, lineRight, timeSamples + m)
+                                  : Pair{lineLeft.read(timeSamples + m), lineRight.read(timeSamples - m)};
         // The low-cuts run even when unused, so switching the filters on does not click.
-        const double hpL = lowCutLeft.step(rawL);
-        const double hpR = lowCutRight.step(rawR);
+        const Pair hp = lowCut.step(raw);
 
         const double c = filtersOn ? highCutCoef : kPlainToneCoef;
-        toneLeft = snapDenormal(toneLeft + ((filtersOn ? hpL : rawL) - toneLeft) * c);
-        toneRight = snapDenormal(toneRight + ((filtersOn ? hpR : rawR) - toneRight) * c);
-        const double sL = toneLeft;
-        const double sR = toneRight;
+        tone = snapDenormal(tone + ((filtersOn ? hp : raw) - tone) * c);
+        const double sL = tone[0];
+        const double sR = tone[1];
 
-        const double fbL = sR * pingPong + sL * (1.0 - pingPong);
-        const double fbR = sR * (1.0 - pingPong) + sL * pingPong;
+        // Cross-feed: the left line hears sR x pingPong + sL x (1 - pingPong), the right
+        // sR x (1 - pingPong) + sL x pingPong.
+        const Pair fb = splat(sR) * Pair{pingPong, 1.0 - pingPong} + splat(sL) * Pair{1.0 - pingPong, pingPong};
         // The right line gets less dry signal as ping-pong rises: at 100 % the first
         // echo is on the left only and the repeats alternate.
         // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
         const double drive = saturationDrive;
-        const double satL = drive == 1.0 ? tanhFast(fbL) : tanhFast(fbL * drive) / drive;
-        const double satR = drive == 1.0 ? tanhFast(fbR) : tanhFast(fbR * drive) / drive;
-        lineLeft.write(satL * feedback + a);
-        lineRight.write(satR * feedback + (1.0 - pingPong) * a);
+        const Pair sat = drive == 1.0 ? tanhFast(fb) : tanhFast(fb * drive) / drive;
+        const Pair fed = sat * feedback + Pair{a, (1.0 - pingPong) * a};
+        lineLeft.write(fed[0]);
+        lineRight.write(fed[1]);
 
+        const double rawL = raw[0];
+        const double rawR = raw[1];
         double wL = filtersOn ? sL : rawL;
         double wR = filtersOn ? sR : rawR;
         if (width != 1.0) {

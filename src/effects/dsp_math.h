@@ -22,6 +22,14 @@ namespace zorvane {
 // (it fails every comparison and falls through to the rational branch); -0
 // stays -0 through the small-argument branch, where the rational form would
 // add +0 to it.
+// The rational branch, for a double or a pair of them (one arithmetic for both).
+template <class T> [[gnu::always_inline]] inline T tanhRational(T x) {
+    const T z = x * x;
+    const T p = (-9.64399179425052238628E-1 * z - 9.92877231001918586564E1) * z - 1.61468768441708447952E3;
+    const T q = ((z + 1.12811678491632931402E2) * z + 2.23548839060100448583E3) * z + 4.84406305325125486048E3;
+    return x + x * z * (p / q);
+}
+
 [[gnu::always_inline]] inline double tanhFast(double x) {
     const double a = std::fabs(x);
     if (a >= 0.625) {
@@ -29,10 +37,7 @@ namespace zorvane {
         return x < 0.0 ? -t : t;
     }
     if (a < 0x1p-28) return x;
-    const double z = x * x;
-    const double p = (-9.64399179425052238628E-1 * z - 9.92877231001918586564E1) * z - 1.61468768441708447952E3;
-    const double q = ((z + 1.12811678491632931402E2) * z + 2.23548839060100448583E3) * z + 4.84406305325125486048E3;
-    return x + x * z * (p / q);
+    return tanhRational(x);
 }
 
 // std::round and std::floor, bit for bit (signed zeros, infinities and NaN
@@ -57,9 +62,9 @@ namespace zorvane {
 // sin(pi/2 u) and cos(pi/2 u) for |u| <= 1: near-minimax polynomials in u^2
 // (Chebyshev fits of degree 9 and 10, made with mpmath at 50 digits); pi/2 is
 // split in two doubles so the leading term keeps its precision.
-[[gnu::always_inline]] inline double sinQuarterKernel(double u) {
-    const double z = u * u;
-    double p = -4.2502807923692647e-14;
+template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u) {
+    const T z = u * u;
+    T p = T{} + -4.2502807923692647e-14;
     p = p * z + 6.064254026315552e-12;
     p = p * z + -6.6880036321567917e-10;
     p = p * z + 5.6921726984781161e-08;
@@ -71,9 +76,9 @@ namespace zorvane {
     return 1.5707963267948966 * u + (6.123233995736766e-17 * u + u * (z * p));
 }
 
-[[gnu::always_inline]] inline double cosQuarterKernel(double u) {
-    const double z = u * u;
-    double p = 3.3381577240979788e-15;
+template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u) {
+    const T z = u * u;
+    T p = T{} + 3.3381577240979788e-15;
     p = p * z + -5.2920460680192732e-13;
     p = p * z + 6.5659315920884532e-11;
     p = p * z + -6.3866028214522181e-09;
@@ -86,14 +91,16 @@ namespace zorvane {
     return p * z + 1.0;
 }
 
-// sin(2 pi t) for |t| < 2^52, within 3 ulp (7e-16): the modulation oscillators'
+// sin(2 pi t) for |t| < 2^51, within 3 ulp (7e-16): the modulation oscillators'
 // sine of a phase in turns, at a quarter of the cost of std::sin (2 pi t is
 // never rounded, so it is also closer to the true sine than
 // std::sin(kTwoPi * t)). Every reduction step is exact: t less its nearest whole
-// number lies in [-1/2, 1/2], folds into [-1/4, 1/4] by sin(pi - a) = sin a, and
-// is scaled by 4.
+// number lies in [-1/2, 1/2] (adding and taking away 1.5 x 2^52 rounds to a
+// whole number in the current rounding mode, round to nearest), folds into
+// [-1/4, 1/4] by sin(pi - a) = sin a, and is scaled by 4.
 [[gnu::always_inline]] inline double sinTurns(double t) {
-    double r = t - roundHalfAway(t);
+    constexpr double kWhole = 0x1.8p52;
+    double r = t - ((t + kWhole) - kWhole);
     if (r > 0.25)
         r = 0.5 - r;
     else if (r < -0.25)

@@ -10,8 +10,7 @@ bool FlangerStage::prepare(double rate) {
     bool allocated = true;
     for (DelayLine& line : lines)
         allocated &= line.allocate(length);
-    for (OnePoleHighPass& hp : dcBlock)
-        hp.setCorner(20.0, rate);
+    dcBlock.setCorner(20.0, rate);
     return allocated;
 }
 
@@ -24,8 +23,7 @@ void FlangerStage::reset() {
     lfoPhase = 0.0;
     for (DelayLine& line : lines)
         line.clear();
-    for (OnePoleHighPass& hp : dcBlock)
-        hp.reset();
+    dcBlock.reset();
 }
 
 void FlangerStage::updateCoefficients(const ParamValues& plain) {

@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "effects/pair.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -14,14 +15,14 @@ namespace zorvane {
 // raw delayed signal. The right channel's LFO is a quarter cycle ahead.
 struct FlangerStage {
     double sampleRate = 48000.0;
-    double lfoPhase = 0.0;                  // [0, 1)
-    double lfoIncrement = 0.0;              // Hz / sr
-    double depthMs = 0.0;                   // 0.1..8 ms sweep above the 1 ms minimum
-    double feedback = 0.0;                  // -0.9..0.9
-    double mix = 0.0;                       // 0..1
-    double wetNorm = 1.0;                   // 1 + |feedback| / 2: the wet sum is divided by it
-    std::array<DelayLine, 2> lines;         // left, right
-    std::array<OnePoleHighPass, 2> dcBlock; // 20 Hz, feedback paths only
+    double lfoPhase = 0.0;          // [0, 1)
+    double lfoIncrement = 0.0;      // Hz / sr
+    double depthMs = 0.0;           // 0.1..8 ms sweep above the 1 ms minimum
+    double feedback = 0.0;          // -0.9..0.9
+    double mix = 0.0;               // 0..1
+    double wetNorm = 1.0;           // 1 + |feedback| / 2: the wet sum is divided by it
+    std::array<DelayLine, 2> lines; // left, right
+    OnePoleHighPassPair dcBlock;    // 20 Hz, feedback paths only; left and right lanes
 
     // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).
     // False when the memory is refused.
@@ -33,19 +34,20 @@ struct FlangerStage {
     [[gnu::always_inline]] Stereo process(Stereo in) {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
-        return {processChannel(0, in.left), processChannel(1, in.right)};
-    }
-
-private:
-    [[gnu::always_inline]] double processChannel(int ch, double x) {
-        const double lfo = sinTurns(ch * 0.25 + lfoPhase);
-        const double d = ((lfo * 0.5 + 0.5) * depthMs + 1.0) * 0.001 * sampleRate;
-        DelayLine& line = lines[ch];
-        const double r = line.read(d);
-        const double h = dcBlock[ch].step(r);
-        line.write(tanhFast(h) * feedback + x);
-        if (mix > 0.0) return ((x + r) * 0.5 / wetNorm - x) * mix + x;
-        return x;
+        // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
+        const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
+        const Pair d = ((lfo * 0.5 + 0.5) * depthMs + 1.0) * 0.001 * sampleRate;
+        const Pair r{lines[0].read(d[0]), lines[1].read(d[1])};
+        const Pair h = dcBlock.step(r);
+        const Pair x{in.left, in.right};
+        const Pair fed = tanhFast(h) * feedback + x;
+        lines[0].write(fed[0]);
+        lines[1].write(fed[1]);
+        if (mix > 0.0) {
+            const Pair y = ((x + r) * 0.5 / wetNorm - x) * mix + x;
+            return {y[0], y[1]};
+        }
+        return in;
     }
 };
 

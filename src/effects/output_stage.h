@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "effects/pair.h"
 
 #include <cmath>
 
@@ -10,22 +11,17 @@ namespace zorvane {
 // The last stage: bypass fade, DC blocking, output gain, soft limiter, the
 // non-finite guard and the mono check.
 struct OutputStage {
-    OnePoleHighPass dcLeft;
-    OnePoleHighPass dcRight;
+    OnePoleHighPassPair dc;      // 18 Hz, left and right lanes
     double bypassGain = 1.0;     // bypass fade level, 0..1
     double outputGain = 1.0;     // linear, from "Output"
     double monoCheckLevel = 0.0; // smoothed mono-check amount, 0..1
 
     static constexpr double kLimit = 0.95;
 
-    void prepare(double sampleRate) {
-        dcLeft.setCorner(18.0, sampleRate);
-        dcRight.a = dcLeft.a;
-    }
+    void prepare(double sampleRate) { dc.setCorner(18.0, sampleRate); }
 
     void reset(bool bypassOn, bool monoCheckOn) {
-        dcLeft.reset();
-        dcRight.reset();
+        dc.reset();
         bypassGain = bypassOn ? 0.0 : 1.0;
         monoCheckLevel = monoCheckOn ? 1.0 : 0.0;
     }
@@ -41,10 +37,10 @@ struct OutputStage {
         else
             bypassGain += (1.0 - bypassGain) * 0.005;
 
-        const double hL = dcLeft.step(in.left);
-        const double hR = dcRight.step(in.right);
-        double outL = kLimit * tanhFast(outputGain * hL * bypassGain / kLimit);
-        double outR = kLimit * tanhFast(outputGain * hR * bypassGain / kLimit);
+        const Pair h = dc.step(Pair{in.left, in.right});
+        const Pair limited = kLimit * tanhFast(outputGain * h * bypassGain / kLimit);
+        double outL = limited[0];
+        double outR = limited[1];
         if (!std::isfinite(outL) || !std::isfinite(outR)) {
             out = {0.0, 0.0};
             return false;

@@ -7,9 +7,8 @@ void PhaserStage::prepare(double rate) { sampleRate = rate; }
 void PhaserStage::reset() {
     lfoPhase = 0.0;
     refreshCounter = 0;
-    for (auto& ch : stageStates)
-        ch.fill(0.0);
-    feedbackSample.fill(0.0);
+    stageStates.fill(Pair{});
+    feedbackSample = Pair{};
     // stageCoefs are left alone: the counter is 0, so the next sample recomputes them.
 }
 
@@ -33,7 +32,7 @@ void PhaserStage::refreshStageCoefs() {
             if (f < 20.0) f = 20.0;
             if (f > maxHz) f = maxHz;
             const double t = tanHalfTurns(f / sampleRate);
-            stageCoefs[ch][k] = (1.0 - t) / (1.0 + t);
+            stageCoefs[k][ch] = (1.0 - t) / (1.0 + t);
         }
     }
 }

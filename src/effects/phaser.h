@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "effects/pair.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -20,16 +21,17 @@ struct PhaserStage {
     static constexpr std::array<double, kStages> kStageFactors{0.65, 0.85, 1.0, 1.2, 1.55, 1.9};
 
     double sampleRate = 48000.0;
-    double lfoPhase = 0.0;                                    // [0, 1)
-    double lfoIncrement = 0.0;                                // Hz / sr
-    double depth = 0.0;                                       // 0..1
-    double feedback = 0.0;                                    // 0..0.85
-    double mix = 0.0;                                         // 0..1
-    double wetNorm = 1.0;                                     // 1 + feedback / 2: the wet sum is divided by it
-    std::int32_t refreshCounter = 0;                          // samples processed; corners refresh at multiples of 16
-    std::array<std::array<double, kStages>, 2> stageStates{}; // [left, right][stage]
-    std::array<std::array<double, kStages>, 2> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
-    std::array<double, 2> feedbackSample{};                   // last stage output per channel
+    double lfoPhase = 0.0;           // [0, 1)
+    double lfoIncrement = 0.0;       // Hz / sr
+    double depth = 0.0;              // 0..1
+    double feedback = 0.0;           // 0..0.85
+    double mix = 0.0;                // 0..1
+    double wetNorm = 1.0;            // 1 + feedback / 2: the wet sum is divided by it
+    std::int32_t refreshCounter = 0; // samples processed; corners refresh at multiples of 16
+    // Both channels in the two lanes of a Pair (left, right), stage by stage.
+    std::array<Pair, kStages> stageStates{}; // allpass states
+    std::array<Pair, kStages> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
+    Pair feedbackSample{};                   // last stage output
 
     void prepare(double rate);
     void reset();
@@ -45,25 +47,22 @@ struct PhaserStage {
         // Wraps instead of overflowing; 2^32 is a multiple of 16, so the schedule is unchanged.
         refreshCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(refreshCounter) + 1u);
 
-        return {processChannel(0, in.left), processChannel(1, in.right)};
-    }
-
-private:
-    [[gnu::always_inline]] double processChannel(int ch, double x) {
-        double v = tanhFast(feedbackSample[ch]) * feedback + x;
-        auto& states = stageStates[ch];
-        const auto& coefs = stageCoefs[ch];
+        const Pair x{in.left, in.right};
+        Pair v = tanhFast(feedbackSample) * feedback + x;
 #pragma GCC unroll 6
         for (int k = 0; k < kStages; ++k) {
             // Transposed first-order allpass.
-            const double c = coefs[k];
-            const double out = states[k] - c * v;
-            states[k] = snapDenormal(c * out + v);
+            const Pair c = stageCoefs[k];
+            const Pair out = stageStates[k] - c * v;
+            stageStates[k] = snapDenormal(c * out + v);
             v = out;
         }
-        feedbackSample[ch] = snapDenormal(v);
-        if (mix > 0.0) return ((x + v) * 0.5 / wetNorm - x) * mix + x;
-        return x;
+        feedbackSample = snapDenormal(v);
+        if (mix > 0.0) {
+            const Pair y = ((x + v) * 0.5 / wetNorm - x) * mix + x;
+            return {y[0], y[1]};
+        }
+        return in;
     }
 };
 

@@ -32,6 +32,7 @@ bool ReverbStage::prepare(double rate) {
             comb.baseLength = static_cast<double>(scaledLength(kReverbCombLengths[k], ch, rate));
             comb.length = comb.baseLength;
             comb.feedback = 0.0;
+            combFeedback[k][ch] = 0.0;
             comb.wholeLength = 0;
             allocated &= comb.line.allocate(combBufferLength(comb.baseLength, rate));
         }
@@ -60,20 +61,17 @@ void ReverbStage::release() {
 }
 
 void ReverbStage::reset() {
-    for (auto& channel : combs) {
-        for (ReverbComb& comb : channel) {
+    for (auto& channel : combs)
+        for (ReverbComb& comb : channel)
             comb.line.clear();
-            comb.store = 0.0;
-        }
-    }
+    combStores.fill(Pair{});
     for (auto& channel : allpasses)
         for (ReverbAllpass& ap : channel)
             ap.line.clear();
     preDelayLeft.clear();
     preDelayRight.clear();
-    for (OnePoleHighPass& hp : lowCut)
-        hp.reset();
-    highCutState = {0.0, 0.0};
+    lowCut.reset();
+    highCutState = Pair{};
     modPhase = 0.0;
 }
 
@@ -94,8 +92,7 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
     reflectionTaps = {pd + 0.007 * sr, pd + 0.019 * sr, pd + 0.031 * sr, pd + 0.009 * sr, pd + 0.016 * sr};
 
     if (lowCutMemo.changed({lowCutHz})) {
-        lowCut[0].setCorner(lowCutHz, sr);
-        lowCut[1].a = lowCut[0].a;
+        lowCut.setCorner(lowCutHz, sr);
     }
     // Below 20 Hz a low-pass would only remove the tail; 20 Hz is the lowest corner.
     if (highCutMemo.changed({highCutHz})) highCutCoef = OnePoleLowPass::coefficient(std::fmax(highCutHz, 20.0), sr);
@@ -120,8 +117,9 @@ void ReverbStage::updateCombs(double size, double decay) {
     }
 
     wholeCombs = true;
-    for (auto& channel : combs) {
-        for (ReverbComb& comb : channel) {
+    for (int ch = 0; ch < 2; ++ch) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            ReverbComb& comb = combs[ch][k];
             comb.length = scale * comb.baseLength;
             // An explicit decay sets each comb's gain so that it falls by 60 dB in that
             // time, whatever its own length.
@@ -132,6 +130,7 @@ void ReverbStage::updateCombs(double size, double decay) {
                                comb.length <= static_cast<double>(comb.line.size()) - 2.0;
             comb.wholeLength = whole ? static_cast<std::size_t>(comb.length) : 0;
             wholeCombs = wholeCombs && whole;
+            combFeedback[k][ch] = comb.feedback;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "effects/pair.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -21,31 +22,20 @@ inline constexpr std::array<double, 4> kReverbCombModulation{1.0, -0.73, 0.47, -
 
 enum class ReverbModel : std::int32_t { Room = 0, Hall = 1, Plate = 2 };
 
-// Damped feedback comb: the stored value is a one-pole low-pass of what comes out.
+// Damped feedback comb: the stored value is a one-pole low-pass of what comes
+// out. The stage keeps the damping states of each left/right comb pair in the
+// lanes of one Pair (ReverbStage::combStores).
 struct ReverbComb {
     DelayLine line;          // read with the DelayLine rule (fractional, limited to [1, N - 2])
-    double store = 0.0;      // damping low-pass state
     double baseLength = 0.0; // samples at the current rate, set at allocation
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
     std::size_t wholeLength = 0; // `length` when it is a whole number of samples the read rule leaves alone, else 0
-
-    // Feeds the read `r` back through the damping low-pass, with `undamped` = 1 - damping.
-    [[gnu::always_inline]] void feed(double r, double damping, double undamped, double u) {
-        store = snapDenormal(damping * store + undamped * r);
-        line.write(store * feedback + u);
-    }
 };
 
 // Diffuser whose delay is exactly its line's length.
 struct ReverbAllpass {
     DelayLine line; // only its whole length is ever read
-
-    [[gnu::always_inline]] double process(double v) {
-        const double b = line.oldest();
-        line.write(b * 0.5 + v);
-        return b - v;
-    }
 };
 
 // Four parallel damped combs and four series allpasses per channel, fed by one
@@ -57,8 +47,11 @@ struct ReverbStage {
     std::array<std::array<ReverbAllpass, 4>, 2> allpasses; // [left, right][processing order]
     DelayLine preDelayLeft;                                // also carries the early-reflection taps
     DelayLine preDelayRight;
-    std::array<OnePoleHighPass, 2> lowCut;
-    std::array<double, 2> highCutState{};
+    // The two channels in the lanes of Pairs (left, right).
+    std::array<Pair, 4> combStores{};   // damping low-pass state of comb k
+    std::array<Pair, 4> combFeedback{}; // comb k's feedback
+    OnePoleHighPassPair lowCut;
+    Pair highCutState{};
     double sampleRate = 48000.0;
     double preDelaySamples = 0.0;
     double damping = 0.0;          // 0..0.85
@@ -93,20 +86,18 @@ struct ReverbStage {
     static std::size_t preDelayLength(double rate);
 
     [[gnu::always_inline]] Stereo process(Stereo in) {
-        // Coefficients in locals: every buffer write may alias a double member.
+        // Coefficients in locals: every buffer write may alias a double member. Both
+        // channels run in the lanes of Pairs (left, right).
         const double preDelay = preDelaySamples;
         const double early = earlyReflections;
-        double pL = in.left;
-        double pR = in.right;
-        if (preDelay >= 1.0) {
-            pL = preDelayLeft.read(preDelay);
-            pR = preDelayRight.read(preDelay);
-        }
-        std::array<double, 2> er{0.0, 0.0};
+        Pair x{in.left, in.right};
+        const Pair p = preDelay >= 1.0 ? readPair(preDelayLeft, preDelayRight, preDelay) : x;
+        Pair er{};
         if (early > 0.0) {
             const auto& t = reflectionTaps;
-            er[0] = 0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]);
-            er[1] = 0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) + 0.23 * preDelayLeft.read(t[2]);
+            er = Pair{0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]),
+                      0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) +
+                          0.23 * preDelayLeft.read(t[2])};
         }
         preDelayLeft.write(in.left);
         preDelayRight.write(in.right);
@@ -116,64 +107,57 @@ struct ReverbStage {
         const bool modulated = modDepthSamples > 0.0;
         const double m = modulated ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
 
-        const double u = (pL + pR) * 0.11;
+        const double u = (p[0] + p[1]) * 0.11;
         const double damp = damping;
         const double undamped = 1.0 - damp;
-        const double front = frontBlend;
-        const double back = backBlend;
-        const bool lowCutOn = lowCutHz >= 0.5;
-        const bool highCutOn = highCutHz >= 0.5;
-        const double highCoef = highCutCoef;
         const bool oneTap = !modulated && wholeCombs;
 
-        // Fully unrolled: the comb and diffuser indices become constants.
-        std::array<double, 2> out{};
-#pragma GCC unroll 2
-        for (int ch = 0; ch < 2; ++ch) {
-            const double s = ch == 0 ? 1.0 : -1.0;
-            double v = 0.0;
-            if (oneTap) {
-                // A whole delay reads one stored sample: the interpolation would add 0 x its
-                // neighbour to it, which changes nothing.
+        Pair v{};
 #pragma GCC unroll 4
-                for (std::size_t k = 0; k < 4; ++k) {
-                    ReverbComb& comb = combs[ch][k];
-                    const double r = comb.line.tap(comb.wholeLength);
-                    comb.feed(r, damp, undamped, u);
-                    v += r;
-                }
-            } else {
-#pragma GCC unroll 4
-                for (std::size_t k = 0; k < 4; ++k) {
-                    ReverbComb& comb = combs[ch][k];
-                    const double r = comb.line.read(comb.length + kReverbCombModulation[k] * m * s);
-                    comb.feed(r, damp, undamped, u);
-                    v += r;
-                }
-            }
-#pragma GCC unroll 4
-            for (std::size_t j = 0; j < 4; ++j) {
-                // Always stepped, so the diffusers are filled when the diffusion is raised.
-                const double y = allpasses[ch][j].process(v);
-                const double w = j < 2 ? front : back;
-                if (w == 1.0)
-                    v = y;
-                else if (w > 0.0)
-                    v = v + (y - v) * w;
-            }
-            v *= 0.55;
-            if (early > 0.0) v = v * (1.0 - early) + early * er[ch];
-
-            const double h = lowCut[ch].step(v);
-            if (lowCutOn) v = h;
-            const double hs = snapDenormal(highCutState[ch] + (v - highCutState[ch]) * highCoef);
-            highCutState[ch] = hs;
-            if (highCutOn) v = hs;
-            out[ch] = v;
+        for (std::size_t k = 0; k < 4; ++k) {
+            ReverbComb& left = combs[0][k];
+            ReverbComb& right = combs[1][k];
+            // A whole delay reads one stored sample: the interpolation would add 0 x its
+            // neighbour to it, which changes nothing. The right comb's modulation is
+            // the left's with the sign turned.
+            const double mk = kReverbCombModulation[k] * m;
+            const Pair r =
+                oneTap ? Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)}
+                       : Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
+            combStores[k] = snapDenormal(damp * combStores[k] + undamped * r);
+            const Pair fed = snapDenormal(combStores[k] * combFeedback[k] + u);
+            left.line.put(fed[0]);
+            right.line.put(fed[1]);
+            v += r;
         }
+        const double front = frontBlend;
+        const double back = backBlend;
+#pragma GCC unroll 4
+        for (std::size_t j = 0; j < 4; ++j) {
+            // Always stepped, so the diffusers are filled when the diffusion is raised.
+            DelayLine& left = allpasses[0][j].line;
+            DelayLine& right = allpasses[1][j].line;
+            const Pair b{left.oldest(), right.oldest()};
+            const Pair fed = snapDenormal(b * 0.5 + v);
+            left.put(fed[0]);
+            right.put(fed[1]);
+            const Pair y = b - v;
+            const double w = j < 2 ? front : back;
+            if (w == 1.0)
+                v = y;
+            else if (w > 0.0)
+                v = v + (y - v) * w;
+        }
+        v *= 0.55;
+        if (early > 0.0) v = v * (1.0 - early) + early * er;
 
-        double L = out[0];
-        double R = out[1];
+        const Pair h = lowCut.step(v);
+        if (lowCutHz >= 0.5) v = h;
+        highCutState = snapDenormal(highCutState + (v - highCutState) * highCutCoef);
+        if (highCutHz >= 0.5) v = highCutState;
+
+        double L = v[0];
+        double R = v[1];
         if (width != 1.0) {
             const double mid = (L + R) * 0.5;
             const double side = (L - R) * 0.5 * width;

@@ -105,7 +105,7 @@ constexpr long double kTwoPiLong = 6.283185307179586476925286766559005768L;
 
 // Over every phase the modulation oscillators can reach (and well beyond): dense
 // in [-3, 3], at and around every quarter turn (where the folding switches and
-// the sine is 0 or 1), and at sizes up to 2^40 turns.
+// the sine is 0 or 1), and at sizes up to 2^50 turns.
 TEST(SinTurns, StaysWithinThreeUlpOfTheTrueSineEverywhere) {
     std::vector<double> ts;
     for (int i = -(3 << 18); i <= (3 << 18); ++i)
@@ -119,7 +119,7 @@ TEST(SinTurns, StaysWithinThreeUlpOfTheTrueSineEverywhere) {
         }
         ts.push_back(q * 0.25);
     }
-    for (double e = -60.0; e <= 40.0; e += 0.125)
+    for (double e = -60.0; e <= 50.0; e += 0.125)
         ts.insert(ts.end(), {std::exp2(e) * 1.0001, -std::exp2(e) * 1.0003});
     double worst = 0.0, worstAt = 0.0;
     for (const double t : ts) {

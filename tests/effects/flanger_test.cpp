@@ -41,7 +41,7 @@ TEST(Flanger, LinesHoldTwelveMillisecondsPlusFour) {
         fl.prepare(c.sr);
         EXPECT_EQ(fl.lines[0].size(), c.length) << c.sr;
         EXPECT_EQ(fl.lines[1].size(), c.length) << c.sr;
-        EXPECT_DOUBLE_EQ(fl.dcBlock[0].a, std::exp(-kTwoPi * 20.0 / c.sr)) << c.sr;
+        EXPECT_DOUBLE_EQ(fl.dcBlock.a, std::exp(-kTwoPi * 20.0 / c.sr)) << c.sr;
     }
 }
 

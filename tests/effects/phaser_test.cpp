@@ -42,8 +42,8 @@ TEST(Phaser, DepthZeroHoldsTheStagesAroundEightHundredHertz) {
         ph.process({noise.next(), noise.next()});
         if (n % 4999 != 0) continue;
         for (int k = 0; k < 6; ++k) {
-            EXPECT_NEAR(cornerOf(ph.stageCoefs[0][k], sr), expected[k], 1e-6) << "stage " << k << " sample " << n;
-            EXPECT_EQ(ph.stageCoefs[0][k], ph.stageCoefs[1][k]) << "stage " << k;
+            EXPECT_NEAR(cornerOf(ph.stageCoefs[k][0], sr), expected[k], 1e-6) << "stage " << k << " sample " << n;
+            EXPECT_EQ(ph.stageCoefs[k][0], ph.stageCoefs[k][1]) << "stage " << k;
         }
     }
 }
@@ -65,8 +65,8 @@ TEST(Phaser, FullDepthSweepsTwoPointFourOctavesWithTheRightChannelAQuarterAhead)
     for (int n = 0; n < 48000; ++n) {
         ph.process({0.0, 0.0});
         if (n % 16 != 0) continue; // right after a refresh
-        const double fl = cornerOf(ph.stageCoefs[0][2], sr);
-        const double fr = cornerOf(ph.stageCoefs[1][2], sr);
+        const double fl = cornerOf(ph.stageCoefs[2][0], sr);
+        const double fr = cornerOf(ph.stageCoefs[2][1], sr);
         lo = std::min(lo, fl);
         hi = std::max(hi, fl);
         // Left follows sin, right cos of the same phase: the sweep offsets are on a unit circle.
@@ -85,7 +85,7 @@ TEST(Phaser, StageCornersStopAtTheNyquistGuard) {
     for (int n = 0; n < 8000; ++n) {
         ph.process({0.0, 0.0});
         for (int k = 0; k < 6; ++k)
-            hi[k] = std::max(hi[k], cornerOf(ph.stageCoefs[0][k], sr));
+            hi[k] = std::max(hi[k], cornerOf(ph.stageCoefs[k][0], sr));
     }
     // The sweep top of 4222.4 Hz x factor is clipped to 3360 Hz for all stages but the lowest.
     EXPECT_NEAR(hi[0], 4222.4 * 0.65, 0.2);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "effects/building_blocks.h"
+#include "effects/dsp_math.h"
+
+#include <cstdint>
+
+namespace zorvane {
+
+// Two doubles side by side in one SSE2 register: the left and right channel of
+// a stereo stage (lane 0 left, lane 1 right), or any two lanes that run the
+// same arithmetic. Every operation works lane by lane with the IEEE operation
+// of the scalar code (no fused multiply-add at this target, no reassociation),
+// so each lane computes exactly, bit for bit, what the scalar code computes;
+// the two lanes just cost one instruction instead of two.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16))); // all ones where a comparison holds
+
+[[gnu::always_inline]] inline Pair splat(double x) { return Pair{x, x}; }
+
+[[gnu::always_inline]] inline Pair absPair(Pair x) {
+    return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x) & PairMask{INT64_MAX, INT64_MAX});
+}
+
+// snapDenormal lane by lane: below 1e-24 in size becomes +0; NaN stays NaN (the
+// comparison fails for it, as in the scalar form).
+[[gnu::always_inline]] inline Pair snapDenormal(Pair x) {
+    const PairMask tiny = absPair(x) < 1e-24;
+    return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x) & ~tiny);
+}
+
+// Lane by lane `mask ? a : b`.
+[[gnu::always_inline]] inline Pair select(PairMask mask, Pair a, Pair b) {
+    return reinterpret_cast<Pair>((reinterpret_cast<PairMask>(a) & mask) | (reinterpret_cast<PairMask>(b) & ~mask));
+}
+
+// True when any lane of the mask is set.
+[[gnu::always_inline]] inline bool anyLane(PairMask mask) { return (mask[0] | mask[1]) != 0; }
+
+// tanhFast of both lanes, each bit for bit the scalar result. The small and
+// middle ranges, where audio spends its time, are computed for both lanes at
+// once; a lane at 0.625 or above takes the scalar exponential branch.
+[[gnu::always_inline]] inline Pair tanhFast(Pair x) {
+    const Pair a = absPair(x);
+    const Pair y = select(a < 0x1p-28, x, tanhRational(x));
+    const PairMask large = a >= 0.625;
+    if (anyLane(large)) return select(large, Pair{tanhFast(x[0]), tanhFast(x[1])}, y);
+    return y;
+}
+
+// sinTurns of both lanes, each bit for bit the scalar result.
+[[gnu::always_inline]] inline Pair sinTurns(Pair t) {
+    constexpr double kWhole = 0x1.8p52;
+    Pair r = t - ((t + kWhole) - kWhole);
+    r = select(r > 0.25, 0.5 - r, r);
+    r = select(r < -0.25, -0.5 - r, r);
+    return sinQuarterKernel(4.0 * r);
+}
+
+// DelayLine::read of two lines of one length that were written the same number
+// of times (so their write indices agree), at a delay of `d` samples in both:
+// the position is worked out once. Bit for bit the two reads.
+[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, double d) {
+    const auto length = static_cast<std::int64_t>(left.size());
+    const double n = static_cast<double>(length);
+    if (d > n - 2.0)
+        d = n - 2.0;
+    else if (!(d >= 1.0))
+        d = 1.0;
+    double p = static_cast<double>(static_cast<std::int64_t>(left.w)) - d;
+    if (p < 0.0) p += n;
+    if (p >= n) p -= n;
+    const std::int64_t i = static_cast<std::int64_t>(p);
+    const double f = p - static_cast<double>(i);
+    const auto at = static_cast<std::size_t>(i);
+    const auto next = static_cast<std::size_t>(i + 1 == length ? 0 : i + 1);
+    const Pair later{left.buffer[next], right.buffer[next]};
+    const Pair earlier{left.buffer[at], right.buffer[at]};
+    return f * later + (1.0 - f) * earlier;
+}
+
+// OnePoleHighPass on both lanes, with one coefficient.
+struct OnePoleHighPassPair {
+    Pair xPrev{};
+    Pair y{};
+    double a = 1.0;
+
+    void setCorner(double hz, double sampleRate) { a = OnePoleHighPass::coefficient(hz, sampleRate); }
+    void reset() { xPrev = y = Pair{}; }
+    [[gnu::always_inline]] Pair step(Pair x) {
+        y = snapDenormal(a * y + (x - xPrev));
+        xPrev = x;
+        return y;
+    }
+};
+
+} // namespace zorvane

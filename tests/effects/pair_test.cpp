@@ -1,0 +1,90 @@
+#include "effects/pair.h"
+#include "support/noise.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace zorvane {
+namespace {
+
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Values on both sides of every branch point of the functions below, the
+// special values, and noise at many sizes.
+std::vector<double> laneValues() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> v = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e-300, -4.9e-324};
+    for (const double edge : {1e-24, 0x1p-28, 0.25, 0.5, 0.625, 1.0, 22.0, 0x1p51}) {
+        double below = edge, above = edge;
+        for (int i = 0; i < 4; ++i) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, inf);
+            v.insert(v.end(), {edge, -edge, below, -below, above, -above});
+        }
+    }
+    test::Noise noise(7);
+    for (double e = -80.0; e <= 60.0; e += 0.5)
+        for (int i = 0; i < 8; ++i)
+            v.push_back(noise.next() * std::exp2(e));
+    return v;
+}
+
+// Each lane of each operation against the scalar code, with every value in both
+// lanes beside a neighbouring one, so a lane mix-up shows too.
+TEST(Pair, EveryOperationIsTheScalarOneInEachLane) {
+    const std::vector<double> v = laneValues();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const double a = v[i];
+        const double b = v[(i * 7 + 3) % v.size()];
+        const Pair x{a, b};
+        const Pair snapped = snapDenormal(x);
+        const Pair tanh = tanhFast(x);
+        const Pair absolute = absPair(x);
+        for (int lane = 0; lane < 2; ++lane) {
+            const double s = lane == 0 ? a : b;
+            ASSERT_TRUE(sameBits(snapped[lane], snapDenormal(s))) << s << " lane " << lane;
+            ASSERT_TRUE(sameBits(tanh[lane], tanhFast(s))) << s << " lane " << lane;
+            ASSERT_TRUE(sameBits(absolute[lane], std::fabs(s))) << s << " lane " << lane;
+        }
+        if (std::fabs(a) < 0x1p51 && std::fabs(b) < 0x1p51) {
+            const Pair sine = sinTurns(x);
+            ASSERT_TRUE(sameBits(sine[0], sinTurns(a))) << a;
+            ASSERT_TRUE(sameBits(sine[1], sinTurns(b))) << b;
+        }
+    }
+}
+
+TEST(Pair, HighPassAndReadsAreTheScalarOnesInEachLane) {
+    OnePoleHighPass left, right;
+    OnePoleHighPassPair both;
+    left.setCorner(37.0, 44100.0);
+    right.setCorner(37.0, 44100.0);
+    both.setCorner(37.0, 44100.0);
+    DelayLine lineA, lineB;
+    lineA.allocate(53);
+    lineB.allocate(53);
+    test::Noise noise(11);
+    for (int n = 0; n < 500; ++n) {
+        const double a = n % 97 == 0 ? 0.0 : noise.next() * (n % 5 == 0 ? 1e-20 : 1.0);
+        const double b = n % 89 == 0 ? -0.0 : noise.next();
+        const Pair h = both.step(Pair{a, b});
+        ASSERT_TRUE(sameBits(h[0], left.step(a))) << n;
+        ASSERT_TRUE(sameBits(h[1], right.step(b))) << n;
+        lineA.write(a);
+        lineB.write(b);
+        // Whole, fractional, clamped and NaN delays.
+        for (const double d : {0.3, 1.0, 1.5, 17.25, 50.999, 51.0, 80.0, std::nan("")}) {
+            const Pair r = readPair(lineA, lineB, d);
+            ASSERT_TRUE(sameBits(r[0], lineA.read(d))) << n << " at " << d;
+            ASSERT_TRUE(sameBits(r[1], lineB.read(d))) << n << " at " << d;
+        }
+    }
+}
+
+} // namespace
+} // namespace zorvane
