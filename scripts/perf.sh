@@ -9,9 +9,9 @@
 #                difference of two renders whose tails differ by 10 s
 #   idle every   the same for the every-stage sound (longer tails)
 #
-# then, for the default and every-stage renders, the share of each source file
-# (the inlined code of a stage is counted under its own header) and of each
-# maths-library function.
+# then, for the default and every-stage renders, the share of each stage (the
+# code inlined into its step, found through the debug information's inline
+# chains) and of each maths-library function.
 #
 # Usage: scripts/perf.sh [-j JOBS] [-r RATE] [TOOL ...]
 #   TOOL is a zorvane-render binary or a build directory holding one
@@ -34,6 +34,7 @@ shift $((OPTIND - 1))
 [ $# -gt 0 ] || set -- build
 
 command -v valgrind >/dev/null || { echo "perf.sh needs valgrind (apt-get install valgrind)" >&2; exit 1; }
+command -v addr2line >/dev/null || { echo "perf.sh needs addr2line (apt-get install binutils)" >&2; exit 1; }
 
 tools=() bundles=() names=()
 for arg in "$@"; do
@@ -81,7 +82,9 @@ measure() {
     local args=(--rate "$rate" --length "$length" --tail "$tail" -o "$work/$t.$name.wav")
     [ -n "$bundle" ] && args+=(--plugin "$bundle")
     if [ "$extra" = every ]; then args+=("${every[@]}"); elif [ -n "$extra" ]; then read -ra more <<<"$extra"; args+=("${more[@]}"); fi
-    valgrind --tool=callgrind --callgrind-out-file="$work/$t.$name.cg" --dump-before=ModuleExit \
+    local detail=()
+    [ "$name" = default ] || [ "$name" = every ] && detail=(--dump-instr=yes)
+    valgrind --tool=callgrind "${detail[@]}" --callgrind-out-file="$work/$t.$name.cg" --dump-before=ModuleExit \
         "--toggle-collect=zorvane::Processor::process(Steinberg::Vst::ProcessData&)" \
         "$tool" "${args[@]}" >/dev/null 2>"$work/$t.$name.log"
     grep -o 'Collected : [0-9]*' "$work/$t.$name.log" | grep -o '[0-9]*$' >"$work/$t.$name.ir"
@@ -126,52 +129,74 @@ row "block size 1 (default)" rendered block1 4
 row "idle after the tails" idle idle
 row "idle (every stage)" idle idle_every
 
-# Per stage: the code inlined from a stage's own files counts for that stage,
-# and so does the shared code (delay lines, filters, tanh, std headers) inlined
-# into a stage's own process function; the maths library per function.
+# Per stage: every instruction of the plug-in is charged to the innermost stage
+# step it was inlined into (addr2line's inline chain of its address, from the
+# instruction-level dump), libm's functions by name, the rest as other.
 shares() {
     local cg=$work/$1.$2.cg
     [ -f "$cg.1" ] && cg=$cg.1
-    callgrind_annotate --auto=no --threshold=100 "$cg" 2>/dev/null | awk -v total="$(ir "$1" "$2")" -v samples="$3" '
-        function stageOf(path, fn) {
-            if (path ~ /effects\/reverb/) return "reverb"
-            if (path ~ /effects\/delay/) return "delay"
-            if (path ~ /effects\/spatializer/) return "spatializer"
-            if (path ~ /effects\/phaser/) return "phaser"
-            if (path ~ /effects\/flanger/) return "flanger"
-            if (path ~ /effects\/gator/) return "gator"
-            if (path ~ /effects\/compressor/) return "compressor"
-            if (path ~ /effects\/(bitcrusher|distortion)/) return "crusher, distortion"
-            if (path ~ /effects\/output_stage/) return "output stage"
-            if (path ~ /effects\/effects_chain/) return "chain"
-            if (path ~ /engine\/processor/) return "processor"
-            if (path ~ /engine\/|params\/|presets\//) return "voice, control"
-            if (fn ~ /ReverbStage::process/) return "reverb"
-            if (fn ~ /DelayStage::process/) return "delay"
-            if (fn ~ /SpatializerStage::process/) return "spatializer"
+    local object
+    object=$(grep -m1 -o '^c\?ob=([0-9]*) .*Zorvane[^ ]*\.\(so\|vst3\)$' "$cg" | sed 's/^c\?ob=([0-9]*) //')
+    awk -v obj="$object" '
+        function hex(s,    i, n) {
+            n = 0; s = tolower(s); sub(/^0x/, "", s)
+            for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+            return n
+        }
+        # Objects are named at their first mention, as the current (ob=) or a called one (cob=).
+        /^c?ob=/ {
+            id = $1; sub(/^c?ob=/, "", id)
+            if (NF > 1) { name = $0; sub(/^c?ob=\([0-9]+\) /, "", name); objs[id] = name }
+            if ($0 ~ /^ob=/) { inPlugin = objs[id] == obj; inLibm = objs[id] ~ /libm/ }
+            next
+        }
+        /^c?fn=/ {
+            id = $1; sub(/^c?fn=/, "", id)
+            if (NF > 1) { name = $0; sub(/^c?fn=\([0-9]+\) /, "", name); fns[id] = name }
+            if ($0 ~ /^fn=/) fn = fns[id]
+            next
+        }
+        /^calls=/ { skipNext = 1; next }
+        /^(0x|[+-]|\*)/ {
+            if ($1 ~ /^0x/) addr = hex($1); else if ($1 ~ /^\+/) addr += substr($1, 2); else if ($1 ~ /^-/) addr -= substr($1, 2)
+            if (skipNext) { skipNext = 0; next }
+            if (NF < 3) next
+            if (inPlugin) at[addr] += $3
+            else if (inLibm) { f = fn; sub(/@.*/, "", f); sub(/^__(ieee754_)?/, "", f); sub(/_(fma|finite)$/, "", f); named["maths: " f] += $3 }
+            else named["other (host callbacks, libc)"] += $3
+        }
+        END {
+            for (a in at) printf "A %x %d\n", a, at[a]
+            for (k in named) printf "N %d %s\n", named[k], k
+        }' "$cg" >"$work/costs"
+    awk '$1 == "A" { print "0x" $2 }' "$work/costs" | addr2line -a -i -f -C -e "$object" >"$work/inlines"
+    awk -v samples="$3" '
+        function stageOf(fn) {
+            if (fn ~ /ReverbStage::/) return "reverb"
+            if (fn ~ /DelayStage::/) return "delay"
+            if (fn ~ /SpatializerStage::|SchroederAllpass::/) return "spatializer"
             if (fn ~ /PhaserStage::/) return "phaser"
             if (fn ~ /FlangerStage::/) return "flanger"
-            if (fn ~ /SynthEngine::|Voice::/) return "voice, control"
-            if (fn ~ /Processor::/) return "processor"
-            return "shared blocks in the chain"
+            if (fn ~ /GatorStage::/) return "gator"
+            if (fn ~ /CompressorStage::/) return "compressor"
+            if (fn ~ /(Bitcrusher|Distortion)Stage::/) return "crusher, distortion"
+            if (fn ~ /OutputStage::/) return "output stage"
+            if (fn ~ /EffectsChain::/) return "chain (blend, DC blocker, glue)"
+            if (fn ~ /Voice::|LadderCoefs|ladderStep|Biquad::|AmpEnvelope::|oscillatorValue|polyBlep|advancePhase|renderVoice/) return "voice"
+            if (fn ~ /updateControl|applyMorph|normalizedToPlain/) return "control update"
+            if (fn ~ /SynthEngine::/) return "engine (smoothing, notes)"
+            if (fn ~ /Processor::/) return "processor loop"
+            return ""
         }
-        /file:function/ { body = 1; getline; next }
-        body && /^--/ { exit }
-        !body || !/^ *[0-9,]+ / { next }
-        {
-            n = $1; gsub(",", "", n)
-            rest = $0; sub(/^ *[0-9,]+ +(\([^)]*\) +)?/, "", rest)
-            file = rest; sub(/:.*/, "", file)
-            fn = rest; sub(/^[^:]*:/, "", fn); sub(/ \[.*/, "", fn)
-            if (file ~ /libm|\/math\/|sysdeps\/ieee754/) {
-                key = fn; sub(/@.*/, "", key); sub(/^__(ieee754_)?/, "", key); sub(/_fma$/, "", key)
-                key = "maths: " key
-            } else if (file ~ /(^|\/)(src|bench)\/[^\/]+\/[^\/]+$/ || file ~ /^\/usr\/include/ || file == "???") {
-                key = stageOf(file, fn)
-            } else key = "other (host callbacks, libc)"
-            sum[key] += n
-        }
-        END { for (k in sum) printf "%10.0f %6.1f%%  %s\n", sum[k] / samples, 100 * sum[k] / total, k }' | sort -rn
+        function flush() { if (addr != "") total[stage == "" ? "other (plug-in)" : stage] += cost[addr]; addr = "" }
+        FNR == NR { if ($1 == "A") cost[$2] = $3; else { n = $2; $1 = $2 = ""; sub(/^  /, ""); total[$0] += n }; next }
+        /^0x/ { flush(); addr = $1; sub(/^0x0*/, "", addr); stage = ""; fnLine = 1; next }
+        { if (fnLine && stage == "") stage = stageOf($0); fnLine = !fnLine }
+        END {
+            flush()
+            for (s in total) sum += total[s]
+            for (s in total) if (total[s] >= samples / 2) printf "%10.0f %6.1f%%  %s\n", total[s] / samples, 100 * total[s] / sum, s
+        }' "$work/costs" "$work/inlines" | sort -rn
 }
 for t in "${!tools[@]}"; do
     for r in default every; do
