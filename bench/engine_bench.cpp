@@ -15,6 +15,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Two things timed against each other alternate in slices this long (0.1 s of
+// audio), so that a busy machine's slow swings of clock rate and load fall on
+// both alike and the ratio of their times holds still.
+constexpr int kSliceSamples = 4800;
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
 // One tan and two exp2 per sample; per sub-step a sin, a tanh and a sqrt, each
 // the same function the voice calls (the ladder's tanh is tanhFast). The
 // arguments sweep the ranges the voice feeds them (the cost depends on the
@@ -90,20 +99,22 @@ void BM_EngineIdle(benchmark::State& state) {
 
     double idleSeconds = 0.0, playingSeconds = 0.0, samples = 0.0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int n = 0; n < kBenchSamples; ++n) {
-            const Stereo f = idle->renderSample();
-            sink += f.left;
+        for (int start = 0; start < kBenchSamples; start += kSliceSamples) {
+            const auto t0 = Clock::now();
+            for (int n = start; n < start + kSliceSamples; ++n) {
+                const Stereo f = idle->renderSample();
+                sink += f.left;
+            }
+            const auto t1 = Clock::now();
+            for (int n = start; n < start + kSliceSamples; ++n) {
+                playAcidLine(*playing, n);
+                const Stereo f = playing->renderSample();
+                sink += f.left;
+            }
+            const auto t2 = Clock::now();
+            idleSeconds += seconds(t0, t1);
+            playingSeconds += seconds(t1, t2);
         }
-        const auto t1 = Clock::now();
-        for (int n = 0; n < kBenchSamples; ++n) {
-            playAcidLine(*playing, n);
-            const Stereo f = playing->renderSample();
-            sink += f.left;
-        }
-        const auto t2 = Clock::now();
-        idleSeconds += std::chrono::duration<double>(t1 - t0).count();
-        playingSeconds += std::chrono::duration<double>(t2 - t1).count();
         samples += kBenchSamples;
     }
     benchmark::DoNotOptimize(sink);
@@ -120,16 +131,18 @@ void BM_VoiceAgainstFloor(benchmark::State& state) {
     e->prepare(kBenchRate);
     double voiceSeconds = 0.0, floorSeconds = 0.0, samples = 0.0, sink = 0.0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int n = 0; n < kBenchSamples; ++n) {
-            playAcidLine(*e, n);
-            sink += e->renderVoiceSample();
+        for (int start = 0; start < kBenchSamples; start += kSliceSamples) {
+            const auto t0 = Clock::now();
+            for (int n = start; n < start + kSliceSamples; ++n) {
+                playAcidLine(*e, n);
+                sink += e->renderVoiceSample();
+            }
+            const auto t1 = Clock::now();
+            sink += transcendentalFloor(kSliceSamples, sink * 1e-30 + 0.1);
+            const auto t2 = Clock::now();
+            voiceSeconds += seconds(t0, t1);
+            floorSeconds += seconds(t1, t2);
         }
-        const auto t1 = Clock::now();
-        sink += transcendentalFloor(kBenchSamples, sink * 1e-30 + 0.1);
-        const auto t2 = Clock::now();
-        voiceSeconds += std::chrono::duration<double>(t1 - t0).count();
-        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
         samples += kBenchSamples;
     }
     benchmark::DoNotOptimize(sink);

@@ -85,15 +85,20 @@ private:
 void BM_ProcessorBlockSize(benchmark::State& state) {
     ProcessorDriver large, single;
     double largeSeconds = 0.0, singleSeconds = 0.0, samples = 0.0, sink = 0.0;
+    // The two alternate in slices (0.1 s of audio in whole blocks of 512), so that a
+    // busy machine's swings of clock rate and load fall on both alike.
+    constexpr int kSlice = 9 * 512;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        sink += large.render(kBenchSamples, 512);
-        const auto t1 = Clock::now();
-        sink += single.render(kBenchSamples, 1);
-        const auto t2 = Clock::now();
-        largeSeconds += std::chrono::duration<double>(t1 - t0).count();
-        singleSeconds += std::chrono::duration<double>(t2 - t1).count();
-        samples += kBenchSamples;
+        for (int slice = 0; slice < kBenchSamples / kSlice; ++slice) {
+            const auto t0 = Clock::now();
+            sink += large.render(kSlice, 512);
+            const auto t1 = Clock::now();
+            sink += single.render(kSlice, 1);
+            const auto t2 = Clock::now();
+            largeSeconds += std::chrono::duration<double>(t1 - t0).count();
+            singleSeconds += std::chrono::duration<double>(t2 - t1).count();
+        }
+        samples += kBenchSamples / kSlice * kSlice;
     }
     benchmark::DoNotOptimize(sink);
     state.counters["ns_per_sample"] = largeSeconds / samples * 1e9;
