@@ -22,11 +22,18 @@ namespace zorvane {
 // (it fails every comparison and falls through to the rational branch); -0
 // stays -0 through the small-argument branch, where the rational form would
 // add +0 to it.
-// The rational branch, for a double or a pair of them (one arithmetic for both).
-template <class T> [[gnu::always_inline]] inline T tanhRational(T x) {
+// Coefficients of tanhFast's rational branch, x + x z P(z) / Q(z):
+// P(z) = (p0 z - p1) z - p2, Q(z) = ((z + q0) z + q1) z + q2.
+inline constexpr double kTanhRational[6] = {-9.64399179425052238628E-1, 9.92877231001918586564E1,
+                                            1.61468768441708447952E3,   1.12811678491632931402E2,
+                                            2.23548839060100448583E3,   4.84406305325125486048E3};
+
+// The rational branch, for a double or a pair of them (one arithmetic for
+// both); `k` is kTanhRational in the type of x.
+template <class T> [[gnu::always_inline]] inline T tanhRational(T x, const T* k) {
     const T z = x * x;
-    const T p = (-9.64399179425052238628E-1 * z - 9.92877231001918586564E1) * z - 1.61468768441708447952E3;
-    const T q = ((z + 1.12811678491632931402E2) * z + 2.23548839060100448583E3) * z + 4.84406305325125486048E3;
+    const T p = (k[0] * z - k[1]) * z - k[2];
+    const T q = ((z + k[3]) * z + k[4]) * z + k[5];
     return x + x * z * (p / q);
 }
 
@@ -37,7 +44,7 @@ template <class T> [[gnu::always_inline]] inline T tanhRational(T x) {
         return x < 0.0 ? -t : t;
     }
     if (a < 0x1p-28) return x;
-    return tanhRational(x);
+    return tanhRational(x, kTanhRational);
 }
 
 // std::round and std::floor, bit for bit (signed zeros, infinities and NaN
@@ -60,35 +67,42 @@ template <class T> [[gnu::always_inline]] inline T tanhRational(T x) {
 }
 
 // sin(pi/2 u) and cos(pi/2 u) for |u| <= 1: near-minimax polynomials in u^2
-// (Chebyshev fits of degree 9 and 10, made with mpmath at 50 digits); pi/2 is
-// split in two doubles so the leading term keeps its precision.
-template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u) {
+// (Chebyshev fits of degree 9 and 10, made with mpmath at 50 digits), highest
+// power first; the sine's u term is pi/2 split in two doubles (its last two
+// entries) so that the leading term keeps its precision.
+inline constexpr double kSinQuarter[11] = {-4.2502807923692647e-14, 6.064254026315552e-12,   -6.6880036321567917e-10,
+                                           5.6921726984781161e-08,  -3.5988432342295587e-06, 0.0001604411847870968,
+                                           -0.0046817541353186476,  0.079692626246167048,    -0.64596409750624628,
+                                           1.5707963267948966,      6.123233995736766e-17};
+inline constexpr double kCosQuarter[11] = {3.3381577240979788e-15,
+                                           -5.2920460680192732e-13,
+                                           6.5659315920884532e-11,
+                                           -6.3866028214522181e-09,
+                                           4.7108747774150892e-07,
+                                           -2.5202042373012404e-05,
+                                           0.00091926027483941629,
+                                           -0.020863480763352961,
+                                           0.25366950790104803,
+                                           -1.2337005501361697,
+                                           1.0};
+
+// For a double or a pair of them; `k` is kSinQuarter or kCosQuarter in the type of u.
+template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u, const T* k) {
     const T z = u * u;
-    T p = T{} + -4.2502807923692647e-14;
-    p = p * z + 6.064254026315552e-12;
-    p = p * z + -6.6880036321567917e-10;
-    p = p * z + 5.6921726984781161e-08;
-    p = p * z + -3.5988432342295587e-06;
-    p = p * z + 0.0001604411847870968;
-    p = p * z + -0.0046817541353186476;
-    p = p * z + 0.079692626246167048;
-    p = p * z + -0.64596409750624628;
-    return 1.5707963267948966 * u + (6.123233995736766e-17 * u + u * (z * p));
+    T p = k[0];
+#pragma GCC unroll 8
+    for (int i = 1; i < 9; ++i)
+        p = p * z + k[i];
+    return k[9] * u + (k[10] * u + u * (z * p));
 }
 
-template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u) {
+template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u, const T* k) {
     const T z = u * u;
-    T p = T{} + 3.3381577240979788e-15;
-    p = p * z + -5.2920460680192732e-13;
-    p = p * z + 6.5659315920884532e-11;
-    p = p * z + -6.3866028214522181e-09;
-    p = p * z + 4.7108747774150892e-07;
-    p = p * z + -2.5202042373012404e-05;
-    p = p * z + 0.00091926027483941629;
-    p = p * z + -0.020863480763352961;
-    p = p * z + 0.25366950790104803;
-    p = p * z + -1.2337005501361697;
-    return p * z + 1.0;
+    T p = k[0];
+#pragma GCC unroll 10
+    for (int i = 1; i < 11; ++i)
+        p = p * z + k[i];
+    return p;
 }
 
 // sin(2 pi t) for |t| < 2^51, within 3 ulp (7e-16): the modulation oscillators'
@@ -105,7 +119,7 @@ template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u) {
         r = 0.5 - r;
     else if (r < -0.25)
         r = -0.5 - r;
-    return sinQuarterKernel(4.0 * r);
+    return sinQuarterKernel(4.0 * r, kSinQuarter);
 }
 
 // tan(pi x) for 0 <= x <= 0.45, within 4 ulp: the phaser's allpass corners
@@ -114,10 +128,10 @@ template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u) {
 inline double tanHalfTurns(double x) {
     if (x > 0.25) {
         const double u = 2.0 * (0.5 - x);
-        return cosQuarterKernel(u) / sinQuarterKernel(u);
+        return cosQuarterKernel(u, kCosQuarter) / sinQuarterKernel(u, kSinQuarter);
     }
     const double u = 2.0 * x;
-    return sinQuarterKernel(u) / cosQuarterKernel(u);
+    return sinQuarterKernel(u, kSinQuarter) / cosQuarterKernel(u, kCosQuarter);
 }
 
 // Remembers the inputs a control-rate formula last ran with. changed() is true

@@ -18,14 +18,33 @@ using PairMask = std::int64_t __attribute__((vector_size(16))); // all ones wher
 
 [[gnu::always_inline]] inline Pair splat(double x) { return Pair{x, x}; }
 
+// The constants of the pair arithmetic, the same in both lanes. This target has
+// no instruction that fills a register with one double twice (movddup is SSE3),
+// so a constant the compiler can see costs a load and a shuffle at each use;
+// from this table, defined out of sight in pair.cpp, it is an operand of the
+// instruction that uses it.
+struct alignas(16) PairConstants {
+    PairMask absMask;     // every bit but the sign
+    Pair snapBelow;       // 1e-24
+    Pair tanhTiny;        // 2^-28
+    Pair tanhLarge;       // 0.625
+    Pair tanhRational[6]; // kTanhRational
+    Pair whole;           // 1.5 x 2^52
+    Pair quarter;         // 0.25
+    Pair half;            // 0.5
+    Pair four;            // 4
+    Pair sinQuarter[11];  // kSinQuarter
+};
+extern const PairConstants kPairConstants;
+
 [[gnu::always_inline]] inline Pair absPair(Pair x) {
-    return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x) & PairMask{INT64_MAX, INT64_MAX});
+    return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x) & kPairConstants.absMask);
 }
 
 // snapDenormal lane by lane: below 1e-24 in size becomes +0; NaN stays NaN (the
 // comparison fails for it, as in the scalar form).
 [[gnu::always_inline]] inline Pair snapDenormal(Pair x) {
-    const PairMask tiny = absPair(x) < 1e-24;
+    const PairMask tiny = absPair(x) < kPairConstants.snapBelow;
     return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x) & ~tiny);
 }
 
@@ -42,19 +61,19 @@ using PairMask = std::int64_t __attribute__((vector_size(16))); // all ones wher
 // once; a lane at 0.625 or above takes the scalar exponential branch.
 [[gnu::always_inline]] inline Pair tanhFast(Pair x) {
     const Pair a = absPair(x);
-    const Pair y = select(a < 0x1p-28, x, tanhRational(x));
-    const PairMask large = a >= 0.625;
+    const Pair y = select(a < kPairConstants.tanhTiny, x, tanhRational(x, kPairConstants.tanhRational));
+    const PairMask large = a >= kPairConstants.tanhLarge;
     if (anyLane(large)) return select(large, Pair{tanhFast(x[0]), tanhFast(x[1])}, y);
     return y;
 }
 
 // sinTurns of both lanes, each bit for bit the scalar result.
 [[gnu::always_inline]] inline Pair sinTurns(Pair t) {
-    constexpr double kWhole = 0x1.8p52;
-    Pair r = t - ((t + kWhole) - kWhole);
-    r = select(r > 0.25, 0.5 - r, r);
-    r = select(r < -0.25, -0.5 - r, r);
-    return sinQuarterKernel(4.0 * r);
+    const PairConstants& k = kPairConstants;
+    Pair r = t - ((t + k.whole) - k.whole);
+    r = select(r > k.quarter, k.half - r, r);
+    r = select(r < -k.quarter, -k.half - r, r);
+    return sinQuarterKernel(k.four * r, k.sinQuarter);
 }
 
 // DelayLine::read of two lines of one length that were written the same number

@@ -1,0 +1,25 @@
+#include "effects/pair.h"
+
+namespace zorvane {
+
+namespace {
+constexpr Pair both(double x) { return Pair{x, x}; }
+} // namespace
+
+const PairConstants kPairConstants{
+    PairMask{INT64_MAX, INT64_MAX},
+    both(1e-24),
+    both(0x1p-28),
+    both(0.625),
+    {both(kTanhRational[0]), both(kTanhRational[1]), both(kTanhRational[2]), both(kTanhRational[3]),
+     both(kTanhRational[4]), both(kTanhRational[5])},
+    both(0x1.8p52),
+    both(0.25),
+    both(0.5),
+    both(4.0),
+    {both(kSinQuarter[0]), both(kSinQuarter[1]), both(kSinQuarter[2]), both(kSinQuarter[3]), both(kSinQuarter[4]),
+     both(kSinQuarter[5]), both(kSinQuarter[6]), both(kSinQuarter[7]), both(kSinQuarter[8]), both(kSinQuarter[9]),
+     both(kSinQuarter[10])},
+};
+
+} // namespace zorvane
