@@ -14,15 +14,11 @@ struct LadderCoefs {
     double G = 0.0; // g / (1 + g), one-pole gain
     double G2 = 0.0;
     double G3 = 0.0;
-    double G4 = 0.0;
-    double h = 1.0;            // 1 / (1 + g)
-    double k = 0.0;            // resonance feedback, 0..3.94
-    double drive = 1.0;        // A, linear
-    double driveRoot = 1.0;    // sqrt(A): the saturated input is scaled back by it
-    double inputGain = 0.55;   // 0.55 (1 + 0.18 k): input rises with resonance
-    double feedbackNorm = 1.0; // 1 + k G^4
-    // The two divisions of the saturator, A / (1 + k G^4) and 1 / sqrt(A), taken
-    // once per sample instead of on the sub-steps' dependency chain.
+    double h = 1.0;          // 1 / (1 + g)
+    double k = 0.0;          // resonance feedback, 0..3.94
+    double inputGain = 0.55; // 0.55 (1 + 0.18 k): input rises with resonance
+    // The two divisions of the saturator, A / (1 + k G^4) and 1 / sqrt(A) for the
+    // drive A, taken once per sample instead of on the sub-steps' dependency chain.
     double inputScale = 1.0;
     double outputScale = 1.0;
 
@@ -33,13 +29,10 @@ struct LadderCoefs {
         c.h = 1.0 / (1.0 + g);
         c.G2 = c.G * c.G;
         c.G3 = c.G2 * c.G;
-        c.G4 = c.G2 * c.G2;
+        const double G4 = c.G2 * c.G2;
         c.k = k;
-        c.drive = drive;
-        c.driveRoot = driveRoot;
         c.inputGain = 0.55 * (1.0 + 0.18 * k);
-        c.feedbackNorm = 1.0 + k * c.G4;
-        c.inputScale = drive / c.feedbackNorm;
+        c.inputScale = drive / (1.0 + k * G4);
         c.outputScale = 1.0 / driveRoot;
         return c;
     }

@@ -100,8 +100,7 @@ private:
     void updateControl();
     void smoothParameters();
     void handOverLiveControls() {
-        voice.bend = plainSmoothed(ParamId::PitchBend);
-        voice.modWheel = plainSmoothed(ParamId::ModWheel);
+        voice.setLiveControls(plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel));
     }
     double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues_[id]); }
     void reselectNote();

@@ -5,6 +5,8 @@ namespace zorvane {
 void Voice::prepare(double rate, double parameterSmoothingCoef) {
     sampleRate = rate;
     smoothingCoef = parameterSmoothingCoef;
+    cutoffLimit = std::min(0.42 * sampleRate, 18000.0);
+    ladderStale = true;
     memo.pitch.forget();
     designLowpass(decimatorA, 0.42 * sampleRate, 2.0 * sampleRate, 0.5411961);
     designLowpass(decimatorB, 0.42 * sampleRate, 2.0 * sampleRate, 1.306563);
@@ -14,6 +16,7 @@ void Voice::reset(double ampMode) {
     gate = false;
     targetPitch = currentPitch = 36.0;
     oscPhase = subPhase = classicLevel = filterEnv = accentLevel = adsrAccentLevel = amplitude = 0.0;
+    refreshAccentFactors();
     adsrVelocityGain = velocityGain;
     ladderState = {};
     decimatorA.clearState();
@@ -28,6 +31,7 @@ void Voice::updateCoefficients(const ParamValues& p) {
     resonanceK = p[ParamId::Resonance] * 0.0394;
     envOctaves = p[ParamId::Envelope];
     accentAmount = p[ParamId::Accent] * 0.01;
+    refreshAccentFactors();
     // The exp/pow formulas run only when their inputs moved (same bits, same result).
     if (memo.decay.changed({fs, p[ParamId::Decay]}))
         decayMultiplier = std::exp(-1.0 / (fs * p[ParamId::Decay] * 0.001));
@@ -49,6 +53,7 @@ void Voice::updateCoefficients(const ParamValues& p) {
     pitchOffset = p[ParamId::Octave] * 12.0 + p[ParamId::Transpose];
     waveformIndex = static_cast<std::int32_t>(p[ParamId::Waveform]);
     subLevel = p[ParamId::SubOscillator] * 0.007;
+    ladderStale = true; // cutoff, resonance or drive may have moved
 }
 
 } // namespace zorvane

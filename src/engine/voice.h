@@ -77,6 +77,17 @@ struct Voice {
     double subLevel = 0.0;
     std::int32_t waveformIndex = 0;
     double phaseIncrement = 0.0; // oscillator phase step per sub-step, for the pitch memo below
+    // Of the note and settings (refreshAccentFactors): (1 + 0.65 accent) x "Envelope",
+    // the filter envelope's depth in octaves, and 1 + 0.5 accent, the level factor.
+    double envelopeOctaves = 0.0;
+    double accentGain = 1.0;
+    double cutoffLimit = 18000.0; // min(0.42 fs, 18 kHz)
+    // The ladder coefficients of this sample and of the next, and the envelope
+    // depths they were made for (see step()).
+    std::array<LadderCoefs, 2> ladders{};
+    std::array<double, 2> ladderDepth{};
+    int ladderSlot = 0;
+    bool ladderStale = true; // the current slot no longer fits the inputs
     struct {
         InputMemo<2> decay, release;
         InputMemo<1> drive, attack;
@@ -97,6 +108,7 @@ struct Voice {
     // wherever its level is, so a retrigger never clicks.
     void trigger() {
         filterEnv = 1.0;
+        ladderStale = true;
         ampEnv.trigger();
     }
 
@@ -104,6 +116,7 @@ struct Voice {
     void setVelocity(double velocity) {
         velocityGain = 0.62 + 0.38 * velocity;
         accentLevel = std::clamp((velocity - 0.7) / 0.3, 0.0, 1.0);
+        refreshAccentFactors();
         if (ampEnv.currentLevel() == 0.0) {
             adsrVelocityGain = velocityGain;
             adsrAccentLevel = accentLevel;
@@ -119,21 +132,56 @@ struct Voice {
         classicLevel = 0.0;
     }
 
+    // The two accent factors of the current note and settings, worked out when
+    // the accent level, the "Accent" amount or the envelope depth change.
+    void refreshAccentFactors() {
+        envelopeOctaves = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves;
+        accentGain = 1.0 + 0.5 * accentLevel * accentAmount;
+        ladderStale = true;
+    }
+
     // The ladder's corner for the next sample: envelope, accent and mod wheel
     // (percent) above the cutoff, kept between 20 Hz and min(0.42 fs, 18 kHz).
-    double filterCutoff(double modWheel) const {
-        const double depth = (1.0 + 0.65 * accentLevel * accentAmount) * envOctaves * filterEnv;
+    double filterCutoff(double modWheel) const { return cutoffFor(envelopeOctaves * filterEnv, modWheel); }
+    double cutoffFor(double depth, double modWheel) const {
         const double fc = cutoffHz * std::exp2(0.02 * modWheel + depth);
-        const double fMax = std::min(0.42 * sampleRate, 18000.0);
-        return fc < 20.0 ? 20.0 : (fc > fMax ? fMax : fc);
+        return fc < 20.0 ? 20.0 : (fc > cutoffLimit ? cutoffLimit : fc);
+    }
+
+    // Makes the ladder coefficients in `slot` for an envelope depth (octaves) and
+    // the mod wheel and settings as they are.
+    void fillLadder(int slot, double depth) {
+        ladders[slot] = LadderCoefs::make(cutoffFor(depth, modWheel), sampleRate, resonanceK, driveGain, driveRoot);
+        ladderDepth[slot] = depth;
+    }
+
+    // The ladder coefficients the next step runs with: the slot made during the
+    // last step, unless one of the other things they are made of has changed
+    // since. Those change only through calls that mark the slot stale: a
+    // trigger, the accent, the wheel, an update, a new rate, a reset.
+    const LadderCoefs& currentLadder() {
+        if (ladderStale) {
+            fillLadder(ladderSlot, envelopeOctaves * filterEnv);
+            ladderStale = false;
+        }
+        return ladders[ladderSlot];
+    }
+
+    // The smoothed "Pitch bend" (semitones) and "Mod wheel" (percent).
+    void setLiveControls(double semitones, double wheel) {
+        bend = semitones;
+        if (wheel != modWheel) ladderStale = true;
+        modWheel = wheel;
     }
 
     // One output sample of the voice.
     double step() {
-        if (glideCoef > 0.0)
-            currentPitch = targetPitch + (currentPitch - targetPitch) * glideCoef;
-        else
+        // On its target the glide stays there: target + 0 x coef.
+        if (glideCoef > 0.0) {
+            if (currentPitch != targetPitch) currentPitch = targetPitch + (currentPitch - targetPitch) * glideCoef;
+        } else {
             currentPitch = targetPitch;
+        }
 
         // A held note's pitch sits still: the same exponent gives the same increment.
         const double octaves = (pitchOffset + currentPitch + bend - 69.0) / 12.0;
@@ -144,8 +192,19 @@ struct Voice {
         }
         const double dt = phaseIncrement;
 
-        const double fc = filterCutoff(modWheel);
-        const LadderCoefs ladder = LadderCoefs::make(fc, sampleRate, resonanceK, driveGain, driveRoot);
+        // This sample's coefficients, most often made during the last one. Then the
+        // filter envelope moves on (nothing below reads it before the envelopes do)
+        // and the next sample's coefficients are made now, from it and the mod wheel
+        // as they are: their exp2 and tan run beside the ladder's long chain of
+        // dependent steps instead of in front of it. Whatever changes before the
+        // next sample (a trigger, the wheel, an update) shows in the inputs.
+        const LadderCoefs& ladder = currentLadder();
+        filterEnv = snapDenormal(filterEnv * decayMultiplier);
+        const double nextDepth = envelopeOctaves * filterEnv;
+        if (nextDepth != ladderDepth[ladderSlot]) { // an envelope at rest keeps its coefficients
+            ladderSlot ^= 1;
+            fillLadder(ladderSlot, nextDepth);
+        }
 
         // Two sub-steps at twice the rate; only the second one's decimated output is kept.
         double filterOut = 0.0;
@@ -159,15 +218,15 @@ struct Voice {
         }
 
         // Envelopes: the filter of this sample used the envelope of the previous one.
-        filterEnv = snapDenormal(filterEnv * decayMultiplier);
-        const double accentGain = 1.0 + 0.5 * accentLevel * accentAmount;
         const double classicTarget = gate ? accentGain * (0.7 + 0.3 * filterEnv) * velocityGain : 0.0;
         const double c = gate ? classicAttackCoef : classicReleaseCoef;
         classicLevel = snapDenormal(classicTarget + (classicLevel - classicTarget) * c);
         const double m = adsr ? 1.0 : 0.0;
         ampEnv.step(m != 0.0 || ampModeBlend != 0.0); // its level is heard only then
-        ampModeBlend += (m - ampModeBlend) * smoothingCoef;
-        if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
+        if (ampModeBlend != m) {
+            ampModeBlend += (m - ampModeBlend) * smoothingCoef;
+            if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
+        }
 
         if (adsrVelocityGain != velocityGain || adsrAccentLevel != accentLevel) glideAdsrLevelFactor();
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <cmath>
 #include <utility>
 
@@ -155,6 +157,54 @@ TEST(VoiceCutoff, EnvelopeAccentAndModWheelInOctaves) {
     low.reset();
     low.noteOn(60, 1.0f, -1);
     EXPECT_NEAR(low.filterCutoff(), 30.0, 1e-12);
+}
+
+// The voice makes each sample's ladder coefficients during the sample before.
+// Through every kind of change between two steps, the coefficients it runs with
+// must be, bit for bit, the ones made from its inputs as they are then.
+TEST(VoiceCutoff, TheLadderRunsOnCoefficientsOfItsCurrentInputs) {
+    ParamValues plain{};
+    const ParamValues& normalized = normalizedDefaults();
+    for (std::size_t i = 0; i < kParamCount; ++i)
+        plain[i] = normalizedToPlain(paramAt(i), normalized[i]);
+    Voice v;
+    v.prepare(48000.0, 0.002);
+    v.reset(0.0);
+    v.updateCoefficients(plain);
+    struct Change {
+        int at;
+        const char* what;
+        void (*apply)(Voice&, ParamValues&);
+    };
+    const Change changes[] = {
+        {10, "trigger", [](Voice& v, ParamValues&) { v.trigger(); }},
+        {500, "accent", [](Voice& v, ParamValues&) { v.setVelocity(1.0); }},
+        {900, "wheel", [](Voice& v, ParamValues&) { v.setLiveControls(0.0, 37.5); }},
+        {901, "bend only", [](Voice& v, ParamValues&) { v.setLiveControls(1.5, 37.5); }},
+        {1200, "cutoff", [](Voice&, ParamValues& p) { p[ParamId::Cutoff] = 1234.5; }},
+        {1300, "resonance", [](Voice&, ParamValues& p) { p[ParamId::Resonance] = 95.0; }},
+        {1400, "drive", [](Voice&, ParamValues& p) { p[ParamId::FilterDrive] = 11.0; }},
+        {1500, "envelope", [](Voice&, ParamValues& p) { p[ParamId::Envelope] = 0.0; }},
+        {2600, "envelope back", [](Voice&, ParamValues& p) { p[ParamId::Envelope] = 5.0; }},
+        {2700, "retrigger", [](Voice& v, ParamValues&) { v.trigger(); }},
+        {3000, "new rate", [](Voice& v, ParamValues&) { v.prepare(96000.0, 0.001); }},
+        {3100, "reset", [](Voice& v, ParamValues&) { v.reset(0.0); }},
+    };
+    const auto same = [](const LadderCoefs& a, const LadderCoefs& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::size_t next = 0;
+    v.gate = true;
+    for (int n = 0; n < 3500; ++n) {
+        for (; next < std::size(changes) && changes[next].at == n; ++next) {
+            ParamValues before = plain;
+            changes[next].apply(v, plain);
+            if (plain != before) v.updateCoefficients(plain);
+        }
+        const LadderCoefs fresh =
+            LadderCoefs::make(v.filterCutoff(v.modWheel), v.sampleRate, v.resonanceK, v.driveGain, v.driveRoot);
+        ASSERT_TRUE(same(v.currentLadder(), fresh))
+            << "sample " << n << " after " << (next > 0 ? changes[next - 1].what : "nothing");
+        v.step();
+    }
 }
 
 TEST(AmpEnvelope, AttackDecaySustainReleaseTimings) {
