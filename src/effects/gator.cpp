@@ -24,11 +24,26 @@ void GatorStage::prepare(double rate) {
 void GatorStage::reset() {
     songPosition = 0.0;
     samplesSincePosition = 0;
+    targetKnownUntil = 0;
     gateLevel = 1.0; // starts open and settles into the pattern
     positionValid = false;
 }
 
+void GatorStage::updateTarget() {
+    target = targetNow();
+    const double beats = kGatorStepBeats[rateIndex];
+    const double s = stepPosition();
+    const double n = floorWhole(s);
+    const double edge = s - n < gateLength ? n + gateLength : n + 1.0;
+    const double scale = (std::fabs(songPosition) + std::fabs(currentPosition())) / beats + std::fabs(edge);
+    const double until = ((edge - 1e-9 - 1e-13 * scale) * beats - songPosition) / quarterNotesPerSample - 2.0;
+    const double now = static_cast<double>(samplesSincePosition);
+    // Past 2^52 samples (about three thousand years) the count is not looked ahead of.
+    targetKnownUntil = until > now && until < 0x1p52 ? static_cast<std::uint64_t>(until) : samplesSincePosition + 1;
+}
+
 void GatorStage::updateCoefficients(const ParamValues& plain, double tempo) {
+    targetKnownUntil = 0; // the pattern, the gate length or the clock may have moved
     gateLength = plain[ParamId::GatorGateLength] * 0.01;
     if (smoothingMemo.changed({plain[ParamId::GatorSmoothing]}))
         edgeCoef = timeConstantCoef(plain[ParamId::GatorSmoothing] * 0.001, sampleRate);

@@ -47,6 +47,11 @@ struct GatorStage {
     std::int32_t patternIndex = 0; // into kGatorPatternBits
     bool positionValid = false;    // the host gave a musical position for this block
     InputMemo<1> smoothingMemo;
+    // The gate's target and the clock count up to which it cannot change (see
+    // targetAt); 0 = work it out at the next sample. Anything that moves the clock
+    // or the pattern other than the sample count sets it back to 0.
+    double target = 1.0;
+    std::uint64_t targetKnownUntil = 0;
 
     void prepare(double rate);
     void reset();
@@ -58,6 +63,7 @@ struct GatorStage {
         songPosition = position;
         samplesSincePosition = 0;
         positionValid = true;
+        targetKnownUntil = 0;
     }
     // No host position for this block: the clock runs on freely.
     void clearPosition() { positionValid = false; }
@@ -65,30 +71,19 @@ struct GatorStage {
     void restartClock() {
         songPosition = 0.0;
         samplesSincePosition = 0;
+        targetKnownUntil = 0;
     }
     double currentPosition() const {
         return static_cast<double>(samplesSincePosition) * quarterNotesPerSample + songPosition;
     }
 
     [[gnu::always_inline]] Stereo process(Stereo in) {
-        double s = currentPosition() / kGatorStepBeats[rateIndex];
-        // Positions within 1e-10 of a step boundary count as on it.
-        const double nearest = roundHalfAway(s);
-        if (std::fabs(s - nearest) < 1e-10) s = nearest;
-        const double n = floorWhole(s);
-        double f = s - n;
-        if (std::fabs(f - gateLength) < 1e-10) f = gateLength;
-
-        // Negative positions (pre-roll) run backwards through the pattern: 7 precedes 0.
-        // n is whole; below 2^53 the integer remainder is exactly fmod's (same sign rule).
-        int step = std::fabs(n) < 0x1p53 ? static_cast<int>(static_cast<std::int64_t>(n) % 8)
-                                         : static_cast<int>(std::fmod(n, 8.0));
-        if (step < 0) step += 8;
-
-        const bool active = (kGatorPatternBits[patternIndex] >> step) & 1u;
-        const double target = active && gateLength > f ? 1.0 : 0.0;
-        gateLevel = target + (gateLevel - target) * edgeCoef;
-        if (std::fabs(gateLevel - target) < 1e-15) gateLevel = target;
+        if (samplesSincePosition >= targetKnownUntil) updateTarget();
+        // On its target the level stays there: target + 0 x coef.
+        if (gateLevel != target) {
+            gateLevel = target + (gateLevel - target) * edgeCoef;
+            if (std::fabs(gateLevel - target) < 1e-15) gateLevel = target;
+        }
 
         ++samplesSincePosition;
 
@@ -98,6 +93,38 @@ struct GatorStage {
         }
         return in;
     }
+
+    // The gate's target at the current sample: open when its step is active and
+    // the position lies in the first gateLength of the step.
+    double targetNow() const {
+        const double s = stepPosition();
+        const double n = floorWhole(s);
+        double f = s - n;
+        if (std::fabs(f - gateLength) < 1e-10) f = gateLength;
+        // Negative positions (pre-roll) run backwards through the pattern: 7 precedes 0.
+        // n is whole; below 2^53 the integer remainder is exactly fmod's (same sign rule).
+        int step = std::fabs(n) < 0x1p53 ? static_cast<int>(static_cast<std::int64_t>(n) % 8)
+                                         : static_cast<int>(std::fmod(n, 8.0));
+        if (step < 0) step += 8;
+        const bool active = (kGatorPatternBits[patternIndex] >> step) & 1u;
+        return active && gateLength > f ? 1.0 : 0.0;
+    }
+
+private:
+    // The position in steps; within 1e-10 of a step boundary it counts as on it.
+    double stepPosition() const {
+        double s = currentPosition() / kGatorStepBeats[rateIndex];
+        const double nearest = roundHalfAway(s);
+        if (std::fabs(s - nearest) < 1e-10) s = nearest;
+        return s;
+    }
+
+    // Works the target out now, and how far the clock can run before the
+    // position may reach the next point where it can change (the end of the
+    // open part of the step, or the next step) - less margins far wider than
+    // the position's rounding and the 1e-10 snapping. The position only grows
+    // with the count, so until then the target stays what it is.
+    void updateTarget();
 };
 
 } // namespace zorvane

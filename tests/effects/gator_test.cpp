@@ -49,6 +49,60 @@ struct GatorRig {
     }
 };
 
+// The stage works its target out only where the position may reach an edge.
+// Wherever the clock starts and however it runs, the target at every sample
+// must be the one worked out at that sample, and the level glide must be the
+// plain recursion on it, bit for bit.
+TEST(Gator, TheTargetIsWorkedOutExactlyAtEverySample) {
+    struct Case {
+        double tempo;
+        int rate;
+        int pattern;
+        double gatePct;
+        double anchor;     // host position at each block start, or NaN: a free-running clock
+        double tempoLater; // after the first half
+    };
+    const double edge = 1.0 / 6.0; // a "1/16 T" step
+    const Case cases[] = {
+        {120.0, Sixteenth, Pulse, 50.0, 0.0, 120.0},
+        {123.456, SixteenthTriplet, Trance, 33.3, 7.0 * edge - 3e-11, 91.0}, // within the snapping of an edge
+        {1.0, Quarter, Broken, 95.0, -0.25, 1000.0},                         // pre-roll, slowest to fastest
+        {1000.0, ThirtySecond, Offbeat, 5.0, 12345.678, 999.9},
+        {130.0, EighthTriplet, Pulse, 50.0, 1e8 + 0.1, 130.0}, // far into a song
+        {97.0, Eighth, Trance, 71.0, std::nan(""), 140.0},     // stopped: the clock runs freely
+    };
+    for (const Case& c : cases) {
+        GatorStage g;
+        ParamValues plain = test::plainDefaults();
+        plain[ParamId::GatorRate] = c.rate;
+        plain[ParamId::GatorPattern] = c.pattern;
+        plain[ParamId::GatorGateLength] = c.gatePct;
+        plain[ParamId::GatorSmoothing] = 0.5;
+        g.prepare(48000.0);
+        g.reset();
+        g.updateCoefficients(plain, c.tempo);
+        double level = g.gateLevel;
+        double hostPosition = c.anchor;
+        int flips = 0;
+        for (int n = 0; n < 60000; ++n) {
+            if (n == 30000) g.updateCoefficients(plain, c.tempoLater);
+            if (n % 512 == 0 && !std::isnan(c.anchor)) {
+                g.anchorClock(hostPosition);
+                hostPosition += 512.0 * (n < 30000 ? c.tempo : c.tempoLater) / (48000.0 * 60.0);
+            }
+            if (n == 45000 && std::isnan(c.anchor)) g.restartClock(); // a phrase from silence
+            const double target = g.targetNow();
+            if (n > 0 && target != g.target) ++flips;
+            g.process({1.0, 1.0});
+            ASSERT_EQ(g.target, target) << "tempo " << c.tempo << " sample " << n;
+            level = target + (level - target) * g.edgeCoef;
+            if (std::fabs(level - target) < 1e-15) level = target;
+            ASSERT_TRUE(test::sameBits(g.gateLevel, level)) << "tempo " << c.tempo << " sample " << n;
+        }
+        EXPECT_GE(flips, 4) << "tempo " << c.tempo; // the gate did open and close
+    }
+}
+
 TEST(Gator, SixteenthStepsAtOneTwentyBpmAreSixThousandSamplesHalfOpen) {
     GatorRig rig(Sixteenth, Pulse);
     const std::vector<double> level = rig.levels(6000 * 8 + 1);
