@@ -13,7 +13,7 @@ bool SpatializerStage::prepare(double rate) {
     allocated &= haasLeft.allocate(haasLength);
     allocated &= haasRight.allocate(haasLength);
     allocated &= reflections.allocate(static_cast<std::size_t>(rate * 0.07) + 8);
-    for (OnePoleHighPass& hp : crossover)
+    for (OnePoleHighPassPair& hp : crossover)
         hp.setCorner(180.0, rate);
     tapEarly = 0.014 * rate;
     tapMiddle = 0.027 * rate;
@@ -37,10 +37,9 @@ void SpatializerStage::reset() {
     haasLeft.clear();
     haasRight.clear();
     reflections.clear();
-    for (OnePoleHighPass& hp : crossover)
+    for (OnePoleHighPassPair& hp : crossover)
         hp.reset();
-    depthLowLeft = 0.0;
-    depthLowRight = 0.0;
+    depthLow = Pair{};
     primed = false; // the next refresh jumps to the targets instead of gliding
 }
 

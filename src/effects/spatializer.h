@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "effects/pair.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -39,10 +40,10 @@ struct SpatializerStage {
     double haasTargetRight = 0.0;
     double haasDelayLeft = 0.0; // smoothed, samples
     double haasDelayRight = 0.0;
-    DelayLine reflections;                    // mid signal for the early reflections
-    std::array<OnePoleHighPass, 4> crossover; // 180 Hz: 0, 1 for mid; 2, 3 for side
-    double depthLowLeft = 0.0;                // distance low-pass states
-    double depthLowRight = 0.0;
+    DelayLine reflections; // mid signal for the early reflections
+    // 180 Hz, two stages in series: lane 0 the mid signal, lane 1 the side signal.
+    std::array<OnePoleHighPassPair, 2> crossover;
+    Pair depthLow{}; // distance low-pass states, left and right lanes
     double sampleRate = 48000.0;
     double width = 1.0;     // 0..2
     double position = 0.0;  // -1..1
@@ -78,10 +79,13 @@ struct SpatializerStage {
         const double b = in.right;
         const double mid = (a + b) * 0.5;
         const double side = (a - b) * 0.5;
-        const double midHigh = crossover[1].step(crossover[0].step(mid));
-        const double sideHigh = crossover[3].step(crossover[2].step(side));
-        const double dA = decorrelatorA.process(midHigh);
-        const double dB = decorrelatorB.process(midHigh);
+        const Pair high = crossover[1].step(crossover[0].step(Pair{mid, side}));
+        const double midHigh = high[0];
+        const double sideHigh = high[1];
+        // Both diffusers take the upper mid band: A in lane 0, B in lane 1.
+        const Pair diffused = decorrelate(midHigh);
+        const double dA = diffused[0];
+        const double dB = diffused[1];
 
         // The taps are read before this sample is written; without depth nobody hears them.
         double er = 0.0;
@@ -107,12 +111,19 @@ struct SpatializerStage {
         // The Haas lines always glide and record; they are read only when HAAS is heard.
         const bool haasHeard = modeLevel > 0.0;
         const double highL = midHigh + sideHigh;
-        const double uL = haasUpperBand(haasLeft, haasDelayLeft, haasTargetLeft, highL, haasHeard);
         const double highR = midHigh - sideHigh;
-        const double uR = haasUpperBand(haasRight, haasDelayRight, haasTargetRight, highR, haasHeard);
+        glideHaas(haasDelayLeft, haasTargetLeft);
+        glideHaas(haasDelayRight, haasTargetRight);
+        double uL = 0.0, uR = 0.0;
+        if (haasHeard) {
+            uL = haasUpperBand(haasLeft, haasDelayLeft, highL);
+            uR = haasUpperBand(haasRight, haasDelayRight, highR);
+        }
+        const Pair highs = snapDenormal(Pair{highL, highR});
+        haasLeft.put(highs[0]);
+        haasRight.put(highs[1]);
 
-        double L = msL;
-        double R = msR;
+        Pair y{msL, msR};
         if (haasHeard) {
             // Each channel keeps its low band undelayed and gets its delayed upper band.
             const double hL = a - highL + uL;
@@ -120,27 +131,18 @@ struct SpatializerStage {
             const double hSide = (hL - hR) * 0.5;
             const double hMid = (hL + hR) * 0.5;
             const double hSide2 = width <= 1.0 ? hSide * width : hSide + (width - 1.0) * (uL - uR) * 0.5;
-            const double haasL = hMid + hSide2;
-            const double haasR = hMid - hSide2;
-            if (modeLevel == 1.0) {
-                L = haasL;
-                R = haasR;
-            } else {
-                L = msL + (haasL - msL) * modeLevel;
-                R = msR + (haasR - msR) * modeLevel;
-            }
+            const Pair haas{hMid + hSide2, hMid - hSide2};
+            y = modeLevel == 1.0 ? haas : y + (haas - y) * modeLevel;
         }
 
-        depthLowLeft = snapDenormal(depthLowLeft + (L - depthLowLeft) * depthCoef);
-        depthLowRight = snapDenormal(depthLowRight + (R - depthLowRight) * depthCoef);
+        depthLow = snapDenormal(depthLow + (y - depthLow) * depthCoef);
 
         // Every state has moved; what follows only shapes this sample's output.
         if (mix == 0.0 || (modeLevel == 0.0 && neutral)) return in;
 
-        if (depth > 0.0) {
-            L = ((L + (depthLowLeft - L) * depth) * depthDry + depthEarly * er) / depthNorm;
-            R = ((R + (depthLowRight - R) * depth) * depthDry + depthEarly * er) / depthNorm;
-        }
+        if (depth > 0.0) y = ((y + (depthLow - y) * depth) * depthDry + depthEarly * er) / depthNorm;
+        double L = y[0];
+        double R = y[1];
 
         // Pan: the far channel is crossfed into the near one instead of being dropped.
         if (position > 0.0) {
@@ -159,19 +161,26 @@ struct SpatializerStage {
     }
 
 private:
-    // Glides the delay towards its target, reads the delayed upper band (when
-    // `heard`; 0 otherwise) and writes the current one. Below one sample the
-    // delay is a linear blend.
-    [[gnu::always_inline]] double haasUpperBand(DelayLine& line, double& delay, double target, double high,
-                                                bool heard) {
+    // Both Schroeder allpasses on the same input, A in lane 0 and B in lane 1.
+    [[gnu::always_inline]] Pair decorrelate(double x) {
+        const Pair out = Pair{decorrelatorA.line.oldest(), decorrelatorB.line.oldest()} - 0.6 * x;
+        const Pair fed = snapDenormal(x + 0.6 * out);
+        decorrelatorA.line.put(fed[0]);
+        decorrelatorB.line.put(fed[1]);
+        return out;
+    }
+
+    [[gnu::always_inline]] void glideHaas(double& delay, double target) const {
         if (delay != target) {
             delay += (target - delay) * smoothing;
             if (std::fabs(target - delay) < 1e-9) delay = target;
         }
-        double u = 0.0;
-        if (heard) u = delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
-        line.write(high);
-        return u;
+    }
+
+    // The delayed upper band, read before this sample's is written. Below one
+    // sample the delay is a linear blend.
+    [[gnu::always_inline]] static double haasUpperBand(const DelayLine& line, double delay, double high) {
+        return delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
     }
 };
 
