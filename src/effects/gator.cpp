@@ -35,11 +35,10 @@ void GatorStage::updateTarget() {
     const double s = stepPosition();
     const double n = floorWhole(s);
     const double edge = s - n < gateLength ? n + gateLength : n + 1.0;
-    const double scale = (std::fabs(songPosition) + std::fabs(currentPosition())) / beats + std::fabs(edge);
-    const double until = ((edge - 1e-9 - 1e-13 * scale) * beats - songPosition) / quarterNotesPerSample - 2.0;
-    const double now = static_cast<double>(samplesSincePosition);
-    // Past 2^52 samples (about three thousand years) the count is not looked ahead of.
-    targetKnownUntil = until > now && until < 0x1p52 ? static_cast<std::uint64_t>(until) : samplesSincePosition + 1;
+    targetFrom = currentPosition();
+    const double scale = (std::fabs(songPosition) + std::fabs(targetFrom)) / beats + std::fabs(edge);
+    targetBefore = (edge - 1e-9 - 1e-13 * scale) * beats;
+    targetKnownUntil = samplesUntil(targetBefore);
 }
 
 void GatorStage::updateCoefficients(const ParamValues& plain, double tempo) {

@@ -52,6 +52,10 @@ struct GatorStage {
     // or the pattern other than the sample count sets it back to 0.
     double target = 1.0;
     std::uint64_t targetKnownUntil = 0;
+    // The positions (quarter notes) between which the target is that one: from
+    // where it was worked out to short of the next edge.
+    double targetFrom = 0.0;
+    double targetBefore = 0.0;
 
     void prepare(double rate);
     void reset();
@@ -59,11 +63,14 @@ struct GatorStage {
     void updateCoefficients(const ParamValues& plain, double tempo);
 
     // Re-anchors the clock to a host position (quarter notes) at the block start.
+    // A host playing on moves the position forward within the stretch where
+    // the target is known, which then stays known from there.
     void anchorClock(double position) {
+        const bool within = targetKnownUntil != 0 && position >= targetFrom && position < targetBefore;
         songPosition = position;
         samplesSincePosition = 0;
         positionValid = true;
-        targetKnownUntil = 0;
+        targetKnownUntil = within ? samplesUntil(targetBefore) : 0;
     }
     // No host position for this block: the clock runs on freely.
     void clearPosition() { positionValid = false; }
@@ -117,6 +124,15 @@ private:
         const double nearest = roundHalfAway(s);
         if (std::fabs(s - nearest) < 1e-10) s = nearest;
         return s;
+    }
+
+    // The count, from the current one, below which the position stays short of
+    // `position` (with two samples to spare); at least the next sample's.
+    std::uint64_t samplesUntil(double position) const {
+        const double until = (position - songPosition) / quarterNotesPerSample - 2.0;
+        const double now = static_cast<double>(samplesSincePosition);
+        // Past 2^52 samples (about three thousand years) the count is not looked ahead of.
+        return until > now && until < 0x1p52 ? static_cast<std::uint64_t>(until) : samplesSincePosition + 1;
     }
 
     // Works the target out now, and how far the clock can run before the

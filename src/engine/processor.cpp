@@ -7,7 +7,9 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace zorvane {
@@ -17,13 +19,15 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// One per parameter queue of a block, on the stack.
+// One per parameter queue of a block, on the stack. Set when its queue is taken;
+// the unused ones of the 85 are never filled in, which a one-sample block would
+// otherwise pay for at every sample.
 struct QueueCursor {
-    IParamValueQueue* queue = nullptr;
-    int32 index = 0;
-    int32 count = 0;
-    int32 offset = 0;
-    ParamValue value = 0.0;
+    IParamValueQueue* queue;
+    int32 index;
+    int32 count;
+    int32 offset;
+    ParamValue value;
 
     void readPending() {
         if (queue->getPoint(index, offset, value) != kResultOk) index = count;
@@ -145,6 +149,26 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
 
     const bool outputUsable = data.numOutputs > 0 && data.outputs && data.outputs[0].numChannels >= 2;
     if (outputUsable) data.outputs[0].silenceFlags = 0;
+    // The channels written, if any: 32-bit ones in a 32-bit block, 64-bit ones otherwise.
+    float* left32 = nullptr;
+    float* right32 = nullptr;
+    double* left64 = nullptr;
+    double* right64 = nullptr;
+    if (outputUsable) {
+        const AudioBusBuffers& out = data.outputs[0];
+        if (data.symbolicSampleSize == kSample32) {
+            if (out.channelBuffers32 && out.channelBuffers32[0] && out.channelBuffers32[1]) {
+                left32 = out.channelBuffers32[0];
+                right32 = out.channelBuffers32[1];
+            }
+        } else if (out.channelBuffers64 && out.channelBuffers64[0] && out.channelBuffers64[1]) {
+            left64 = out.channelBuffers64[0];
+            right64 = out.channelBuffers64[1];
+        }
+    }
+    // Every bit of the written samples but the signs: zero only for silence.
+    std::uint64_t soundLeft = 0;
+    std::uint64_t soundRight = 0;
 
     const int32 numSamples = data.numSamples;
     const bool deliverOnly = numSamples <= 0;
@@ -178,19 +202,23 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
         if (deliverOnly) break;
 
         const Stereo frame = engine.renderSample();
-        if (outputUsable) {
-            AudioBusBuffers& out = data.outputs[0];
-            if (data.symbolicSampleSize == kSample32) {
-                if (out.channelBuffers32 && out.channelBuffers32[0] && out.channelBuffers32[1]) {
-                    out.channelBuffers32[0][j] = static_cast<float>(frame.left);
-                    out.channelBuffers32[1][j] = static_cast<float>(frame.right);
-                }
-            } else if (out.channelBuffers64 && out.channelBuffers64[0] && out.channelBuffers64[1]) {
-                out.channelBuffers64[0][j] = frame.left;
-                out.channelBuffers64[1][j] = frame.right;
-            }
+        if (left32) {
+            const float l = static_cast<float>(frame.left);
+            const float r = static_cast<float>(frame.right);
+            left32[j] = l;
+            right32[j] = r;
+            soundLeft |= std::bit_cast<std::uint32_t>(l) << 1;
+            soundRight |= std::bit_cast<std::uint32_t>(r) << 1;
+        } else if (left64) {
+            left64[j] = frame.left;
+            right64[j] = frame.right;
+            soundLeft |= std::bit_cast<std::uint64_t>(frame.left) << 1;
+            soundRight |= std::bit_cast<std::uint64_t>(frame.right) << 1;
         }
     }
+    // Silent channels tell the host so, which can then skip them downstream.
+    if ((left32 || left64) && !deliverOnly)
+        data.outputs[0].silenceFlags = (soundLeft == 0 ? 1u : 0u) | (soundRight == 0 ? 2u : 0u);
     return kResultOk;
 }
 

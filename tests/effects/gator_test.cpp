@@ -89,6 +89,7 @@ TEST(Gator, TheTargetIsWorkedOutExactlyAtEverySample) {
             if (n % 512 == 0 && !std::isnan(c.anchor)) {
                 g.anchorClock(hostPosition);
                 hostPosition += 512.0 * (n < 30000 ? c.tempo : c.tempoLater) / (48000.0 * 60.0);
+                if (n % (512 * 40) == 512 * 39) hostPosition = c.anchor; // the host loops back
             }
             if (n == 45000 && std::isnan(c.anchor)) g.restartClock(); // a phrase from silence
             const double target = g.targetNow();

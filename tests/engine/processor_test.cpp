@@ -177,6 +177,37 @@ TEST(ProcessorLoop, NarrowOutputStillRunsTheEngine) {
     EXPECT_EQ(rig.bus.silenceFlags, ~0ull);
 }
 
+// The flags mark a channel silent exactly when every sample written to it in
+// the block is zero: a note's tail in 32-bit and in 64-bit samples, through
+// sound, its last faint blocks and into silence; a block with no note yet is
+// silent from the start.
+TEST(ProcessorLoop, SilenceFlagsMarkExactlyTheSilentBlocks) {
+    for (const int32 size : {kSample32, kSample64}) {
+        ProcessorRig rig(48000.0, size);
+        rig.process(512);
+        EXPECT_EQ(rig.bus.silenceFlags, 3u) << "before any note";
+        rig.noteOn(0, 45, 1.0f);
+        rig.noteOff(2000, 45);
+        int silent = 0, sounding = 0;
+        for (int block = 0; block < 48000 * 40 / 4096; ++block) {
+            rig.process(4096);
+            for (int ch = 0; ch < 2; ++ch) {
+                bool allZero = true;
+                for (int i = 0; i < 4096; ++i) {
+                    const double v = size == kSample32 ? (ch == 0 ? rig.left32 : rig.right32)[i]
+                                                       : (ch == 0 ? rig.left64 : rig.right64)[i];
+                    allZero = allZero && v == 0.0;
+                }
+                ASSERT_EQ((rig.bus.silenceFlags >> ch) & 1u, allZero ? 1u : 0u)
+                    << "block " << block << " channel " << ch;
+                (allZero ? silent : sounding) += 1;
+            }
+        }
+        EXPECT_GT(sounding, 20) << size;
+        EXPECT_GT(silent, 20) << size; // the tail did die away within the 40 s
+    }
+}
+
 TEST(ProcessorLoop, SixtyFourBitOutputMatchesThirtyTwoBit) {
     ProcessorRig a(48000.0, kSample32), b(48000.0, kSample64);
     for (ProcessorRig* r : {&a, &b}) {
