@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kNoUserFolder = "Cannot locate your user folder.";
 constexpr const char* kCannotCreateFolder = "Cannot create your user preset folder.";
 constexpr const char* kCannotOpenFolder = "Cannot open the user preset folder.";
 constexpr const char* kIncompleteFolder = "Cannot read the complete user preset folder.";
@@ -32,6 +31,11 @@ constexpr const char* kDefaultPresetFileStem = "My Acid Preset";
 // Shared by every plug-in instance in the process, so that concurrent saves
 // never try the same temporary name twice.
 std::atomic<std::uint32_t> temporaryNameCounter{0};
+
+UserDataFolderLookup& userDataFolderLookup() {
+    static UserDataFolderLookup lookup;
+    return lookup;
+}
 
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -54,11 +58,14 @@ bool isFileNameReserved(unsigned char c) {
 
 } // namespace
 
+void setUserDataFolderLookup(UserDataFolderLookup lookup) { userDataFolderLookup() = std::move(lookup); }
+
 bool userPresetFolder(fs::path& folder, std::string& message) {
     try {
         fs::path base;
-        if (!storage_os::userDataFolder(base)) {
-            message = kNoUserFolder;
+        const UserDataFolderLookup& lookup = userDataFolderLookup();
+        if (!(lookup ? lookup(base) : storage_os::userDataFolder(base))) {
+            message = storage_os::kNoUserDataFolderMessage;
             return false;
         }
         fs::path presets = base / "Quenfield" / "Zorvane" / "Presets";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,18 @@ struct UserPresetEntry {
 
 inline constexpr int kTempNameAttempts = 64;
 
-// The user preset folder ($XDG_DATA_HOME, else ~/.local/share, then
-// Quenfield/Zorvane/Presets), resolved at every call and created on demand.
-// On failure `folder` is left as it was and `message` holds the sentence.
+// The user preset folder: Quenfield/Zorvane/Presets below the per-user data
+// folder ($XDG_DATA_HOME, else ~/.local/share, on Linux; the roaming
+// application-data folder on Windows), looked up at every call and created on
+// demand. On failure `folder` is left as it was and `message` holds the sentence.
 bool userPresetFolder(std::filesystem::path& folder, std::string& message);
+
+// Puts another lookup in place of the platform's per-user data folder, so that
+// tests can keep the preset folder below a temporary root (or make the lookup
+// fail); an empty function restores the platform's. The product never calls it.
+// Not safe against a concurrent userPresetFolder.
+using UserDataFolderLookup = std::function<bool(std::filesystem::path& folder)>;
+void setUserDataFolderLookup(UserDataFolderLookup lookup);
 
 // Regular files (symbolic links followed) with the .zorvpreset extension in
 // `folder`, not recursive, sorted by name with ASCII letters folded.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The few file-system operations user preset storage needs, one file per
-// platform (storage_os_posix.cpp, a Win32 one beside it). Nothing here knows
-// about presets; preset_storage.cpp turns the outcomes into user messages.
+// platform (storage_os_posix.cpp, storage_os_win32.cpp; CMake picks one).
+// Nothing here knows about presets; preset_storage.cpp turns the outcomes
+// into user messages.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,13 @@
 
 namespace zorvane::storage_os {
 
-// The per-user data folder the preset folder lives under. Resolved at every
-// call from the environment, so tests can point it elsewhere.
+// The per-user data folder the preset folder lives under, looked up at every
+// call: $XDG_DATA_HOME or ~/.local/share on Linux, the roaming application-data
+// folder on Windows.
 bool userDataFolder(std::filesystem::path& folder);
+
+// What the user is told when userDataFolder fails; it names the platform's folder.
+extern const char* const kNoUserDataFolderMessage;
 
 // Creates `folder` and every missing parent; an existing folder is fine.
 bool createDirectories(const std::filesystem::path& folder);

@@ -53,6 +53,8 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 } // namespace
 
+const char* const kNoUserDataFolderMessage = "Cannot locate your user folder.";
+
 bool userDataFolder(std::filesystem::path& folder) {
     // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -1,139 +1,71 @@
+// User preset storage through the OS layer, the same on every platform. The
+// platform's own folder lookup, refusals and failure modes are in
+// preset_storage_<platform>_test.cpp.
 #include "presets/preset_storage.h"
 
 #include "presets/factory_bank.h"
-#include "support/temp_dir.h"
+#include "presets/storage_os.h"
+#include "storage_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zorvane {
 namespace {
 
-namespace fs = std::filesystem;
-
-using test::TempDir;
-
-// Sets or clears an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void writeText(const fs::path& p, const std::string& text) { writeBytes(p, {text.begin(), text.end()}); }
-
-std::vector<std::uint8_t> readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// File name -> content of every regular file in `dir`.
-std::map<std::string, std::vector<std::uint8_t>> snapshot(const fs::path& dir) {
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        files[e.path().filename().string()] = e.is_regular_file() ? readBytes(e.path()) : std::vector<std::uint8_t>{};
-    return files;
-}
-
-PresetData soundNamed(const std::string& name, int factoryIndex) {
-    return PresetData{name, factoryPresetBank()[std::size_t(factoryIndex)].values};
-}
-
-PresetBytes imageOf(const PresetData& p) {
-    PresetBytes image;
-    std::string message;
-    EXPECT_TRUE(writePresetBytes(p, image, message)) << message;
-    return image;
-}
+using namespace storage_test;
 
 // --- folder -----------------------------------------------------------------
 
-TEST(UserPresetFolder, IsCreatedWithEveryLevelUnderTheDataFolder) {
-    TempDir tmp;
-    const fs::path home = tmp.path() / "home";
-    const fs::path xdg = tmp.path() / "xdg data";
-    fs::create_directories(home);
-    writeText(tmp.path() / "plain-file", "x");
-
-    struct Case {
-        const char* what;
-        const char* xdg;
-        const char* home;
-        fs::path folder;
-    };
-    const std::string xdgText = xdg.string(), homeText = home.string();
-    const Case cases[] = {
-        {"XDG_DATA_HOME", xdgText.c_str(), homeText.c_str(), xdg / "Quenfield" / "Zorvane" / "Presets"},
-        {"HOME only", nullptr, homeText.c_str(), home / ".local" / "share" / "Quenfield" / "Zorvane" / "Presets"},
-        {"empty XDG_DATA_HOME", "", homeText.c_str(), home / ".local/share/Quenfield/Zorvane/Presets"},
-        {"relative XDG_DATA_HOME", "relative/dir", homeText.c_str(), home / ".local/share/Quenfield/Zorvane/Presets"},
-    };
-    for (const Case& c : cases) {
-        ScopedEnv x("XDG_DATA_HOME", c.xdg);
-        ScopedEnv h("HOME", c.home);
-        fs::path folder;
-        std::string message;
-        ASSERT_TRUE(userPresetFolder(folder, message)) << c.what << ": " << message;
-        EXPECT_EQ(folder, c.folder) << c.what;
-        EXPECT_TRUE(fs::is_directory(folder)) << c.what;
-        // A second call finds the existing folder.
-        ASSERT_TRUE(userPresetFolder(folder, message)) << c.what;
+// Points the user data folder at `root` (or at nothing) for one test.
+class ScopedDataFolder {
+public:
+    explicit ScopedDataFolder(std::optional<fs::path> root) {
+        setUserDataFolderLookup([root](fs::path& folder) {
+            if (!root) return false;
+            folder = *root;
+            return true;
+        });
     }
+    ~ScopedDataFolder() { setUserDataFolderLookup({}); }
+};
+
+TEST(UserPresetFolder, EveryLevelIsCreatedBelowTheDataFolder) {
+    TempDir tmp;
+    const fs::path root = tmp.path() / u8path("D\xC3\xA4ta root");
+    ScopedDataFolder data(root);
+    fs::path folder;
+    std::string message;
+    ASSERT_TRUE(userPresetFolder(folder, message)) << message;
+    EXPECT_EQ(folder, root / "Quenfield" / "Zorvane" / "Presets");
+    EXPECT_TRUE(fs::is_directory(folder));
+    // The existing folder is fine the second time, and a preset saved there is listed.
+    ASSERT_TRUE(userPresetFolder(folder, message)) << message;
+    ASSERT_TRUE(savePresetFile(folder / "One.zorvpreset", soundNamed("One", 0), message)) << message;
+    const auto listed = listUserPresets(folder, message);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "One");
 }
 
-TEST(UserPresetFolder, ReportsMissingOrUncreatableFolders) {
+TEST(UserPresetFolder, AFolderThatCannotBeMadeOrFoundLeavesThePathAlone) {
     TempDir tmp;
     writeText(tmp.path() / "plain-file", "x");
-    const std::string underFile = (tmp.path() / "plain-file" / "data").string();
     struct Case {
         const char* what;
-        const char* xdg;
-        const char* home;
-        const char* message;
+        std::optional<fs::path> root;
+        std::string message;
     };
     const Case cases[] = {
-        {"no data folder", nullptr, nullptr, "Cannot locate your user folder."},
-        {"empty HOME", nullptr, "", "Cannot locate your user folder."},
-        {"parent is a file", underFile.c_str(), nullptr, "Cannot create your user preset folder."},
+        {"no data folder", std::nullopt, storage_os::kNoUserDataFolderMessage},
+        {"below a plain file", tmp.path() / "plain-file" / "data", "Cannot create your user preset folder."},
     };
     for (const Case& c : cases) {
-        ScopedEnv x("XDG_DATA_HOME", c.xdg);
-        ScopedEnv h("HOME", c.home);
+        ScopedDataFolder data(c.root);
         fs::path folder = "unchanged";
         std::string message;
         EXPECT_FALSE(userPresetFolder(folder, message)) << c.what;
@@ -162,7 +94,7 @@ TEST(PresetExtension, IsTheLastDotOfTheFileNameFoldedToLowerCase) {
         EXPECT_EQ(hasPresetExtension(c.path), c.matches) << c.path;
 
     EXPECT_EQ(presetNameFromPath("/x/My Acid Preset.zorvpreset"), "My Acid Preset");
-    EXPECT_EQ(presetNameFromPath("Caf\xC3\xA9.ZORVPRESET"), "Caf\xC3\xA9");
+    EXPECT_EQ(presetNameFromPath(u8path("Caf\xC3\xA9.ZORVPRESET")), "Caf\xC3\xA9");
     EXPECT_EQ(presetNameFromPath("a.b.zorvpreset"), "a.b");
 }
 
@@ -172,9 +104,6 @@ TEST(ListUserPresets, KeepsRegularPresetFilesSortedWithAsciiFolding) {
     for (const char* name : {"b.zorvpreset", "A.zorvpreset", "c.ZORVPRESET", "notes.txt", "e.zorvpreset.bak"})
         writeText(dir / name, "content");
     fs::create_directory(dir / "d.zorvpreset");
-    fs::create_symlink(dir / "b.zorvpreset", dir / "linked.zorvpreset");
-    fs::create_symlink(dir / "missing", dir / "dangling.zorvpreset");
-    fs::create_directory_symlink(dir / "d.zorvpreset", dir / "dirlink.zorvpreset");
 
     std::string message = "stale";
     const std::vector<UserPresetEntry> list = listUserPresets(dir, message);
@@ -185,7 +114,7 @@ TEST(ListUserPresets, KeepsRegularPresetFilesSortedWithAsciiFolding) {
         EXPECT_EQ(e.path.parent_path(), dir);
         EXPECT_EQ(presetNameFromPath(e.path), e.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "c", "linked"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "b", "c"}));
 }
 
 TEST(ListUserPresets, SortsByFoldedBytesPrefixesFirstNonAsciiLast) {
@@ -196,7 +125,7 @@ TEST(ListUserPresets, SortsByFoldedBytesPrefixesFirstNonAsciiLast) {
     const std::vector<std::string> expected = {"1 first", "_under", "Ab",           "abc",
                                                "ABD",     "zeta",   "\xC3\x89mile", "\xC3\xA9t\xC3\xA9"};
     for (auto it = expected.rbegin(); it != expected.rend(); ++it)
-        writeText(tmp.path() / (*it + ".zorvpreset"), "x");
+        writeText(tmp.path() / u8path(*it + ".zorvpreset"), "x");
     std::string message;
     std::vector<std::string> names;
     for (const auto& e : listUserPresets(tmp.path(), message))
@@ -276,7 +205,6 @@ TEST(ReadPresetFile, SizeLimitAndOpenFailures) {
     writeBytes(dir / "empty.zorvpreset", {});
     writeText(dir / "text.zorvpreset", "just some text, not a preset");
     fs::create_directory(dir / "folder.zorvpreset");
-    ASSERT_EQ(::mkfifo((dir / "fifo.zorvpreset").c_str(), 0600), 0);
 
     struct Case {
         const char* file;
@@ -289,7 +217,6 @@ TEST(ReadPresetFile, SizeLimitAndOpenFailures) {
         {"text.zorvpreset", "This is not a Zorvane .zorvpreset file."},
         {"absent.zorvpreset", "Cannot open this preset file."},
         {"folder.zorvpreset", "Cannot open this preset file."},
-        {"fifo.zorvpreset", "Cannot open this preset file."}, // and does not wait for a writer
     };
     for (const Case& c : cases) {
         PresetData out{"untouched", {}};
@@ -304,24 +231,7 @@ TEST(ReadPresetFile, SizeLimitAndOpenFailures) {
 
 // --- saving -----------------------------------------------------------------
 
-class SavePresetFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string message;
-        ASSERT_TRUE(savePresetFile(target, oldPreset, message)) << message;
-        before = snapshot(tmp.path());
-        ASSERT_EQ(before.size(), 1u);
-    }
-
-    // The old file is intact and nothing else appeared or went away.
-    void expectFolderUnchanged() { EXPECT_EQ(snapshot(tmp.path()), before); }
-
-    TempDir tmp;
-    fs::path target = tmp.path() / "Old.zorvpreset";
-    PresetData oldPreset = soundNamed("Old", 2);
-    PresetData newPreset = soundNamed("New", 9);
-    std::map<std::string, std::vector<std::uint8_t>> before;
-};
+class SavePresetFile : public SaveFixture {};
 
 TEST_F(SavePresetFile, ReplacesAnExistingPresetCompletely) {
     std::string message;
@@ -395,26 +305,9 @@ TEST_F(SavePresetFile, AFailedRenameRemovesTheTemporaryFile) {
     EXPECT_EQ(readBytes(folderTarget / "inside"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
-TEST_F(SavePresetFile, AFailedWriteRemovesTheTemporaryFile) {
-    // Limit the file size below the image size: the write stops short with EFBIG.
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 512;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string message;
-    const bool saved = savePresetFile(target, newPreset, message);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(message, "Cannot finish saving. The previous preset was preserved.");
-    expectFolderUnchanged();
-}
-
 TEST_F(SavePresetFile, SkipsTemporaryNamesThatExistAndGivesUpAfterSixtyFour) {
-    const std::uint64_t pid = static_cast<std::uint64_t>(::getpid());
+    // The platform tests check that this is the operating system's process ID.
+    const std::uint64_t pid = storage_os::currentProcessId();
     auto occupy = [&](std::uint32_t first, int count) {
         for (int i = 0; i < count; ++i)
             writeText(temporaryPresetPath(target, pid, first + std::uint32_t(i)),
@@ -444,33 +337,17 @@ TEST_F(SavePresetFile, SkipsTemporaryNamesThatExistAndGivesUpAfterSixtyFour) {
     EXPECT_EQ(snapshot(tmp.path()), expected);
 }
 
+// Renaming onto a target another thread is replacing at the same moment may
+// be refused on Windows (posix rename never refuses: the Linux tests require
+// every save to succeed); a refused save says so and changes nothing.
 TEST_F(SavePresetFile, ConcurrentSavesLeaveOneCompleteImageAndNoTemporaryFiles) {
-    constexpr int kThreads = 8;
-    constexpr int kSavesEach = 20;
-    std::vector<PresetBytes> images; // every saver's complete image
-    std::vector<PresetData> presets;
-    for (int t = 0; t < kThreads; ++t) {
-        presets.push_back(soundNamed("Saver " + std::to_string(t), t));
-        images.push_back(imageOf(presets.back()));
-    }
-    std::vector<int> failures(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kSavesEach; ++i) {
-                std::string message;
-                if (!savePresetFile(target, presets[std::size_t(t)], message)) ++failures[std::size_t(t)];
-            }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
-
-    for (int f : failures)
-        EXPECT_EQ(f, 0);
+    const ConcurrentSaves saves = saveConcurrently(target);
+    for (const std::string& m : saves.failures)
+        EXPECT_EQ(m, "Cannot finish saving. The previous preset was preserved.");
     const auto after = snapshot(tmp.path());
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(std::count(images.begin(), images.end(), after.at("Old.zorvpreset")), 1);
+    EXPECT_EQ(std::count(saves.images.begin(), saves.images.end(), after.at("Old.zorvpreset")), 1)
+        << "not the image of one of the saves";
 }
 
 } // namespace
