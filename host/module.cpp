@@ -1,8 +1,8 @@
 #include "host/module.h"
 
+#include "host/shared_library.h"
 #include "host/strings.h"
 
-#include <dlfcn.h>
 #include <filesystem>
 
 namespace zorvane::host {
@@ -11,8 +11,6 @@ using namespace Steinberg;
 
 namespace {
 
-using ModuleEntryFunc = bool (*)(void*);
-using ModuleExitFunc = bool (*)();
 using GetFactoryFunc = IPluginFactory*(PLUGIN_API*)();
 
 template <size_t N> std::string fixedString(const char8 (&text)[N]) {
@@ -29,11 +27,11 @@ template <size_t N> std::string fixedString16(const char16 (&text)[N]) { return 
 std::string PluginModule::libraryPath(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path p(path);
+    const fs::path p = pathFromUtf8(path);
     if (fs::is_directory(p, ec)) {
         fs::path bundle = p;
         if (!bundle.has_filename()) bundle = bundle.parent_path();
-        return (bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so")).string();
+        return utf8FromPath(bundleLibraryPath(bundle));
     }
     return path;
 }
@@ -46,25 +44,25 @@ std::shared_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
 
 bool PluginModule::open(const std::string& path, std::string& error) {
     libraryPath_ = libraryPath(path);
+    const std::filesystem::path file = pathFromUtf8(libraryPath_);
     std::error_code ec;
-    if (!std::filesystem::exists(libraryPath_, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "Plug-in not found: " + libraryPath_;
         return false;
     }
-    handle_ = ::dlopen(libraryPath_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* why = ::dlerror();
-        error = "Cannot load the plug-in " + libraryPath_ + ": " + (why ? why : "unknown error");
+    library_ = std::make_unique<SharedLibrary>();
+    std::string why;
+    if (!library_->open(file, why)) {
+        error = "Cannot load the plug-in " + libraryPath_ + ": " + why;
         return false;
     }
-    if (auto entry = reinterpret_cast<ModuleEntryFunc>(::dlsym(handle_, "ModuleEntry"))) {
-        if (!entry(handle_)) {
-            error = "The plug-in's ModuleEntry failed: " + libraryPath_;
-            return false;
-        }
-        entered_ = true;
+    bool hasEntry = false;
+    if (!library_->enter(hasEntry)) {
+        error = std::string("The plug-in's ") + kModuleEntryName + " failed: " + libraryPath_;
+        return false;
     }
-    auto getFactory = reinterpret_cast<GetFactoryFunc>(::dlsym(handle_, "GetPluginFactory"));
+    entered_ = hasEntry;
+    auto getFactory = reinterpret_cast<GetFactoryFunc>(library_->symbol("GetPluginFactory"));
     if (!getFactory) {
         error = "Not a VST 3 module (no GetPluginFactory): " + libraryPath_;
         return false;
@@ -118,15 +116,15 @@ bool PluginModule::open(const std::string& path, std::string& error) {
 PluginModule::~PluginModule() {
     if (factory_) factory_->release();
     factory_ = nullptr;
-    if (handle_ && entered_) {
-        if (auto exitFunc = reinterpret_cast<ModuleExitFunc>(::dlsym(handle_, "ModuleExit"))) exitFunc();
-    }
-    if (handle_) ::dlclose(handle_);
+    if (library_ && entered_) library_->exit();
+    library_.reset();
 }
 
+void* PluginModule::nativeHandle() const { return library_ ? library_->nativeHandle() : nullptr; }
+
 IPtr<IPluginFactory> PluginModule::callGetPluginFactory() const {
-    if (!handle_) return {};
-    auto getFactory = reinterpret_cast<GetFactoryFunc>(::dlsym(handle_, "GetPluginFactory"));
+    if (!library_) return {};
+    auto getFactory = reinterpret_cast<GetFactoryFunc>(library_->symbol("GetPluginFactory"));
     if (!getFactory) return {};
     return owned(getFactory());
 }

@@ -31,6 +31,8 @@ struct ClassInfo {
     std::optional<ClassDetails> infoW; // when the factory offers IPluginFactory3
 };
 
+class SharedLibrary;
+
 struct FactoryInfo {
     std::string vendor;
     std::string url;
@@ -38,14 +40,16 @@ struct FactoryInfo {
     Steinberg::int32 flags = 0;
 };
 
-// A loaded VST 3 module: dlopen, ModuleEntry, GetPluginFactory, the factory's
-// information, instance creation; ModuleExit and dlclose on destruction.
+// A loaded VST 3 module: the library loaded (dlopen or LoadLibraryW), its entry
+// point (ModuleEntry or InitDll), GetPluginFactory, the factory's information,
+// instance creation; the exit point and unloading on destruction.
 // Instances created from it must be released before it goes; PluginInstance
 // keeps a shared_ptr to its module for that reason.
 class PluginModule {
 public:
-    // `path`: a "X.vst3" bundle folder (the library is Contents/x86_64-linux/X.so)
-    // or a shared library file. Returns null with `error` set on failure.
+    // `path` (UTF-8): a "X.vst3" bundle folder (the library is
+    // Contents/x86_64-linux/X.so, or Contents/x86_64-win/X.vst3 on Windows) or
+    // a library file. Returns null with `error` set on failure.
     static std::shared_ptr<PluginModule> load(const std::string& path, std::string& error);
     // The library a bundle path resolves to (the path itself when it is no folder).
     static std::string libraryPath(const std::string& path);
@@ -59,6 +63,8 @@ public:
     const std::vector<ClassInfo>& classes() const { return classes_; }
     HostContext& hostContext() { return *context_; }
     const std::string& path() const { return libraryPath_; }
+    // The dlopen handle or the HMODULE of the loaded library.
+    void* nativeHandle() const;
 
     // Calls the module's GetPluginFactory again; the caller owns the returned
     // reference (the module's own reference is separate).
@@ -80,7 +86,7 @@ private:
     bool open(const std::string& path, std::string& error);
 
     std::string libraryPath_;
-    void* handle_ = nullptr;
+    std::unique_ptr<SharedLibrary> library_;
     bool entered_ = false;
     Steinberg::IPluginFactory* factory_ = nullptr;
     std::unique_ptr<HostContext> context_;

@@ -24,14 +24,9 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-} // namespace
-
-std::string toUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits) {
+// UTF-16 code units (char16_t, or wchar_t where that is 16 bits wide) to UTF-8.
+template <typename Unit> std::string utf8FromUnits(const Unit* text, size_t n) {
     std::string out;
-    if (!text) return out;
-    size_t n = 0;
-    while (n < maxUnits && text[n] != 0)
-        ++n;
     for (size_t i = 0; i < n; ++i) {
         char32_t u = static_cast<char16_t>(text[i]);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
@@ -45,6 +40,16 @@ std::string toUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits) {
         appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
     }
     return out;
+}
+
+} // namespace
+
+std::string toUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits) {
+    if (!text) return {};
+    size_t n = 0;
+    while (n < maxUnits && text[n] != 0)
+        ++n;
+    return utf8FromUnits(text, n);
 }
 
 std::u16string toUtf16(std::string_view text) {
@@ -95,6 +100,26 @@ void copyToString128(std::string_view text, Steinberg::Vst::String128 out) {
     for (size_t i = 0; i < n; ++i)
         out[i] = static_cast<Steinberg::Vst::TChar>(wide[i]);
     out[n] = 0;
+}
+
+// Done here rather than by std::filesystem's own conversions, which throw on
+// malformed text: a bad byte or an unpaired surrogate becomes U+FFFD instead.
+std::filesystem::path pathFromUtf8(std::string_view text) {
+    using Native = std::filesystem::path::string_type;
+    if constexpr (sizeof(Native::value_type) == 1) {
+        return std::filesystem::path(Native(text.begin(), text.end()));
+    } else {
+        const std::u16string wide = toUtf16(text);
+        return std::filesystem::path(Native(wide.begin(), wide.end()));
+    }
+}
+
+std::string utf8FromPath(const std::filesystem::path& path) {
+    const auto& native = path.native();
+    if constexpr (sizeof(native[0]) == 1)
+        return std::string(native.begin(), native.end());
+    else
+        return utf8FromUnits(native.data(), native.size());
 }
 
 } // namespace zorvane::host

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace zorvane::host {
 namespace {
 
@@ -43,6 +45,28 @@ TEST(Strings, String128IsTruncatedAndTerminated) {
     // A text unit limit stops reading an unterminated buffer.
     const Steinberg::Vst::TChar abc[] = {u'a', u'b', u'c'};
     EXPECT_EQ(toUtf8(abc, 2), "ab");
+}
+
+TEST(Strings, PathsCarryUtf8NamesOnEveryPlatform) {
+    namespace fs = std::filesystem;
+    for (const std::string text : {"Zorvane.vst3", "Caf\xC3\xA9/\xE2\x82\xAC.zorvpreset", "\xF0\x9F\x8E\xB9 keys"}) {
+        const fs::path p = pathFromUtf8(text);
+        // The standard's own UTF-8 conversion, not the narrow (ANSI on Windows) one.
+        EXPECT_EQ(p, fs::path(std::u8string(text.begin(), text.end()))) << text;
+        EXPECT_EQ(utf8FromPath(p), text);
+    }
+    // Malformed text never throws; where paths are UTF-16 it becomes U+FFFD.
+    const fs::path bad = pathFromUtf8("a\xFF"
+                                      "b");
+    if constexpr (sizeof(fs::path::value_type) == 2) {
+        EXPECT_EQ(utf8FromPath(bad), "a\xEF\xBF\xBD"
+                                     "b");
+        const fs::path loneSurrogate(fs::path::string_type{fs::path::value_type(0xD800), fs::path::value_type('x')});
+        EXPECT_EQ(utf8FromPath(loneSurrogate), "\xEF\xBF\xBDx");
+    } else {
+        EXPECT_EQ(utf8FromPath(bad), "a\xFF"
+                                     "b");
+    }
 }
 
 } // namespace
