@@ -1,7 +1,6 @@
 #include "plugin/module_entry.h"
 
 #include "base/source/updatehandler.h"
-#include "pluginterfaces/base/fplatform.h"
 
 #include <vector>
 
@@ -22,6 +21,8 @@ std::vector<ModuleFunction>& terminators() {
 // Hosts call the entry points from their main thread.
 int gEntryCount = 0;
 void* gModuleHandle = nullptr;
+
+} // namespace
 
 bool enterModule(void* handle) {
     if (++gEntryCount == 1) {
@@ -45,8 +46,6 @@ bool exitModule() {
     return true;
 }
 
-} // namespace
-
 void createProcessWideObjects() {
     // The first controller's base class would create the SDK's singleton lock,
     // its singleton list and the update handler, on the assumption that this
@@ -69,36 +68,3 @@ ModuleTerminator::ModuleTerminator(ModuleFunction function) {
 void* moduleHandle() { return gModuleHandle; }
 
 } // namespace zorvane
-
-#if defined(_WIN32)
-#include <windows.h>
-
-extern "C" {
-SMTG_EXPORT_SYMBOL bool InitDll();
-SMTG_EXPORT_SYMBOL bool ExitDll();
-}
-
-namespace {
-HINSTANCE gInstance = nullptr;
-}
-
-// The editor registers its window class with the instance handle.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/) {
-    if (reason == DLL_PROCESS_ATTACH) gInstance = instance;
-    return TRUE;
-}
-
-bool InitDll() { return zorvane::enterModule(gInstance); }
-bool ExitDll() { return zorvane::exitModule(); }
-
-#else
-
-extern "C" {
-SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle);
-SMTG_EXPORT_SYMBOL bool ModuleExit();
-}
-
-bool ModuleEntry(void* sharedLibraryHandle) { return zorvane::enterModule(sharedLibraryHandle); }
-bool ModuleExit() { return zorvane::exitModule(); }
-
-#endif

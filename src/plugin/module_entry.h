@@ -26,4 +26,11 @@ void createProcessWideObjects();
 // on Linux, the module instance on Windows); nullptr outside it.
 void* moduleHandle();
 
+// What the platform's exported entry points do (module_entry_posix.cpp:
+// ModuleEntry/ModuleExit; module_entry_win32.cpp: DllMain, InitDll/ExitDll).
+// The first entry records `handle` and runs the initialisers; the matching
+// last exit runs the terminators. Both report success.
+bool enterModule(void* handle);
+bool exitModule();
+
 } // namespace zorvane

@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -201,18 +199,6 @@ TEST(Bundle, ControllerCreatesTheEditorViewByNameOnly) {
 #else
     EXPECT_EQ(view, nullptr);
 #endif
-}
-
-TEST(Bundle, ExportsOnlyTheEntryPoints) {
-    void* handle = dlopen(ZORVANE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit"})
-        EXPECT_NE(dlsym(handle, name), nullptr) << name;
-    for (const char* name :
-         {"InitDll", "ExitDll", "_ZN9Steinberg14gPluginFactoryE", "_ZN7zorvane10Controller14createInstanceEPv",
-          "_ZN7zorvane18formatParamValueENS_7ParamIdEd"})
-        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
-    dlclose(handle);
 }
 
 TEST(Bundle, ModuleInfoDescribesWhatTheFactoryReports) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace zorvane::test {
 namespace {
 
 using namespace Steinberg;
+
+// Steinberg's 16-bit text: char16_t, or wchar_t on Windows.
+using String16 = std::basic_string<char16>;
 
 const FUID kAsciiClass(0x11111111, 0x22222222, 0x33333333, 0x44444444);
 const FUID kWideClass(0x55555555, 0x66666666, 0x77777777, 0x88888888);
@@ -52,7 +56,8 @@ protected:
         const PClassInfo2 ascii(kAsciiClass.toTUID(), PClassInfo::kManyInstances, "Category A", "Ascii Class", 1,
                                 "Sub|Cat", nullptr, "1.2.3", "VST 3.x");
         ASSERT_TRUE(factory->registerClass(&ascii, &createPlain));
-        PClassInfoW wide(kWideClass.toTUID(), 1, "Category W", u"Wide \u00e9", 0, "", nullptr, u"2.0", u"VST");
+        PClassInfoW wide(kWideClass.toTUID(), 1, "Category W", STR16("Wide \u00e9"), 0, "", nullptr, STR16("2.0"),
+                         STR16("VST"));
         ASSERT_TRUE(factory->registerClass(&wide, &createPlain));
         const PClassInfo failing(kFailingClass.toTUID(), 1, "Category F", "Failing");
         ASSERT_TRUE(factory->registerClass(&failing, &createNothing));
@@ -85,13 +90,13 @@ TEST_F(ClassFactoryTest, ClassInfoInEveryVersion) {
 
     PClassInfoW infoW;
     ASSERT_EQ(factory->getClassInfoUnicode(0, &infoW), kResultOk);
-    EXPECT_EQ(std::u16string(infoW.name), u"Ascii Class");
-    EXPECT_EQ(std::u16string(infoW.version), u"1.2.3");
+    EXPECT_EQ(String16(infoW.name), STR16("Ascii Class"));
+    EXPECT_EQ(String16(infoW.version), STR16("1.2.3"));
     EXPECT_STREQ(infoW.category, "Category A");
 
     // A class described only in UTF-16 has no 8-bit description.
     ASSERT_EQ(factory->getClassInfoUnicode(1, &infoW), kResultOk);
-    EXPECT_EQ(std::u16string(infoW.name), u"Wide \u00e9");
+    EXPECT_EQ(String16(infoW.name), STR16("Wide \u00e9"));
     EXPECT_EQ(factory->getClassInfo2(1, &info2), kResultFalse);
     PClassInfo info1;
     EXPECT_EQ(factory->getClassInfo(1, &info1), kResultFalse);

@@ -54,10 +54,13 @@ inline std::string narrow(const Steinberg::Vst::TChar* s) {
     return out;
 }
 
-inline std::u16string widen(const std::string& s) {
-    std::u16string out;
+// Steinberg's 16-bit text: char16_t, or wchar_t on Windows.
+using String16 = std::basic_string<Steinberg::Vst::TChar>;
+
+inline String16 widen(const std::string& s) {
+    String16 out;
     for (char c : s)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        out.push_back(static_cast<Steinberg::Vst::TChar>(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -159,7 +159,7 @@ TEST_F(ControllerTest, TypedTextsParseThroughTheSharedParser) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::u16string text = widen(c.text);
+        String16 text = widen(c.text);
         ParamValue normalized = -1.0;
         ASSERT_EQ(controller->getParamValueByString(static_cast<ParamID>(c.id), text.data(), normalized), kResultOk);
         EXPECT_DOUBLE_EQ(normalized, plainToNormalized(c.id, c.expectedPlain));
@@ -171,7 +171,7 @@ TEST_F(ControllerTest, TypedTextsParseThroughTheSharedParser) {
     };
     const Refusal refusals[] = {{85, "450"}, {3, ""}, {3, "nan"}, {0, "sine"}};
     for (const Refusal& r : refusals) {
-        std::u16string text = widen(r.text);
+        String16 text = widen(r.text);
         ParamValue normalized = 0.25;
         EXPECT_EQ(controller->getParamValueByString(r.tag, text.data(), normalized), kResultFalse) << r.text;
         EXPECT_EQ(normalized, 0.25);
@@ -182,7 +182,7 @@ TEST_F(ControllerTest, TypedTextsParseThroughTheSharedParser) {
 
 TEST_F(ControllerTest, TypedTextKeepsTheLowByteOfEachCodeUnit) {
     // U+0134 narrows to '4' (0x34), U+0130 to '0': the text is read as "40 Hz".
-    std::u16string text{u'\u0134', u'\u0130', u' ', u'H', u'z'};
+    String16 text{TChar(0x0134), TChar(0x0130), TChar(' '), TChar('H'), TChar('z')};
     ParamValue normalized = 0.0;
     ASSERT_EQ(controller->getParamValueByString(static_cast<ParamID>(ParamId::Cutoff), text.data(), normalized),
               kResultOk);

@@ -79,7 +79,7 @@ TEST_F(ControllerTest, ProgramValuesNameTheirPreset) {
         EXPECT_EQ(controller->normalizedParamToPlain(kProgram, hostValueFor(i)), i);
         EXPECT_DOUBLE_EQ(controller->plainParamToNormalized(kProgram, i), i / 23.0);
 
-        std::u16string typed = widen(bankName(i));
+        String16 typed = widen(bankName(i));
         ParamValue parsed = -1.0;
         ASSERT_EQ(controller->getParamValueByString(kProgram, typed.data(), parsed), kResultOk);
         EXPECT_DOUBLE_EQ(parsed, i / 23.0);
@@ -105,7 +105,7 @@ TEST_F(ControllerTest, ProgramValuesNameTheirPreset) {
 
     // Only an exact name names a preset.
     for (const char* text : {"01 Liquid Circuit", "01  liquid circuit", "01  Liquid", "01  Liquid Circuit ", "", "1"}) {
-        std::u16string typed = widen(text);
+        String16 typed = widen(text);
         ParamValue parsed = 0.25;
         EXPECT_EQ(controller->getParamValueByString(kProgram, typed.data(), parsed), kResultFalse) << text;
         EXPECT_EQ(parsed, 0.25);

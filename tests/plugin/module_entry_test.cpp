@@ -1,13 +1,10 @@
 #include "plugin/module_entry.h"
 
+#include "module_entry_calls.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-extern "C" {
-bool ModuleEntry(void* sharedLibraryHandle);
-bool ModuleExit();
-}
 
 namespace zorvane::test {
 namespace {
@@ -29,32 +26,32 @@ TEST(ModuleEntry, NestedEntriesRunInitialisersOnceAndTerminatorsAtTheLastExit) {
     int handleA = 0, handleB = 0;
     EXPECT_EQ(moduleHandle(), nullptr);
 
-    EXPECT_TRUE(ModuleEntry(&handleA));
+    EXPECT_TRUE(enterAsAHost(&handleA));
     EXPECT_EQ(gEvents, (std::vector<char>{'A', 'B'}));
     EXPECT_EQ(moduleHandle(), &handleA);
 
-    EXPECT_TRUE(ModuleEntry(&handleB)); // nested: nothing runs, the first handle stays
+    EXPECT_TRUE(enterAsAHost(&handleB)); // nested: nothing runs, the first handle stays
     EXPECT_EQ(gEvents.size(), 2u);
     EXPECT_EQ(moduleHandle(), &handleA);
 
-    EXPECT_TRUE(ModuleExit());
+    EXPECT_TRUE(exitAsAHost());
     EXPECT_EQ(gEvents.size(), 2u);
     EXPECT_EQ(moduleHandle(), &handleA);
 
-    EXPECT_TRUE(ModuleExit());
+    EXPECT_TRUE(exitAsAHost());
     EXPECT_EQ(gEvents, (std::vector<char>{'A', 'B', 'x', 'y'}));
     EXPECT_EQ(moduleHandle(), nullptr);
 }
 
 TEST(ModuleEntry, AnUnmatchedExitDoesNotSwallowTheNextEntry) {
     gEvents.clear();
-    EXPECT_TRUE(ModuleExit());
+    EXPECT_TRUE(exitAsAHost());
     EXPECT_TRUE(gEvents.empty());
 
     int handle = 0;
-    EXPECT_TRUE(ModuleEntry(&handle));
+    EXPECT_TRUE(enterAsAHost(&handle));
     EXPECT_EQ(gEvents, (std::vector<char>{'A', 'B'}));
-    EXPECT_TRUE(ModuleExit());
+    EXPECT_TRUE(exitAsAHost());
     EXPECT_EQ(gEvents, (std::vector<char>{'A', 'B', 'x', 'y'}));
 }
 
