@@ -2,18 +2,20 @@
 // built plug-in, loaded and driven like a DAW does, into a WAV file.
 #include "host/module.h"
 #include "host/plugin_instance.h"
+#include "host/strings.h"
 #include "tools/render/midi_file.h"
 #include "tools/render/preset_source.h"
 #include "tools/render/render_options.h"
 #include "tools/render/renderer.h"
 #include "tools/render/timeline.h"
+#include "tools/render/tool_platform.h"
 #include "tools/render/wav_file.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zorvane;
@@ -30,11 +32,11 @@ int fail(const std::string& message, int code = 1) {
 // build tree keeps the tool in tools/render/), else where this build put it.
 std::string defaultBundlePath() {
     std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
+    const fs::path exe = executablePath();
+    if (!exe.empty()) {
         fs::path dir = exe.parent_path();
         for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
-            if (fs::is_directory(dir / "Zorvane.vst3", ec)) return (dir / "Zorvane.vst3").string();
+            if (fs::is_directory(dir / "Zorvane.vst3", ec)) return host::utf8FromPath(dir / "Zorvane.vst3");
         }
     }
     return ZORVANE_DEFAULT_BUNDLE;
@@ -42,7 +44,7 @@ std::string defaultBundlePath() {
 
 std::string defaultOutputPath(const RenderOptions& o) {
     if (o.midiFile.empty()) return "zorvane-demo.wav";
-    return fs::path(o.midiFile).filename().replace_extension(".wav").string();
+    return host::utf8FromPath(host::pathFromUtf8(o.midiFile).filename().replace_extension(".wav"));
 }
 
 std::string decibels(double x) {
@@ -57,9 +59,13 @@ std::string decibels(double x) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> arguments = utf8Arguments(argc, argv);
+    std::vector<const char*> utf8Argv;
+    for (const std::string& a : arguments)
+        utf8Argv.push_back(a.c_str());
     RenderOptions options;
     std::string error;
-    if (!parseRenderOptions(argc, argv, options, error)) return fail(error, 2);
+    if (!parseRenderOptions(static_cast<int>(utf8Argv.size()), utf8Argv.data(), options, error)) return fail(error, 2);
     if (options.help) {
         std::fputs(renderUsage(), stdout);
         return 0;
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
 
     const std::string output = options.outputFile.empty() ? defaultOutputPath(options) : options.outputFile;
     const double audioSeconds = timeline.endSeconds + options.tailSeconds;
-    const bool showProgress = ::isatty(STDERR_FILENO) && audioSeconds > 5.0;
+    const bool showProgress = stderrIsTerminal() && audioSeconds > 5.0;
     ProgressCallback progress;
     if (showProgress)
         progress = [](double done) { std::fprintf(stderr, "\rRendering %3d%%", static_cast<int>(done * 100.0)); };

@@ -1,5 +1,7 @@
 #include "tools/render/midi_file.h"
 
+#include "host/strings.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -243,7 +245,7 @@ bool parseMidiFile(std::span<const std::uint8_t> bytes, MidiSequence& out, std::
 }
 
 bool readMidiFile(const std::string& path, MidiSequence& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(host::pathFromUtf8(path), std::ios::binary);
     if (!in) {
         error = "Cannot open the MIDI file " + path + ".";
         return false;

@@ -2,6 +2,7 @@
 
 #include "host/component_handler.h"
 #include "host/host_context.h"
+#include "host/strings.h"
 #include "plugin/controller.h"
 #include "presets/factory_bank.h"
 #include "presets/preset_storage.h"
@@ -58,7 +59,7 @@ std::vector<std::string> factoryPresetNames() {
 bool resolvePreset(const std::string& spec, PresetEdits& out, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path path(spec);
+    const fs::path path = host::pathFromUtf8(spec);
     const bool isFile = hasPresetExtension(path) || (fs::is_regular_file(path, ec) && !isAllDigits(spec));
 
     PresetController pc;
