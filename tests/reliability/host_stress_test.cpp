@@ -11,7 +11,7 @@
 #include "host/plugin_instance.h"
 #include "host/process_block.h"
 #include "params/param_specs.h"
-#include "support/alloc_counter.h"
+#include "support/module_allocations.h"
 
 #include "zorvane_bundle_path.h"
 
@@ -186,19 +186,20 @@ private:
     Vst::ProcessContext context_{};
 };
 
-// Proof that the counter sees the plug-in's own allocations through dlopen:
-// creating a processor is a `new` inside the module.
+// Proof that the counter sees the plug-in's own allocations (through the
+// dynamic linker on Linux, the DLL's redirected imports on Windows): creating
+// a processor is a `new` inside the module.
 TEST(HostStress, AllocationCounterSeesThePluginsAllocations) {
     auto module = loadBundle();
     ASSERT_TRUE(module);
     const host::ClassInfo* processorClass = module->findClass(kVstAudioEffectClass);
     ASSERT_NE(processorClass, nullptr);
-    test::AllocationScope scope;
+    test::ModuleAllocations allocations(*module);
+    const std::size_t before = allocations.count();
     auto component = module->create<Vst::IComponent>(processorClass->cid);
-    const std::size_t made = scope.allocations();
+    const std::size_t made = allocations.count() - before;
     ASSERT_TRUE(component);
-    EXPECT_GT(made, 0u)
-        << "the module's operator new is not the test binary's: the allocation checks below would be blind";
+    EXPECT_GT(made, 0u) << "the module allocates unseen: the allocation checks below would be blind";
 }
 
 TEST(HostStress, HostileHostNeverBreaksTheOutput) {
@@ -217,6 +218,7 @@ TEST(HostStress, HostileHostNeverBreaksTheOutput) {
     constexpr int kRuns = 8;
     constexpr int kBlocksPerRun = 300;
     std::size_t allocationsInProcess = 0;
+    test::ModuleAllocations allocations(*module);
     long long samples = 0;
     for (int run = 0; run < kRuns; ++run) {
         const double rate = host.sampleRate();
@@ -233,11 +235,9 @@ TEST(HostStress, HostileHostNeverBreaksTheOutput) {
             Vst::ProcessContext* context = host.context(n);
             plugin->block()->fill(std::numeric_limits<double>::quiet_NaN()); // unwritten samples show up
             tresult result;
-            {
-                test::AllocationScope scope;
-                result = plugin->process(n, &changes, &events, context);
-                allocationsInProcess += scope.allocations();
-            }
+            const std::size_t before = allocations.count();
+            result = plugin->process(n, &changes, &events, context);
+            allocationsInProcess += allocations.count() - before;
             ASSERT_EQ(result, kResultOk) << "block " << b;
             const std::string bad = badSample(*plugin->block(), n);
             ASSERT_TRUE(bad.empty()) << "block " << b << " of " << n << " samples: " << bad;
