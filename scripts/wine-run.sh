@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a private prefix:
+#   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+# The Windows build's CMAKE_CROSSCOMPILING_EMULATOR, so that ctest (and the
+# test discovery after each link) runs the test programs this way. PREFIX is
+# created on first use (wineboot -i once, under a lock, since ctest starts
+# several programs at the same time) and is never a user's own: no program run
+# here can touch ~/.wine. No display is handed on, so nothing can open a window
+# on a real X server or wait for someone to close one.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+    echo "usage: $0 PREFIX PROGRAM [ARGS...]" >&2
+    exit 2
+fi
+# Wine wants an absolute prefix.
+prefix=$(realpath -m -- "$1")
+shift
+
+wine=${ZORVANE_WINE:-}
+if [ -z "$wine" ]; then
+    # Debian's wine64 package keeps its loader in Wine's library folder.
+    for candidate in "$(command -v wine64 || true)" /usr/lib/wine/wine64 "$(command -v wine || true)"; do
+        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+            wine=$candidate
+            break
+        fi
+    done
+fi
+if [ -z "$wine" ]; then
+    echo "$0: no Wine loader found (install wine64, or set ZORVANE_WINE)" >&2
+    exit 2
+fi
+wineserver=$(dirname "$wine")/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || echo wineserver)
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+# No Mono or Gecko installer: the prefix stays offline and silent.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+ready=$prefix/.zorvane-prefix-ready
+if [ ! -e "$ready" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -e "$ready" ]; then
+        rm -rf "$prefix"
+        "$wine" wineboot -i >"$prefix.boot.log" 2>&1 || {
+            echo "$0: wineboot -i failed in $prefix (see $prefix.boot.log)" >&2
+            exit 2
+        }
+        # Everything wineboot wrote is on disk once its server has gone.
+        "$wineserver" -w
+        # GDI+ finds no font at all in a fresh prefix without these.
+        fonts=$prefix/drive_c/windows/Fonts
+        mkdir -p "$fonts"
+        if ! cp /usr/share/wine/fonts/tahoma*.ttf "$fonts/"; then
+            echo "$0: warning: Wine's Tahoma fonts are missing (install fonts-wine)" >&2
+        fi
+        touch "$ready"
+    fi
+    exec 9>&-
+fi
+
+exec "$wine" "$@"
