@@ -88,7 +88,9 @@ TEST(ParamText, FormattingIgnoresTheProcessLocale) {
         std::string saved = std::setlocale(LC_NUMERIC, nullptr);
         ~RestoreLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
     } restore;
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    // glibc's names, then the Windows C runtime's.
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") &&
+        !std::setlocale(LC_NUMERIC, "German_Germany.1252"))
         GTEST_SKIP() << "no locale with a decimal comma installed";
     ASSERT_STRNE(std::localeconv()->decimal_point, ".");
     EXPECT_EQ(formatParamValue(ParamId::Cutoff, n(ParamId::Cutoff, 1350.0)), "1.35 kHz");
