@@ -1,0 +1,171 @@
+// render_agreement: renders the 24 factory presets and the every-stage sound
+// with the Linux and the Windows zorvane-render of one commit, in 64-bit
+// samples, and compares each pair sample by sample. The two C runtimes' maths
+// differ in the last bits, so the check is a tolerance, not bit identity.
+//
+//   render_agreement --rate HZ --work DIR --linux-tool PATH
+//                    --windows-tool PROGRAM [--windows-tool-arg ARG]... [--tolerance T]
+//
+// The Windows tool runs through PROGRAM and its arguments (the Wine runner),
+// the Linux tool directly. Prints one line per sound and the largest
+// difference seen; exits with 1 when any sample differs by more than T
+// (default 1e-8) or a render fails.
+
+#include "params/param_specs.h"
+#include "presets/preset_file.h"
+#include "render_comparison.h"
+#include "support/sounds.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zorvane;
+
+constexpr int kFactoryPresets = 24;
+
+// Runs `argv` with its standard output discarded; true when it exits with 0.
+bool run(const std::vector<std::string>& argv, std::string& error) {
+    std::vector<char*> args;
+    std::vector<std::string> copy = argv;
+    for (std::string& a : copy)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        error = "cannot start " + argv[0] + ": " + std::strerror(spawned);
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    error = argv[0] + (WIFEXITED(status) ? " exited with " + std::to_string(WEXITSTATUS(status))
+                                         : std::string(" was killed by a signal"));
+    return false;
+}
+
+bool writeEveryStagePreset(const fs::path& path, std::string& error) {
+    PresetData preset;
+    preset.name = "Every Stage";
+    for (const auto& [id, plain] : test::kEverythingEngaged)
+        preset.values[id] = plainToNormalized(id, plain);
+    PresetBytes image;
+    if (!writePresetBytes(preset, image, error)) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out) error = "cannot write " + path.string();
+    return static_cast<bool>(out);
+}
+
+int usage() {
+    std::fputs("usage: render_agreement --rate HZ --work DIR --linux-tool PATH --windows-tool PROGRAM\n"
+               "                        [--windows-tool-arg ARG]... [--tolerance T]\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string rate, linuxTool;
+    fs::path work;
+    std::vector<std::string> windowsTool;
+    double tolerance = 1e-8;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return usage();
+        const std::string value = argv[++i];
+        if (arg == "--rate")
+            rate = value;
+        else if (arg == "--work")
+            work = value;
+        else if (arg == "--linux-tool")
+            linuxTool = value;
+        else if (arg == "--windows-tool" || arg == "--windows-tool-arg")
+            windowsTool.push_back(value);
+        else if (arg == "--tolerance")
+            tolerance = std::strtod(value.c_str(), nullptr);
+        else
+            return usage();
+    }
+    if (rate.empty() || work.empty() || linuxTool.empty() || windowsTool.empty()) return usage();
+
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::create_directories(work / "linux");
+    fs::create_directories(work / "windows");
+    std::string error;
+    const fs::path everyStage = work / "every-stage.zorvpreset";
+    if (!writeEveryStagePreset(everyStage, error)) {
+        std::fprintf(stderr, "render_agreement: %s\n", error.c_str());
+        return 1;
+    }
+
+    struct Sound {
+        std::string label;
+        std::string preset; // what --preset gets
+    };
+    std::vector<Sound> sounds;
+    for (int n = 1; n <= kFactoryPresets; ++n)
+        sounds.push_back({"preset " + std::to_string(n), std::to_string(n)});
+    sounds.push_back({"every stage", everyStage.string()});
+
+    double largest = 0.0;
+    std::string largestAt = "nothing";
+    int failures = 0, identical = 0;
+    for (std::size_t s = 0; s < sounds.size(); ++s) {
+        const std::string file = std::to_string(s + 1) + ".wav";
+        const std::vector<std::string> options = {"--preset", sounds[s].preset, "--length", "10", "--rate",
+                                                  rate,       "--format",       "float64"};
+        std::vector<std::string> onLinux = {linuxTool};
+        onLinux.insert(onLinux.end(), options.begin(), options.end());
+        onLinux.insert(onLinux.end(), {"-o", (work / "linux" / file).string()});
+        std::vector<std::string> onWindows = windowsTool;
+        onWindows.insert(onWindows.end(), options.begin(), options.end());
+        onWindows.insert(onWindows.end(), {"-o", (work / "windows" / file).string()});
+        if (!run(onLinux, error) || !run(onWindows, error)) {
+            std::printf("%-12s render failed: %s\n", sounds[s].label.c_str(), error.c_str());
+            ++failures;
+            continue;
+        }
+        const test::RenderComparison c = test::compareWavFiles(work / "linux" / file, work / "windows" / file);
+        if (!c.error.empty()) {
+            std::printf("%-12s %s\n", sounds[s].label.c_str(), c.error.c_str());
+            ++failures;
+            continue;
+        }
+        const bool within = c.largestDifference <= tolerance;
+        if (!within) ++failures;
+        if (c.differing == 0) ++identical;
+        std::printf("%-12s largest difference %.3g, %zu of %zu samples differ%s\n", sounds[s].label.c_str(),
+                    c.largestDifference, c.differing, c.samples, within ? "" : "  <-- above the tolerance");
+        if (c.largestDifference > largest) {
+            largest = c.largestDifference;
+            largestAt = sounds[s].label;
+        }
+    }
+    std::printf("%s Hz: largest difference %.3g (%s), %d of %zu sounds bit-identical, tolerance %.3g\n", rate.c_str(),
+                largest, largestAt.c_str(), identical, sounds.size(), tolerance);
+    return failures == 0 ? 0 : 1;
+}
