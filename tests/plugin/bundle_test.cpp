@@ -9,6 +9,7 @@
 #include "engine/plugin_ids.h"
 #include "presets/factory_bank.h"
 #include "presets/preset_file.h"
+#include "support/temp_dir.h"
 #include "zorvane_bundle_path.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -702,6 +704,45 @@ TEST(Bundle, ReopenedProjectKeepsItsSoundWhenTheHostChoosesItsLastProgramFirst) 
     EXPECT_EQ(controllerAgain, savedController);
     EXPECT_EQ(reopened->controller()->getParamNormalized(static_cast<ParamID>(ParamId::Cutoff)), 0.6);
     reopened->stop();
+}
+
+// A copy of the bundle whose library stops after 64 KiB (a broken download, a
+// full disk while installing; half would not do: the debug information at
+// the end may be all that goes), and one whose library is gone: each is
+// refused with its reason, and the intact bundle still loads afterwards.
+TEST(Bundle, ADamagedOrIncompleteCopyIsRefusedWithItsReason) {
+    namespace fs = std::filesystem;
+    test::TempDir tmp;
+    const fs::path library = host::PluginModule::libraryPath(ZORVANE_BUNDLE_PATH);
+    const fs::path relative = fs::relative(library, ZORVANE_BUNDLE_PATH);
+    for (const char* name : {"Truncated.vst3", "Missing.vst3"})
+        fs::copy(ZORVANE_BUNDLE_PATH, tmp.path() / name, fs::copy_options::recursive);
+    // A copy keeps the bundle's own library name inside, so it is renamed to the copy's.
+    auto libraryOf = [&](const char* bundle) {
+        const fs::path inside = tmp.path() / bundle / relative;
+        fs::path renamed = inside.parent_path() / fs::path(bundle).stem();
+        renamed += inside.extension();
+        fs::rename(inside, renamed);
+        return renamed;
+    };
+    const fs::path truncated = libraryOf("Truncated.vst3");
+    fs::resize_file(truncated, 64 * 1024);
+    fs::remove(libraryOf("Missing.vst3"));
+
+    struct Case {
+        const char* bundle;
+        std::string expectedStart;
+    };
+    const Case cases[] = {
+        {"Truncated.vst3", "Cannot load the plug-in "},
+        {"Missing.vst3", "Plug-in not found: "},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(host::PluginModule::load((tmp.path() / c.bundle).string(), error), nullptr) << c.bundle;
+        EXPECT_EQ(error.rfind(c.expectedStart, 0), 0u) << c.bundle << ": " << error;
+    }
+    EXPECT_TRUE(loadBundle());
 }
 
 } // namespace
