@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The whole test run on a fresh Debian 12 machine: packages, format check, build,
-# every test, a Release build with warnings as errors, then the sanitizer and
-# fuzzing jobs. It can run again as it is: setup.sh installs only what is missing.
+# every test, the Windows cross build and its tests under Wine (with the renders
+# compared against the Linux build's), a Release build with warnings as errors,
+# then the sanitizer and fuzzing jobs. It can run again as it is: setup.sh
+# installs only what is missing.
 #
 # Environment:
-#   ZORVANE_QUICK=1   stop after the tests of the normal build (no Release build,
-#                     sanitizers or fuzzing): a quick local run. CI never sets it.
+#   ZORVANE_QUICK=1   stop after the tests of the normal and the Windows build (no
+#                     Release build, sanitizers or fuzzing): a quick local run. CI
+#                     never sets it.
 #   JOBS              parallel build and test jobs (default: nproc)
-#   BUILD_DIR         the normal build (default: build); the Release build goes to
+#   BUILD_DIR         the normal build (default: build); the Windows build goes to
+#                     WINDOWS_DIR (default: build-win), the Release build to
 #                     RELEASE_DIR (default: build-release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,14 +19,20 @@ start=$(date +%s)
 export JOBS=${JOBS:-$(nproc)}
 BUILD_DIR=${BUILD_DIR:-build}
 RELEASE_DIR=${RELEASE_DIR:-build-release}
+WINDOWS_DIR=${WINDOWS_DIR:-build-win}
 
 bash scripts/setup.sh
 bash scripts/check-format.sh
 BUILD_DIR=$BUILD_DIR bash scripts/build.sh
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS" --timeout 900
 
+windows_start=$(date +%s)
+BUILD_DIR=$WINDOWS_DIR bash scripts/build-windows.sh -DZORVANE_LINUX_BUILD_DIR="$(realpath -m "$BUILD_DIR")"
+ctest --test-dir "$WINDOWS_DIR" --output-on-failure --no-tests=error -j "$JOBS" --timeout 900
+echo "Windows stage (cross build, tests under Wine, agreement with the Linux renders): $(($(date +%s) - windows_start)) s."
+
 if [ "${ZORVANE_QUICK:-0}" = 1 ]; then
-    echo "Quick run (ZORVANE_QUICK=1): build and tests passed in $(($(date +%s) - start)) s; Release build, sanitizers and fuzzing skipped."
+    echo "Quick run (ZORVANE_QUICK=1): builds and tests passed in $(($(date +%s) - start)) s; Release build, sanitizers and fuzzing skipped."
     exit 0
 fi
 
