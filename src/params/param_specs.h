@@ -138,13 +138,22 @@ inline double sanitizeNormalized(double x) {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
 
+// Rounds halves away from zero, as std::round should: MinGW-w64's std::round
+// adds 0.5 and floors, which takes 0.49999999999999994 to 1, so a host value
+// could select another step on Windows than on Linux. x - trunc(x) is exact,
+// so this agrees with a correct std::round in every bit.
+inline double roundHalfAwayFromZero(double x) {
+    const double t = std::trunc(x);
+    return std::fabs(x - t) >= 0.5 ? t + std::copysign(1.0, x) : t;
+}
+
 // Normalised [0, 1] to the parameter's own unit. Non-finite input maps like 0;
 // stepped parameters round their plain value, halves away from zero.
 inline double normalizedToPlain(ParamId id, double normalized) {
     const ParamSpec& s = specOf(id);
     const double a = sanitizeNormalized(normalized);
     double plain = s.logarithmic ? s.min * std::pow(s.max / s.min, a) : (s.max - s.min) * a + s.min;
-    if (s.stepCount != 0) plain = std::round(plain);
+    if (s.stepCount != 0) plain = roundHalfAwayFromZero(plain);
     return plain;
 }
 

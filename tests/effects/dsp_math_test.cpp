@@ -211,8 +211,13 @@ TEST(WholeNumbers, RoundAndFloorMatchTheLibraryInEveryBit) {
     }
     for (double x = -70.0; x <= 70.0; x += 1.0 / 1024.0)
         xs.push_back(x + 1e-7 * std::sin(x * 31.0));
+    // MinGW-w64's std::round adds 0.5 and floors, which takes the largest double
+    // below one half up to 1; glibc's does not. That value is held to its right
+    // answer, not to such a library's.
+    const double belowHalf = std::nextafter(0.5, 0.0);
+    auto libraryRound = [&](double x) { return std::fabs(x) == belowHalf ? std::copysign(0.0, x) : std::round(x); };
     for (const double x : xs) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(roundHalfAway(x)), std::bit_cast<std::uint64_t>(std::round(x))) << x;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(roundHalfAway(x)), std::bit_cast<std::uint64_t>(libraryRound(x))) << x;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(floorWhole(x)), std::bit_cast<std::uint64_t>(std::floor(x))) << x;
     }
 }

@@ -51,8 +51,11 @@ TEST(ParamConversion, NormalizedToPlain) {
         {ParamId::Cutoff, 1.0, 14000.0},
         {ParamId::Transpose, 0.51, 0.0},
         {ParamId::Transpose, 0.5, 0.0},
-        {ParamId::SlideMode, 0.75, 2.0},     // 1.5 rounds away from zero
-        {ParamId::SlideMode, 0.25, 1.0},     // 0.5 rounds away from zero
+        {ParamId::SlideMode, 0.75, 2.0}, // 1.5 rounds away from zero
+        {ParamId::SlideMode, 0.25, 1.0}, // 0.5 rounds away from zero
+        // raw 0.49999999999999994, the largest double below one half: a rounding
+        // that adds 0.5 and floors (MinGW-w64's std::round) would give 1
+        {ParamId::SlideMode, 0.24999999999999997, 0.0},
         {ParamId::Octave, 1.0 / 12.0, -3.0}, // raw -2.5 rounds to -3
         {ParamId::Cutoff, kNaN, 30.0},
         {ParamId::Cutoff, kInf, 30.0},
