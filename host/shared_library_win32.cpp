@@ -23,7 +23,8 @@ std::string describeError(DWORD code) {
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
-    std::string out = utf8FromPath(std::filesystem::path(message));
+    // Steinberg's 16-bit character is wchar_t on Windows.
+    std::string out = toUtf8(message.c_str(), message.size());
     return (out.empty() ? std::string("system error") : out) + " (error " + std::to_string(code) + ")";
 }
 

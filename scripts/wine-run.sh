@@ -64,4 +64,12 @@ if [ ! -e "$ready" ]; then
     exec 9>&-
 fi
 
-exec "$wine" "$@"
+# Not exec: when Wine itself fails before the program runs, say so, since it
+# may print nothing at all.
+started=$(date +%s%N)
+status=0
+"$wine" "$@" || status=$?
+if [ "$status" -ne 0 ] && [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 200 ]; then
+    echo "$0: $wine exited with status $status after $(( ($(date +%s%N) - started) / 1000000 )) ms running $1" >&2
+fi
+exit "$status"

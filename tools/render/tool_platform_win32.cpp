@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwchar>
 
 namespace zorvane::render {
 
@@ -31,8 +32,9 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (!wide) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> out;
+    // Steinberg's 16-bit character is wchar_t on Windows.
     for (int i = 0; i < count; ++i)
-        out.push_back(host::utf8FromPath(std::filesystem::path(wide[i])));
+        out.push_back(host::toUtf8(wide[i], std::wcslen(wide[i])));
     ::LocalFree(wide);
     return out;
 }
