@@ -5,8 +5,9 @@
 #   default      the default sound, 4 s of the built-in acid line, block 512
 #   every        every effect stage engaged, the same line
 #   block 1      the default sound with one-sample blocks
-#   idle         the default sound once every tail has died away: the
-#                difference of two renders whose tails differ by 10 s
+#   idle         the default sound once every tail has died away (and the
+#                chain rests, some 30 s after the last note): the difference
+#                of two renders whose tails differ by 10 s
 #   idle every   the same for the every-stage sound (longer tails)
 #
 # then, for the default and every-stage renders, the share of each stage (the
@@ -65,10 +66,10 @@ runs=(
     "default|4|0|"
     "every|4|0|every"
     "block1|4|0|--block 1"
-    "idle.a|4|30|"
-    "idle.b|4|40|"
-    "idle_every.a|4|60|every"
-    "idle_every.b|4|70|every"
+    "idle.a|4|40|"
+    "idle.b|4|50|"
+    "idle_every.a|4|70|every"
+    "idle_every.b|4|80|every"
 )
 
 work=$(mktemp -d)

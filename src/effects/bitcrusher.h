@@ -24,13 +24,26 @@ struct BitcrusherStage {
     void updateCoefficients(const ParamValues& plain);
 
     [[gnu::always_inline]] double process(double x) {
-        holdPhase += holdStep;
-        if (holdPhase >= 1.0) {
-            holdPhase -= floorWhole(holdPhase);
+        if (advanceHold()) {
             // Halves go away from zero, so the grid is symmetric.
             heldSample = roundHalfAway(levels * std::clamp(x, -1.0, 1.0)) / levels;
         }
         return (heldSample - x) * mix + x;
+    }
+
+    // Silence: nothing held that could be heard. A silent sample only moves the
+    // hold on; capturing silence would hold a zero again (of the input's sign,
+    // which the blend never shows: (h - x) mix + x is the same for h = +0 and -0).
+    bool silent() const { return heldSample == 0.0; }
+    void skipSilentSample() { advanceHold(); }
+
+private:
+    // True when the hold captures at this sample.
+    [[gnu::always_inline]] bool advanceHold() {
+        holdPhase += holdStep;
+        if (holdPhase < 1.0) return false;
+        holdPhase -= floorWhole(holdPhase);
+        return true;
     }
 };
 

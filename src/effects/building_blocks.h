@@ -3,6 +3,7 @@
 #include "effects/sample_buffer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -26,13 +27,19 @@ inline double limitCorner(double hz, double sampleRate) { return std::min(hz, 0.
 
 // Circular buffer with a linearly interpolated fractional read. Read before the
 // write of the same sample: read(1) returns the value written one sample ago.
-// Samples enter only through write(), one after another from index 0, so only
-// those written since the last clear can be other than zero: clear() zeroes
-// just them, and the pages of a long line that were never reached stay unmapped.
+// Samples enter only through write() and put(), one after another, so only
+// those written since the line was last known to hold nothing but zeros can be
+// other than zero: clear() zeroes just them, and the pages of a long line that
+// were never reached stay unmapped.
 struct DelayLine {
-    SampleBuffer buffer;  // length N >= 8, sized by allocate(); empty until then
-    std::uint64_t w = 0;  // write index in [0, N)
-    bool wrapped = false; // w has come round since the last clear: every sample may be set
+    SampleBuffer buffer; // length N >= 8, sized by allocate(); empty until then
+    std::uint64_t w = 0; // write index in [0, N)
+    // What may be other than zero: everything once `wrapped`; otherwise the
+    // samples written since `from`, forward from there to w, having passed the
+    // end of the buffer once when `pastEnd` (a second pass sets `wrapped`).
+    std::uint64_t from = 0;
+    bool pastEnd = false;
+    bool wrapped = false;
 
     // A line of `length` samples (at least 8), all zero. A line of that length
     // already is cleared and kept. False, leaving the line empty, when the
@@ -43,19 +50,50 @@ struct DelayLine {
             clear();
             return true;
         }
-        w = 0;
-        wrapped = false;
+        w = from = 0;
+        pastEnd = wrapped = false;
         return buffer.allocate(length);
     }
     void release() {
         buffer.release();
-        w = 0;
-        wrapped = false;
+        w = from = 0;
+        pastEnd = wrapped = false;
     }
     void clear() {
-        buffer.zeroFirst(wrapped ? buffer.size() : static_cast<std::size_t>(w));
-        w = 0;
-        wrapped = false;
+        const std::size_t n = buffer.size();
+        if (wrapped || (pastEnd && w >= from)) {
+            buffer.zeroRange(0, n);
+        } else if (pastEnd) {
+            buffer.zeroRange(static_cast<std::size_t>(from), n - static_cast<std::size_t>(from));
+            buffer.zeroRange(0, static_cast<std::size_t>(w));
+        } else {
+            buffer.zeroRange(static_cast<std::size_t>(from), static_cast<std::size_t>(w - from));
+        }
+        w = from = 0;
+        pastEnd = wrapped = false;
+    }
+
+    // For a line known to hold only zeros: nothing in it needs clearing.
+    void markSilent() {
+        from = w;
+        pastEnd = wrapped = false;
+    }
+    // As if `count` zeros had been written to a line that holds only zeros,
+    // without touching it: the write index moves on as theirs would.
+    void skipSilence(std::uint64_t count) {
+        const std::uint64_t n = buffer.size();
+        if (n != 0) w = (w + count % n) % n;
+        markSilent();
+    }
+    // True when the last `count` (at most N) samples written are all zero.
+    bool lastWrittenAreZero(std::size_t count) const {
+        const std::size_t n = buffer.size();
+        std::uint64_t bits = 0;
+        for (std::size_t k = 0, i = w; k < count; ++k) {
+            i = i == 0 ? n - 1 : i - 1;
+            bits |= std::bit_cast<std::uint64_t>(buffer[i]);
+        }
+        return bits == 0; // stored samples are snapped: a zero is always +0
     }
     std::size_t size() const { return buffer.size(); }
 
@@ -69,7 +107,10 @@ struct DelayLine {
         buffer[w] = snapped;
         if (++w == buffer.size()) {
             w = 0;
-            wrapped = true;
+            if (from == 0 || pastEnd)
+                wrapped = true;
+            else
+                pastEnd = true;
         }
     }
 
@@ -111,6 +152,10 @@ struct OnePoleHighPass {
     }
     void setCorner(double hz, double sampleRate) { a = coefficient(hz, sampleRate); }
     void reset() { xPrev = y = 0.0; }
+    // Zero in leaves it as it is: at rest on zero, or open (a = 1), where it
+    // keeps whatever it holds - a residue of rounding, heard only if the corner
+    // moves (which must wake whoever rests on this).
+    bool silent() const { return xPrev == 0.0 && (y == 0.0 || a == 1.0); }
     [[gnu::always_inline]] double step(double x) {
         y = snapDenormal(a * y + (x - xPrev));
         xPrev = x;

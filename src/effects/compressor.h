@@ -43,6 +43,9 @@ struct CompressorStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
+    // Silence: the envelope at rest on zero, where a silent sample leaves it.
+    bool silent() const { return envelope == 0.0; }
+
     [[gnu::always_inline]] Stereo process(Stereo in) {
         const double peak = std::max(std::fabs(in.left), std::fabs(in.right));
         const double k = peak > envelope ? attackCoef : releaseCoef;

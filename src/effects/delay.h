@@ -63,15 +63,14 @@ struct DelayStage {
     static double delaySeconds(const ParamValues& plain, double tempo);
     static std::size_t lineLength(double rate);
 
+    // Silence: the echo path's filters and the ducking follower at rest on zero
+    // (the lines are watched by the chain). A silent sample moves on only the
+    // delay time's glide and the modulation.
+    bool silent() const { return tone[0] == 0.0 && tone[1] == 0.0 && lowCut.silent() && duckEnvelope == 0.0; }
+    void skipSilentSample() { advanceClocks(); }
+
     [[gnu::always_inline]] Stereo process(double a) {
-        // Once a step leaves the time where it was, it stays there until the target moves.
-        if (!timeSettled) {
-            const double next = timeSamples + (targetSamples - timeSamples) * timeSmoothing;
-            timeSettled = next == timeSamples;
-            timeSamples = next;
-        }
-        modPhase += modIncrement;
-        if (modPhase >= 1.0) modPhase -= 1.0;
+        advanceClocks();
         const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
 
         // Both channels in the lanes of a Pair. Without modulation both lines are read
@@ -119,6 +118,18 @@ struct DelayStage {
             return {mix * wL * g + (1.0 - mix) * a, mix * wR * g + (1.0 - mix) * a};
         }
         return {mix * wL + (1.0 - mix) * a, mix * wR + (1.0 - mix) * a};
+    }
+
+private:
+    [[gnu::always_inline]] void advanceClocks() {
+        // Once a step leaves the time where it was, it stays there until the target moves.
+        if (!timeSettled) {
+            const double next = timeSamples + (targetSamples - timeSamples) * timeSmoothing;
+            timeSettled = next == timeSamples;
+            timeSamples = next;
+        }
+        modPhase += modIncrement;
+        if (modPhase >= 1.0) modPhase -= 1.0;
     }
 };
 

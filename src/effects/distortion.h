@@ -24,6 +24,9 @@ struct DistortionStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
+    // Silence: the tone filter at rest on zero (tanh of a zero is a zero).
+    bool silent() const { return toneLowPass.s == 0.0; }
+
     [[gnu::always_inline]] double process(double y) {
         const double d = tanhFast(y * drive) / levelCorrection;
         const double s = toneLowPass.step(d);

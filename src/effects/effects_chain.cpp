@@ -1,5 +1,7 @@
 #include "effects/effects_chain.h"
 
+#include <algorithm>
+
 namespace zorvane {
 
 bool EffectsChain::prepare(double rate) {
@@ -38,6 +40,50 @@ void EffectsChain::reset(const ParamValues& targets) {
     gator.reset();
     spatializer.reset();
     output.reset(targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5);
+    // Every line and state is zero now.
+    processed = drivenAt = wokenAt = 0;
+    loudUntil.fill(0);
+    resting = false;
+    restedSamples = 0;
+}
+
+bool EffectsChain::statesSilent() const {
+    return bitcrusher.silent() && distortion.silent() && preDcBlocker.silent() && delay.silent() && reverb.silent() &&
+           phaser.silent() && flanger.silent() && compressor.silent() && gator.silent() && spatializer.silent() &&
+           output.silent();
+}
+
+bool EffectsChain::settle() {
+    const bool states = statesSilent();
+    bool quiet = states;
+    std::size_t i = 0;
+    forEachLine([&](DelayLine& line) {
+        const std::uint64_t n = line.size();
+        std::uint64_t& until = loudUntil[i++];
+        // What came in at drivenAt may sit in any line until it is written over.
+        if (drivenAt != 0) until = std::max(until, drivenAt + n);
+        // Otherwise a line takes what the stages make of the chain's states and of
+        // what it read: with the states on zero, the samples written since the last
+        // look (16 ago, or the wake) show it. Without, it may be taking sound.
+        const std::uint64_t since = std::min<std::uint64_t>({16, n, processed - wokenAt});
+        if (!states || !line.lastWrittenAreZero(static_cast<std::size_t>(since)))
+            until = std::max(until, processed + n);
+        quiet = quiet && processed >= until;
+    });
+    if (!quiet) return false;
+    resting = true;
+    restedSamples = 0;
+    forEachLine([](DelayLine& line) { line.markSilent(); });
+    return true;
+}
+
+void EffectsChain::wake() {
+    forEachLine([&](DelayLine& line) { line.skipSilence(restedSamples); });
+    phaser.catchUp();
+    processed += restedSamples;
+    wokenAt = processed;
+    resting = false;
+    restedSamples = 0;
 }
 
 void EffectsChain::recoverFromFault(const ParamValues& targets) {
@@ -64,6 +110,9 @@ void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
     gator.updateCoefficients(plain, tempo);
     spatializer.updateCoefficients(plain);
     output.updateCoefficients(plain[ParamId::Output]);
+    // A state that rested unchanged may move under new settings (an open
+    // low-cut's residue once it closes).
+    if (resting && !statesSilent()) wake();
 }
 
 } // namespace zorvane

@@ -13,6 +13,10 @@
 #include "effects/spatializer.h"
 #include "params/param_id.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace zorvane {
 
 // The fixed chain after the voice, one instance of every stage. Every stage
@@ -50,8 +54,69 @@ struct EffectsChain {
     void restartBeatClock() { gator.restartClock(); }
     bool beatPositionValid() const { return gator.positionValid; }
 
+    // Rest. Once nothing reaches the chain and all of it - every filter state
+    // and every sample of every line - has come to rest on zero, a silent
+    // sample would compute zeros from zeros and write zeros over zeros: only the
+    // clocks, LFOs and glides move. The chain then rests: restSample() moves
+    // those on and gives the (+0, +0) the whole chain would, without touching a
+    // line; the next process() wakes it, as if every line had been written.
+    //
+    // Whether a line holds only zeros is known from what was written to it: a
+    // sample the chain took in other than zero, or a written sample seen other
+    // than zero, keeps it loud for one line length.
+    static constexpr std::size_t kLineCount = 27;
+    std::uint64_t processed = 0; // samples through the whole chain since the reset, rests included after them
+    std::uint64_t drivenAt = 0;  // `processed` at the last one that came in other than zero; 0 = none
+    std::uint64_t wokenAt = 0;   // `processed` when the last rest ended
+    std::array<std::uint64_t, kLineCount> loudUntil{}; // line i holds only zeros once `processed` reaches this
+    bool resting = false;
+    std::uint64_t restedSamples = 0; // in the current rest
+
+    // Every sample line of the chain, in a fixed order.
+    template <class F> void forEachLine(F&& f) {
+        f(delay.lineLeft);
+        f(delay.lineRight);
+        for (auto& channel : reverb.combs)
+            for (ReverbComb& comb : channel)
+                f(comb.line);
+        for (auto& channel : reverb.allpasses)
+            for (ReverbAllpass& ap : channel)
+                f(ap.line);
+        f(reverb.preDelayLeft);
+        f(reverb.preDelayRight);
+        for (DelayLine& line : flanger.lines)
+            f(line);
+        f(spatializer.decorrelatorA.line);
+        f(spatializer.decorrelatorB.line);
+        f(spatializer.haasLeft);
+        f(spatializer.haasRight);
+        f(spatializer.reflections);
+    }
+
+    // True when a silent sample may skip the chain: resting already, or (looked
+    // at once every 16 samples) come to rest now.
+    bool canRest() {
+        if (resting) return true;
+        return processed % 16 == 0 && settle();
+    }
+    Stereo restSample(const ParamValues& targets, double smoothingCoef) {
+        bitcrusher.skipSilentSample();
+        delay.skipSilentSample();
+        reverb.skipSilentSample();
+        phaser.skipSilentSample();
+        flanger.skipSilentSample();
+        gator.skipSilentSample();
+        spatializer.skipSilentSample();
+        output.skipSilentSample(targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef);
+        ++restedSamples;
+        return {0.0, 0.0};
+    }
+
     // One sample through the chain; false when the output was not finite.
     bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
+        if (resting) wake();
+        ++processed;
+        if (voice != 0.0) drivenAt = processed;
         const double a = preDcBlocker.step(distortion.process(bitcrusher.process(voice)));
         const Stereo delayed = delay.process(a);
         const Stereo wet = reverb.process(delayed);
@@ -65,6 +130,15 @@ struct EffectsChain {
         return output.process(s, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef,
                               out);
     }
+
+private:
+    // Every filter state, follower and hold of the chain on zero.
+    bool statesSilent() const;
+    // Brings each line's loud mark up to date and starts a rest when the states
+    // and all lines are silent.
+    bool settle();
+    // Ends a rest: every line's write index moves on by the samples skipped.
+    void wake();
 };
 
 } // namespace zorvane

@@ -31,9 +31,13 @@ struct FlangerStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
+    // Silence: the feedback paths' DC blockers at rest on zero (the lines are
+    // watched by the chain). A silent sample moves on only the LFO.
+    bool silent() const { return dcBlock.silent(); }
+    void skipSilentSample() { advanceLfo(); }
+
     [[gnu::always_inline]] Stereo process(Stereo in) {
-        lfoPhase += lfoIncrement;
-        if (lfoPhase >= 1.0) lfoPhase -= 1.0;
+        advanceLfo();
         // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
         const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
         const Pair d = ((lfo * 0.5 + 0.5) * depthMs + 1.0) * 0.001 * sampleRate;
@@ -48,6 +52,12 @@ struct FlangerStage {
             return {y[0], y[1]};
         }
         return in;
+    }
+
+private:
+    [[gnu::always_inline]] void advanceLfo() {
+        lfoPhase += lfoIncrement;
+        if (lfoPhase >= 1.0) lfoPhase -= 1.0;
     }
 };
 

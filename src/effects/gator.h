@@ -84,21 +84,29 @@ struct GatorStage {
         return static_cast<double>(samplesSincePosition) * quarterNotesPerSample + songPosition;
     }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
-        if (samplesSincePosition >= targetKnownUntil) updateTarget();
-        // On its target the level stays there: target + 0 x coef.
-        if (gateLevel != target) {
-            gateLevel = target + (gateLevel - target) * edgeCoef;
-            if (std::fabs(gateLevel - target) < 1e-15) gateLevel = target;
-        }
+    // The gate is a gain: it has nothing of its own to hear. A silent sample
+    // moves the clock and the level's glide on as any other.
+    bool silent() const { return true; }
+    void skipSilentSample() { advanceGate(); }
 
-        ++samplesSincePosition;
+    [[gnu::always_inline]] Stereo process(Stereo in) {
+        advanceGate();
 
         if (depth > 0.0) {
             const double g = depth * gateLevel + (1.0 - depth);
             return {in.left * g, in.right * g};
         }
         return in;
+    }
+
+    [[gnu::always_inline]] void advanceGate() {
+        if (samplesSincePosition >= targetKnownUntil) updateTarget();
+        // On its target the level stays there: target + 0 x coef.
+        if (gateLevel != target) {
+            gateLevel = target + (gateLevel - target) * edgeCoef;
+            if (std::fabs(gateLevel - target) < 1e-15) gateLevel = target;
+        }
+        ++samplesSincePosition;
     }
 
     // The gate's target at the current sample: open when its step is active and

@@ -28,14 +28,18 @@ struct OutputStage {
 
     void updateCoefficients(double outputDb) { outputGain = std::pow(10.0, outputDb * 0.05); }
 
+    // Silence: the DC blockers at rest on zero, so a silent sample comes out as
+    // +0 in both channels; it moves on only the bypass fade and the mono check.
+    bool silent() const { return dc.silent(); }
+    void skipSilentSample(bool bypassOn, bool monoCheckOn, double smoothingCoef) {
+        fadeBypass(bypassOn);
+        glideMonoCheck(monoCheckOn, smoothingCoef);
+    }
+
     // Returns false when the frame was not finite: `out` is then silence and
     // the caller must clear the voice so the next sample starts clean.
     [[gnu::always_inline]] bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
-        // Per sample, independent of the sample rate.
-        if (bypassOn)
-            bypassGain *= 0.995;
-        else
-            bypassGain += (1.0 - bypassGain) * 0.005;
+        fadeBypass(bypassOn);
 
         const Pair h = dc.step(Pair{in.left, in.right});
         const Pair limited = kLimit * tanhFast(outputGain * h * bypassGain / kLimit);
@@ -46,11 +50,7 @@ struct OutputStage {
             return false;
         }
 
-        const double m = monoCheckOn ? 1.0 : 0.0;
-        if (monoCheckLevel != m) { // on its target the glide stays there
-            monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;
-            if (std::fabs(m - monoCheckLevel) < 1e-12) monoCheckLevel = m;
-        }
+        glideMonoCheck(monoCheckOn, smoothingCoef);
         if (monoCheckLevel > 0.0) {
             const double mid = (outL + outR) * 0.5;
             if (monoCheckLevel == 1.0) {
@@ -62,6 +62,22 @@ struct OutputStage {
         }
         out = {outL, outR};
         return true;
+    }
+
+private:
+    // Per sample, independent of the sample rate.
+    [[gnu::always_inline]] void fadeBypass(bool bypassOn) {
+        if (bypassOn)
+            bypassGain *= 0.995;
+        else
+            bypassGain += (1.0 - bypassGain) * 0.005;
+    }
+    [[gnu::always_inline]] void glideMonoCheck(bool on, double smoothingCoef) {
+        const double m = on ? 1.0 : 0.0;
+        if (monoCheckLevel != m) { // on its target the glide stays there
+            monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;
+            if (std::fabs(m - monoCheckLevel) < 1e-12) monoCheckLevel = m;
+        }
     }
 };
 

@@ -106,6 +106,8 @@ struct OnePoleHighPassPair {
 
     void setCorner(double hz, double sampleRate) { a = OnePoleHighPass::coefficient(hz, sampleRate); }
     void reset() { xPrev = y = Pair{}; }
+    // Zero in leaves it as it is (see OnePoleHighPass::silent).
+    bool silent() const { return xPrev[0] == 0.0 && xPrev[1] == 0.0 && ((y[0] == 0.0 && y[1] == 0.0) || a == 1.0); }
     [[gnu::always_inline]] Pair step(Pair x) {
         y = snapDenormal(a * y + (x - xPrev));
         xPrev = x;

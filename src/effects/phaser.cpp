@@ -9,6 +9,7 @@ void PhaserStage::reset() {
     refreshCounter = 0;
     stageStates.fill(Pair{});
     feedbackSample = Pair{};
+    refreshPending = false;
     // stageCoefs are left alone: the counter is 0, so the next sample recomputes them.
 }
 

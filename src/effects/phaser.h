@@ -32,6 +32,10 @@ struct PhaserStage {
     std::array<Pair, kStages> stageStates{}; // allpass states
     std::array<Pair, kStages> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
     Pair feedbackSample{};                   // last stage output
+    // A refresh that fell in silence: the phase and depth it would have used.
+    double pendingRefreshPhase = 0.0;
+    double pendingRefreshDepth = 0.0;
+    bool refreshPending = false;
 
     void prepare(double rate);
     void reset();
@@ -39,13 +43,35 @@ struct PhaserStage {
     // Recomputes the twelve allpass coefficients from the current phase (tan, exp2).
     void refreshStageCoefs();
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
-        lfoPhase += lfoIncrement;
-        if (lfoPhase >= 1.0) lfoPhase -= 1.0;
+    // Silence: the allpass chain and its feedback at rest on zero. A silent
+    // sample moves on only the LFO and the refresh count; a refresh it comes to
+    // is noted (phase and depth) and made when sound returns (catchUp), as the
+    // corners matter only to the samples after the latest one.
+    bool silent() const {
+        for (const Pair& s : stageStates)
+            if (s[0] != 0.0 || s[1] != 0.0) return false;
+        return feedbackSample[0] == 0.0 && feedbackSample[1] == 0.0;
+    }
+    void skipSilentSample() {
+        if (advanceClock()) {
+            pendingRefreshPhase = lfoPhase;
+            pendingRefreshDepth = depth;
+            refreshPending = true;
+        }
+    }
+    void catchUp() {
+        if (!refreshPending) return;
+        const double phase = lfoPhase, currentDepth = depth;
+        lfoPhase = pendingRefreshPhase;
+        depth = pendingRefreshDepth;
+        refreshStageCoefs();
+        lfoPhase = phase;
+        depth = currentDepth;
+        refreshPending = false;
+    }
 
-        if (refreshCounter % kRefreshInterval == 0) refreshStageCoefs();
-        // Wraps instead of overflowing; 2^32 is a multiple of 16, so the schedule is unchanged.
-        refreshCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(refreshCounter) + 1u);
+    [[gnu::always_inline]] Stereo process(Stereo in) {
+        if (advanceClock()) refreshStageCoefs();
 
         const Pair x{in.left, in.right};
         Pair v = tanhFast(feedbackSample) * feedback + x;
@@ -63,6 +89,17 @@ struct PhaserStage {
             return {y[0], y[1]};
         }
         return in;
+    }
+
+private:
+    // Moves the LFO on and counts the sample; true when the corners refresh at it.
+    [[gnu::always_inline]] bool advanceClock() {
+        lfoPhase += lfoIncrement;
+        if (lfoPhase >= 1.0) lfoPhase -= 1.0;
+        const bool refresh = refreshCounter % kRefreshInterval == 0;
+        // Wraps instead of overflowing; 2^32 is a multiple of 16, so the schedule is unchanged.
+        refreshCounter = static_cast<std::int32_t>(static_cast<std::uint32_t>(refreshCounter) + 1u);
+        return refresh;
     }
 };
 

@@ -85,6 +85,15 @@ struct ReverbStage {
     static std::size_t combBufferLength(double baseLength, double rate);
     static std::size_t preDelayLength(double rate);
 
+    // Silence: the comb damping states and the wet filters at rest on zero (the
+    // lines are watched by the chain). A silent sample moves on only the modulation.
+    bool silent() const {
+        for (const Pair& s : combStores)
+            if (s[0] != 0.0 || s[1] != 0.0) return false;
+        return lowCut.silent() && highCutState[0] == 0.0 && highCutState[1] == 0.0;
+    }
+    void skipSilentSample() { advanceModulation(); }
+
     [[gnu::always_inline]] Stereo process(Stereo in) {
         // Coefficients in locals: every buffer write may alias a double member. Both
         // channels run in the lanes of Pairs (left, right).
@@ -102,8 +111,7 @@ struct ReverbStage {
         preDelayLeft.write(in.left);
         preDelayRight.write(in.right);
 
-        modPhase += modIncrement;
-        if (modPhase >= 1.0) modPhase -= 1.0;
+        advanceModulation();
         const bool modulated = modDepthSamples > 0.0;
         const double m = modulated ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
 
@@ -168,6 +176,10 @@ struct ReverbStage {
     }
 
 private:
+    [[gnu::always_inline]] void advanceModulation() {
+        modPhase += modIncrement;
+        if (modPhase >= 1.0) modPhase -= 1.0;
+    }
     // Comb lengths and feedback gains for a size (0..1) and decay (s) under the current model.
     void updateCombs(double size, double decay);
 };

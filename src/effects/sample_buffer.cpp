@@ -36,9 +36,10 @@ void SampleBuffer::release() {
     size_ = 0;
 }
 
-void SampleBuffer::zeroFirst(std::size_t count) {
-    count = std::min(count, size_);
-    if (count != 0) std::memset(data_, 0, count * sizeof(double));
+void SampleBuffer::zeroRange(std::size_t begin, std::size_t count) {
+    if (begin >= size_) return;
+    count = std::min(count, size_ - begin);
+    if (count != 0) std::memset(data_ + begin, 0, count * sizeof(double));
 }
 
 } // namespace zorvane

@@ -23,8 +23,8 @@ public:
     bool allocate(std::size_t count);
     void release();
 
-    // Zeroes the first `count` samples and leaves the pages after them alone.
-    void zeroFirst(std::size_t count);
+    // Zeroes `count` samples from `begin` on (within the buffer) and leaves the other pages alone.
+    void zeroRange(std::size_t begin, std::size_t count);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

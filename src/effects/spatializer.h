@@ -74,6 +74,18 @@ struct SpatializerStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
+    // Silence: the crossover and the distance filter at rest on zero (the lines
+    // are watched by the chain). A silent sample moves on only the glides of
+    // the mode and the Haas delays.
+    bool silent() const {
+        return crossover[0].silent() && crossover[1].silent() && depthLow[0] == 0.0 && depthLow[1] == 0.0;
+    }
+    void skipSilentSample() {
+        glideMode();
+        glideHaas(haasDelayLeft, haasTargetLeft);
+        glideHaas(haasDelayRight, haasTargetRight);
+    }
+
     [[gnu::always_inline]] Stereo process(Stereo in) {
         const double a = in.left;
         const double b = in.right;
@@ -102,11 +114,7 @@ struct SpatializerStage {
         const double msL = mid + side2;
         const double msR = mid - side2;
 
-        // A glide on its target stays there: target - level is 0.
-        if (modeLevel != modeTarget) {
-            modeLevel += (modeTarget - modeLevel) * smoothing;
-            if (std::fabs(modeTarget - modeLevel) < 1e-12) modeLevel = modeTarget;
-        }
+        glideMode();
 
         // The Haas lines always glide and record; they are read only when HAAS is heard.
         const bool haasHeard = modeLevel > 0.0;
@@ -168,6 +176,14 @@ private:
         decorrelatorA.line.put(fed[0]);
         decorrelatorB.line.put(fed[1]);
         return out;
+    }
+
+    [[gnu::always_inline]] void glideMode() {
+        // A glide on its target stays there: target - level is 0.
+        if (modeLevel != modeTarget) {
+            modeLevel += (modeTarget - modeLevel) * smoothing;
+            if (std::fabs(modeTarget - modeLevel) < 1e-12) modeLevel = modeTarget;
+        }
     }
 
     [[gnu::always_inline]] void glideHaas(double& delay, double target) const {

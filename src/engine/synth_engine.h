@@ -57,7 +57,11 @@ public:
     // the control schedule, smoothing and voice, then the effects chain.
     Stereo renderSample() {
         if (!prepared_) return {}; // a host that processes before setting up hears silence
-        return processEffects(renderVoiceSample());
+        const double voiceSample = renderVoiceSample();
+        // A silent voice into a chain at rest: only the chain's clocks move (the
+        // voice itself runs on in every sample, its filter ringing on).
+        if (voiceSample == 0.0 && effects.canRest()) return effects.restSample(targetValues_, smoothingCoef_);
+        return processEffects(voiceSample);
     }
     double renderVoiceSample() {
         // Every value the update computes follows from the targets, the smoothed

@@ -54,6 +54,48 @@ TEST(DelayLine, TapIsTheReadOfAWholeDelay) {
     EXPECT_EQ(d.tap(37), 0.25);
 }
 
+// Skipping silence in a line that holds only zeros must leave it as writing
+// the zeros would: the next samples land where they would have, and reads at
+// fractional delays round alike (the position w - d depends on w).
+TEST(DelayLine, SkippedSilenceIsLikeWrittenSilence) {
+    for (const std::uint64_t skip : {1ull, 36ull, 37ull, 38ull, 1000003ull}) {
+        DelayLine written, skipped;
+        written.allocate(37);
+        skipped.allocate(37);
+        for (DelayLine* d : {&written, &skipped}) {
+            for (int i = 0; i < 50; ++i)
+                d->write(0.1 * i - 2.0);
+            for (int i = 0; i < 37; ++i) // flushed: only zeros now
+                d->write(0.0);
+        }
+        for (std::uint64_t i = 0; i < skip; ++i)
+            written.write(0.0);
+        skipped.markSilent();
+        skipped.skipSilence(skip);
+        ASSERT_EQ(skipped.w, written.w) << skip;
+        for (int i = 0; i < 60; ++i) {
+            written.write(1.0 / (i + 3));
+            skipped.write(1.0 / (i + 3));
+            for (const double d : {1.0, 1.37, 7.5, 20.01, 34.999})
+                ASSERT_EQ(written.read(d), skipped.read(d)) << "skip " << skip << ", delay " << d;
+        }
+    }
+}
+
+// After a skip, clear() zeroes what was written since, and only that.
+TEST(DelayLine, AClearAfterASkipZeroesWhatWasWrittenSinceOnly) {
+    DelayLine d;
+    d.allocate(40);
+    d.skipSilence(30);           // from 30 on
+    for (int i = 0; i < 15; ++i) // 30..39, then 0..4: past the end once
+        d.write(1.0);
+    d.buffer[20] = 7.0; // a sample outside what the line may hold; clear() leaves it
+    d.clear();
+    for (std::size_t i = 0; i < 40; ++i)
+        EXPECT_EQ(d.buffer[i], i == 20 ? 7.0 : 0.0) << i;
+    EXPECT_EQ(d.w, 0u);
+}
+
 TEST(DelayLine, DelayJustAboveTheWriteIndexStaysInsideTheBuffer) {
     DelayLine d;
     d.allocate(580);

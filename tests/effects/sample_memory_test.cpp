@@ -127,6 +127,30 @@ TEST(SampleMemory, AnEngineHoldsNoLinesUntilPreparedAndNoResidentPagesUntilItPla
     EXPECT_GT(totalResident(e), pagesOf(2 * 19200));
 }
 
+// A chain at rest writes no line: an engine that has only had silence keeps
+// no page of its lines, and a rest after a note adds none, nor does the reset
+// that may follow it.
+TEST(SampleMemory, SilenceTouchesNoPageAndARestAddsNone) {
+    test::PreparedEngine e(192000.0);
+    test::render(e, 192000 * 10);
+    EXPECT_EQ(totalResident(e), 0u) << "ten seconds of silence";
+    e.reset();
+    EXPECT_EQ(totalResident(e), 0u);
+
+    e.noteOn(45, 0.9, -1);
+    test::render(e, 19200);
+    e.noteOff(45, -1);
+    for (int second = 0; second < 60 && !e.effects.resting; ++second)
+        test::render(e, 192000);
+    ASSERT_TRUE(e.effects.resting) << "the tails died away within a minute";
+    const std::size_t atRest = totalResident(e);
+    EXPECT_GT(atRest, 0u);
+    test::render(e, 192000 * 10);
+    EXPECT_EQ(totalResident(e), atRest) << "ten seconds of rest";
+    e.reset();
+    EXPECT_EQ(totalResident(e), atRest) << "the reset after the rest";
+}
+
 TEST(SampleMemory, TheSameRateKeepsTheLinesAndANewRateGivesTheOldOnesBack) {
     test::PreparedEngine e(192000.0);
     DelayLine& line = e.effects.delay.lineLeft;
