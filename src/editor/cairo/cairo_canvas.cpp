@@ -1,6 +1,5 @@
 #include "editor/cairo/cairo_canvas.h"
 
-#include "editor/cairo/raster_memo.h"
 #include "editor/control_specs.h"
 
 #include <cairo.h>
@@ -37,17 +36,15 @@ const char* CairoCanvas::fontFamily() {
     return family;
 }
 
-CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight, RasterMemo* memo) : cr_(cr) {
+CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight) : cr_(cr) {
     cairo_save(cr_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
     cairo_scale(cr_, deviceWidth / kDesignWidth, deviceHeight / kDesignHeight);
-    if (memo && memo->beginFrame(cr_)) memo_ = memo;
 }
 
 CairoCanvas::~CairoCanvas() {
     while (saveDepth_ > 0)
         restore();
-    if (memo_) memo_->endFrame();
     if (layout_) g_object_unref(layout_);
     if (textContext_) g_object_unref(textContext_);
     cairo_restore(cr_);
@@ -88,26 +85,6 @@ PangoLayout* CairoCanvas::textLayout(const TextStyle& style) {
     return layout_;
 }
 
-void CairoCanvas::beginKey(char kind) {
-    key_.clear();
-    key_.push_back(kind);
-    for (const Clip& c : clips_) {
-        put(c.x);
-        put(c.y);
-        put(c.w);
-        put(c.h);
-    }
-    key_.push_back('|');
-}
-
-void CairoCanvas::put(const Pen& pen) {
-    put(pen.colour);
-    put(pen.width);
-    put(pen.style);
-}
-
-bool CairoCanvas::replayed() { return memo_ && memo_->replay(key_); }
-
 void CairoCanvas::setSource(Argb c) {
     cairo_set_source_rgba(cr_, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
                           ((c >> 24) & 0xff) / 255.0);
@@ -137,25 +114,13 @@ void CairoCanvas::setPen(const Pen& pen) {
 
 void CairoCanvas::stroke(const Pen& pen) {
     setPen(pen);
-    if (memo_) {
-        double x1, y1, x2, y2;
-        cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
-        memo_->record(key_, memo_->deviceBox(x1, y1, x2, y2), [this] { cairo_stroke(cr_); });
-    } else {
-        cairo_stroke(cr_);
-    }
+    cairo_stroke(cr_);
     cairo_set_dash(cr_, nullptr, 0, 0.0);
 }
 
 void CairoCanvas::fill(Argb colour) {
     setSource(colour);
-    if (memo_) {
-        double x1, y1, x2, y2;
-        cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
-        memo_->record(key_, memo_->deviceBox(x1, y1, x2, y2), [this] { cairo_fill(cr_); });
-    } else {
-        cairo_fill(cr_);
-    }
+    cairo_fill(cr_);
 }
 
 void CairoCanvas::clear(Argb colour) {
@@ -167,7 +132,6 @@ void CairoCanvas::clear(Argb colour) {
 }
 
 void CairoCanvas::fillRect(float x, float y, float w, float h, Argb colour) {
-    // Rectangles are filled as spans, about as fast as the memo could copy them.
     if (!(w > 0.0f) || !(h > 0.0f)) return;
     cairo_rectangle(cr_, x, y, w, h);
     setSource(colour);
@@ -176,17 +140,6 @@ void CairoCanvas::fillRect(float x, float y, float w, float h, Argb colour) {
 
 void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style) {
     if (utf8.empty() || !(w > 0.0f) || !(h > 0.0f) || !(style.size > 0.0f)) return;
-    beginKey('T');
-    put(x);
-    put(y);
-    put(w);
-    put(h);
-    put(style.size);
-    put(style.colour);
-    put(style.bold);
-    put(style.centred);
-    key_.append(utf8);
-    if (replayed()) return;
 
     PangoLayout* layout = textLayout(style);
     pango_layout_set_width(layout, static_cast<int>(std::lround(w * PANGO_SCALE)));
@@ -196,30 +149,16 @@ void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, flo
     pango_layout_get_extents(layout, nullptr, &logical);
     const double lineHeight = static_cast<double>(logical.height) / PANGO_SCALE;
 
-    // The text is clipped to its box, so the box bounds what it can change.
-    const auto draw = [&] {
-        cairo_save(cr_);
-        cairo_rectangle(cr_, x, y, w, h);
-        cairo_clip(cr_);
-        cairo_move_to(cr_, x, y + (h - lineHeight) / 2.0);
-        setSource(style.colour);
-        pango_cairo_show_layout(cr_, layout);
-        cairo_restore(cr_);
-    };
-    if (memo_)
-        memo_->record(key_, memo_->deviceBox(x, y, x + w, y + h), draw);
-    else
-        draw();
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    cairo_move_to(cr_, x, y + (h - lineHeight) / 2.0);
+    setSource(style.colour);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_restore(cr_);
 }
 
 void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
-    beginKey('L');
-    put(pen);
-    put(x1);
-    put(y1);
-    put(x2);
-    put(y2);
-    if (replayed()) return;
     cairo_move_to(cr_, x1, y1);
     cairo_line_to(cr_, x2, y2);
     stroke(pen);
@@ -227,11 +166,6 @@ void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y
 
 void CairoCanvas::drawPolyline(const Pen& pen, std::span<const Point> points) {
     if (points.size() < 2) return;
-    beginKey('P');
-    put(pen);
-    for (const Point& p : points)
-        put(p);
-    if (replayed()) return;
     cairo_move_to(cr_, points[0].x, points[0].y);
     for (std::size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr_, points[i].x, points[i].y);
@@ -252,26 +186,12 @@ void CairoCanvas::ellipsePath(float x, float y, float w, float h) {
 
 void CairoCanvas::drawEllipse(const Pen& pen, float x, float y, float w, float h) {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
-    beginKey('E');
-    put(pen);
-    put(x);
-    put(y);
-    put(w);
-    put(h);
-    if (replayed()) return;
     ellipsePath(x, y, w, h);
     stroke(pen);
 }
 
 void CairoCanvas::fillEllipse(float x, float y, float w, float h, Argb colour) {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
-    beginKey('F');
-    put(colour);
-    put(x);
-    put(y);
-    put(w);
-    put(h);
-    if (replayed()) return;
     ellipsePath(x, y, w, h);
     fill(colour);
 }
@@ -294,26 +214,12 @@ void CairoCanvas::arcPath(float x, float y, float w, float h, double startDegree
 void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees, float sweepDegrees) {
     if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
     if (sweepDegrees == 0.0f) return;
-    beginKey('A');
-    put(pen);
-    put(x);
-    put(y);
-    put(w);
-    put(h);
-    put(startDegrees);
-    put(sweepDegrees);
-    if (replayed()) return;
     arcPath(x, y, w, h, startDegrees, std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0));
     stroke(pen);
 }
 
 void CairoCanvas::fillPolygon(std::span<const Point> points, Argb colour) {
     if (points.size() < 3) return;
-    beginKey('G');
-    put(colour);
-    for (const Point& p : points)
-        put(p);
-    if (replayed()) return;
     cairo_move_to(cr_, points[0].x, points[0].y);
     for (std::size_t i = 1; i < points.size(); ++i)
         cairo_line_to(cr_, points[i].x, points[i].y);
@@ -333,15 +239,12 @@ void CairoCanvas::clipRect(float x, float y, float w, float h) {
     h = std::max(h, 0.0f);
     cairo_rectangle(cr_, x, y, w, h);
     cairo_clip(cr_);
-    clips_.push_back({saveDepth_, x, y, w, h});
 }
 
 void CairoCanvas::restore() {
     if (saveDepth_ == 0) return; // unbalanced restore: keep the canvas's own frame
     cairo_restore(cr_);
     --saveDepth_;
-    while (!clips_.empty() && clips_.back().saveDepth > saveDepth_)
-        clips_.pop_back();
 }
 
 } // namespace zorvane

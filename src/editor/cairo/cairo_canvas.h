@@ -5,25 +5,19 @@
 
 #include "editor/canvas.h"
 
-#include <string>
-#include <vector>
-
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
 
 namespace zorvane {
 
-class RasterMemo;
-
 class CairoCanvas final : public Canvas {
 public:
     // Draws through `cr` (not owned) onto a device of deviceWidth x deviceHeight
     // pixels; the 1040 x 780 design fills it. The context's state is saved here and
-    // restored by the destructor. The canvas is one frame. `memo` (not owned), when
-    // given, is what the same window remembers of its last frame, so that what
-    // repeats is copied instead of drawn.
-    CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight, RasterMemo* memo = nullptr);
+    // restored by the destructor. The canvas is one frame: nothing it makes
+    // outlives it.
+    CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight);
     ~CairoCanvas() override;
     CairoCanvas(const CairoCanvas&) = delete;
     CairoCanvas& operator=(const CairoCanvas&) = delete;
@@ -47,7 +41,7 @@ public:
 private:
     void setSource(Argb colour);
     void setPen(const Pen& pen);
-    // Strokes or fills the current path, through the memo when it takes part.
+    // Strokes or fills the current path.
     void stroke(const Pen& pen);
     void fill(Argb colour);
     void ellipsePath(float x, float y, float w, float h);
@@ -55,24 +49,8 @@ private:
     // The frame's one text layout, its font set to `style`.
     PangoLayout* textLayout(const TextStyle& style);
 
-    // The memo's name for the operation about to be drawn: its kind, the clips in
-    // force and every parameter, as bytes. replayed() is true when the memo put
-    // its remembered result in place, so there is nothing left to draw.
-    void beginKey(char kind);
-    template <typename T> void put(const T& value) { key_.append(reinterpret_cast<const char*>(&value), sizeof value); }
-    void put(const Pen& pen);
-    bool replayed();
-
-    struct Clip {
-        int saveDepth;
-        float x, y, w, h;
-    };
-
     cairo_t* cr_;
     int saveDepth_ = 0;
-    RasterMemo* memo_ = nullptr; // null when this frame is drawn without one
-    std::string key_;
-    std::vector<Clip> clips_;
     // Made with the first text and used for all texts of the frame.
     PangoContext* textContext_ = nullptr;
     PangoLayout* layout_ = nullptr;

@@ -7,7 +7,6 @@
 #include "editor/editor_platform.h"
 
 #include "editor/cairo/cairo_canvas.h"
-#include "editor/cairo/raster_memo.h"
 #include "editor/editor.h"
 #include "editor/x11/x11_backbuffer.h"
 #include "editor/x11/x11_error_trap.h"
@@ -308,7 +307,7 @@ private:
         const int w = width_;
         const int h = height_;
         backbuffer_->paint(w, h, [this, w, h](cairo_t* cr) {
-            CairoCanvas canvas(cr, w, h, &memo_);
+            CairoCanvas canvas(cr, w, h);
             editor_.paintFrame(canvas);
         });
     }
@@ -320,8 +319,6 @@ private:
     Window window_ = 0;
     Cursor cursor_ = 0;
     std::unique_ptr<Backbuffer> backbuffer_;
-    // Most of one frame's texts and shapes come again in the next.
-    RasterMemo memo_;
     int width_ = 1;
     int height_ = 1;
     bool eventsRegistered_ = false;
