@@ -1,5 +1,6 @@
 #include "editor/cairo/cairo_canvas.h"
 
+#include "editor/cairo/coverage_mask.h"
 #include "editor/control_specs.h"
 
 #include <cairo.h>
@@ -7,13 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <strings.h>
 
 namespace zorvane {
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
+constexpr double kFullTurn = 2.0 * std::numbers::pi;
 
 bool familyInstalled(const char* wanted) {
     PangoFontMap* map = pango_cairo_font_map_get_default(); // owned by Pango
@@ -40,6 +43,11 @@ CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight) :
     cairo_save(cr_);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
     cairo_scale(cr_, deviceWidth / kDesignWidth, deviceHeight / kDesignHeight);
+    // The transform stays as set here for the canvas's life (save and restore
+    // leave it alone), so whether circles stay circles is decided once.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy == 0.0 && m.yx == 0.0 && m.xx > 0.0 && m.xx == m.yy) uniform_ = {m.xx, m.x0, m.y0};
 }
 
 CairoCanvas::~CairoCanvas() {
@@ -83,6 +91,48 @@ PangoLayout* CairoCanvas::textLayout(const TextStyle& style) {
         layoutBold_ = style.bold;
     }
     return layout_;
+}
+
+bool CairoCanvas::paintCoverage(const std::optional<CoverageMask>& mask, Argb colour) {
+    if (!mask) return false;
+    if (mask->empty()) return true;
+    // Cairo only reads the pixels of a mask.
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(mask->bytes.data()), CAIRO_FORMAT_A8, mask->width, mask->height, mask->stride);
+    const bool made = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
+    if (made) {
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_); // the mask is in device pixels
+        setSource(colour);
+        cairo_mask_surface(cr_, image, mask->x, mask->y);
+        cairo_restore(cr_);
+    }
+    cairo_surface_destroy(image);
+    return made;
+}
+
+bool CairoCanvas::paintRound(float x, float y, float w, float h, double innerRadius, double outerRadius,
+                             double startDegrees, double sweepDegrees, Argb colour) {
+    if (!uniform_ || w != h) return false; // not a circle on the device
+    const UniformScale& u = *uniform_;
+    const double cx = u.scale * (x + w / 2.0) + u.dx;
+    const double cy = u.scale * (y + h / 2.0) + u.dy;
+    if (sweepDegrees < 0.0) {
+        startDegrees += sweepDegrees;
+        sweepDegrees = -sweepDegrees;
+    }
+    const double sweep = sweepDegrees >= 360.0 ? kFullTurn : sweepDegrees * kDegreesToRadians;
+    return paintCoverage(
+        ringSectorMask(cx, cy, u.scale * innerRadius, u.scale * outerRadius, startDegrees * kDegreesToRadians, sweep),
+        colour);
+}
+
+// A solid pen narrower than the circle strokes a band between two radii.
+bool CairoCanvas::strokeRound(const Pen& pen, float x, float y, float w, float h, double startDegrees,
+                              double sweepDegrees) {
+    if (pen.style != PenStyle::Solid || !(pen.width > 0.0f) || !(pen.width < w)) return false;
+    const double half = pen.width / 2.0;
+    return paintRound(x, y, w, h, w / 2.0 - half, w / 2.0 + half, startDegrees, sweepDegrees, pen.colour);
 }
 
 void CairoCanvas::setSource(Argb c) {
@@ -159,6 +209,13 @@ void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, flo
 }
 
 void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
+    if (uniform_ && pen.style == PenStyle::Solid && pen.width > 0.0f) {
+        const UniformScale& u = *uniform_;
+        if (paintCoverage(segmentMask(u.scale * x1 + u.dx, u.scale * y1 + u.dy, u.scale * x2 + u.dx,
+                                      u.scale * y2 + u.dy, u.scale * pen.width),
+                          pen.colour))
+            return;
+    }
     cairo_move_to(cr_, x1, y1);
     cairo_line_to(cr_, x2, y2);
     stroke(pen);
@@ -186,12 +243,14 @@ void CairoCanvas::ellipsePath(float x, float y, float w, float h) {
 
 void CairoCanvas::drawEllipse(const Pen& pen, float x, float y, float w, float h) {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    if (strokeRound(pen, x, y, w, h, 0.0, 360.0)) return;
     ellipsePath(x, y, w, h);
     stroke(pen);
 }
 
 void CairoCanvas::fillEllipse(float x, float y, float w, float h, Argb colour) {
     if (!(w > 0.0f) || !(h > 0.0f)) return;
+    if (paintRound(x, y, w, h, -1.0, w / 2.0, 0.0, 360.0, colour)) return;
     ellipsePath(x, y, w, h);
     fill(colour);
 }
@@ -214,7 +273,9 @@ void CairoCanvas::arcPath(float x, float y, float w, float h, double startDegree
 void CairoCanvas::drawArc(const Pen& pen, float x, float y, float w, float h, float startDegrees, float sweepDegrees) {
     if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
     if (sweepDegrees == 0.0f) return;
-    arcPath(x, y, w, h, startDegrees, std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0));
+    const double sweep = std::clamp(static_cast<double>(sweepDegrees), -360.0, 360.0);
+    if (strokeRound(pen, x, y, w, h, startDegrees, sweep)) return;
+    arcPath(x, y, w, h, startDegrees, sweep);
     stroke(pen);
 }
 

@@ -5,11 +5,15 @@
 
 #include "editor/canvas.h"
 
+#include <optional>
+
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
 
 namespace zorvane {
+
+struct CoverageMask;
 
 class CairoCanvas final : public Canvas {
 public:
@@ -49,8 +53,21 @@ private:
     // The frame's one text layout, its font set to `style`.
     PangoLayout* textLayout(const TextStyle& style);
 
+    // Circles, rings and arcs of a ring, and solid straight lines, are drawn from
+    // their exact coverage (coverage_mask.h) while circles stay circles on the
+    // device. Each returns false when the shape must be drawn as a path instead.
+    bool paintCoverage(const std::optional<CoverageMask>& mask, Argb colour);
+    bool paintRound(float x, float y, float w, float h, double innerRadius, double outerRadius, double startDegrees,
+                    double sweepDegrees, Argb colour);
+    bool strokeRound(const Pen& pen, float x, float y, float w, float h, double startDegrees, double sweepDegrees);
+
+    struct UniformScale {
+        double scale, dx, dy; // device = scale * design + (dx, dy)
+    };
+
     cairo_t* cr_;
     int saveDepth_ = 0;
+    std::optional<UniformScale> uniform_; // none while the axes stretch differently
     // Made with the first text and used for all texts of the frame.
     PangoContext* textContext_ = nullptr;
     PangoLayout* layout_ = nullptr;

@@ -1,0 +1,190 @@
+// The Cairo canvas draws round shapes from their coverage; they must come out
+// as Cairo's own paths would have drawn them.
+#include "editor/cairo/cairo_canvas.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+
+namespace zorvane {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// An RGB24 image, as the window's back buffer is.
+class Image {
+public:
+    Image(int width, int height) : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)) {}
+    ~Image() { cairo_surface_destroy(surface_); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int width() const { return cairo_image_surface_get_width(surface_); }
+    int height() const { return cairo_image_surface_get_height(surface_); }
+
+    // `body` on a fresh context whose surface was first painted `ground`, moved
+    // right and down by `shift` (a frame drawn into part of a larger surface).
+    void draw(std::uint32_t ground, const std::function<void(cairo_t*)>& body, double shift = 0.0) const {
+        cairo_t* cr = cairo_create(surface_);
+        cairo_set_source_rgb(cr, ((ground >> 16) & 0xff) / 255.0, ((ground >> 8) & 0xff) / 255.0,
+                             (ground & 0xff) / 255.0);
+        cairo_paint(cr);
+        cairo_translate(cr, shift, shift);
+        body(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+    }
+    void drawCanvas(std::uint32_t ground, const std::function<void(Canvas&)>& body, double shift = 0.0) const {
+        draw(
+            ground,
+            [&](cairo_t* cr) {
+                CairoCanvas canvas(cr, width(), height());
+                body(canvas);
+            },
+            shift);
+    }
+
+    std::uint32_t pixel(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface_) +
+                                   static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_);
+        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xffffff;
+    }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+struct Difference {
+    int largest = 0;      // of one channel of one pixel
+    long long pixels = 0; // that differ at all
+    double total = 0.0;   // sum over the pixels of the largest channel difference, / 255
+};
+
+Difference differenceOf(const Image& a, const Image& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const std::uint32_t p = a.pixel(x, y);
+            const std::uint32_t q = b.pixel(x, y);
+            if (p == q) continue;
+            int most = 0;
+            for (int shift : {16, 8, 0})
+                most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+            ++d.pixels;
+            d.largest = std::max(d.largest, most);
+            d.total += most / 255.0;
+        }
+    return d;
+}
+
+void setColour(cairo_t* cr, Argb c) {
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0, (c & 0xff) / 255.0,
+                          ((c >> 24) & 0xff) / 255.0);
+}
+
+// What the canvas would draw through Cairo's own paths, in design units.
+void designSpace(cairo_t* cr, const Image& image) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+    cairo_scale(cr, image.width() / 1040.0, image.height() / 780.0);
+}
+
+TEST(CairoCanvas, RoundShapesAndLinesAgreeWithCairosOwnPaths) {
+    constexpr Argb kGround = 0x181f24;
+    constexpr Argb kGreen = 0xff94edae;
+    constexpr Argb kHover = 0x78dcebf0;
+    struct Shape {
+        const char* what;
+        std::function<void(Canvas&)> canvas;
+        std::function<void(cairo_t*)> cairo;
+    };
+    const auto arc = [](cairo_t* cr, double cx, double cy, double r, double a0, double a1, double width, Argb c) {
+        cairo_new_sub_path(cr);
+        if (a1 >= a0)
+            cairo_arc(cr, cx, cy, r, a0, a1);
+        else
+            cairo_arc_negative(cr, cx, cy, r, a0, a1);
+        cairo_set_line_width(cr, width);
+        setColour(cr, c);
+        cairo_stroke(cr);
+    };
+    const Shape shapes[] = {
+        {"knob body", [](Canvas& k) { k.fillEllipse(375, 170, 58, 58, 0xff12181c); },
+         [](cairo_t* cr) {
+             cairo_arc(cr, 404, 199, 29, 0, 2 * kPi);
+             setColour(cr, 0xff12181c);
+             cairo_fill(cr);
+         }},
+        {"knob track",
+         [](Canvas& k) {
+             k.drawArc({0xff303e43, 3.0f}, 371, 166, 66, 66, 135.0f, 270.0f);
+         },
+         [&](cairo_t* cr) { arc(cr, 404, 199, 33, 0.75 * kPi, 2.25 * kPi, 3.0, 0xff303e43); }},
+        {"value arc",
+         [](Canvas& k) {
+             k.drawArc({kGreen, 3.0f}, 371, 166, 66, 66, 135.0f, 101.25f);
+         },
+         [&](cairo_t* cr) { arc(cr, 404, 199, 33, 0.75 * kPi, (135 + 101.25) * kPi / 180, 3.0, kGreen); }},
+        {"change arc running back",
+         [](Canvas& k) {
+             k.drawArc({0xffffa75c, 1.5f}, 367, 162, 74, 74, 300.0f, -80.0f);
+         },
+         [&](cairo_t* cr) { arc(cr, 404, 199, 37, 300 * kPi / 180, 220 * kPi / 180, 1.5, 0xffffa75c); }},
+        {"hover ring, partly transparent",
+         [](Canvas& k) {
+             k.drawEllipse({kHover, 1.0f}, 367, 162, 74, 74);
+         },
+         [&](cairo_t* cr) { arc(cr, 404, 199, 37, 0, 2 * kPi, 1.0, kHover); }},
+        {"pointer",
+         [](Canvas& k) {
+             k.drawLine({0xffe7edef, 2.3f}, 393.5f, 190.2f, 385.1f, 182.3f);
+         },
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 393.5, 190.2);
+             cairo_line_to(cr, 385.1, 182.3);
+             cairo_set_line_width(cr, 2.3);
+             setColour(cr, 0xffe7edef);
+             cairo_stroke(cr);
+         }},
+    };
+    struct Device {
+        int width, height;
+        double shift;
+    };
+    // At 1040 x 390 circles are ellipses on the device, which the canvas draws as paths.
+    const Device devices[] = {
+        {1040, 780, 0.0}, {1300, 975, 0.0}, {2080, 1560, 0.0}, {1040, 780, 13.0}, {1040, 390, 0.0}};
+    for (const Device& device : devices)
+        for (const Shape& s : shapes) {
+            SCOPED_TRACE(testing::Message()
+                         << s.what << " on " << device.width << " x " << device.height << " moved by " << device.shift);
+            const Image ours(device.width, device.height);
+            const Image cairos(device.width, device.height);
+            ours.drawCanvas(kGround, s.canvas, device.shift);
+            cairos.draw(
+                kGround,
+                [&](cairo_t* cr) {
+                    designSpace(cr, cairos);
+                    s.cairo(cr);
+                },
+                device.shift);
+            const Difference d = differenceOf(ours, cairos);
+            if (device.width * 3 != device.height * 4) {
+                EXPECT_EQ(d.pixels, 0); // drawn as Cairo's paths
+                continue;
+            }
+            // Cairo flattens the curve into edges and samples each pixel row 15
+            // times; the exact coverage differs from that on edge pixels only,
+            // most at the square-cut ends, by a few pixels' worth in all.
+            EXPECT_LE(d.largest, 40);
+            EXPECT_LT(d.total, 10.0 * device.height / 780.0) << d.pixels << " pixels differ";
+        }
+}
+
+} // namespace
+} // namespace zorvane
