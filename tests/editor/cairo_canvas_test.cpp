@@ -1,9 +1,11 @@
-// The Cairo canvas draws round shapes from their coverage; they must come out
-// as Cairo's own paths would have drawn them.
+// The Cairo canvas draws round shapes from their coverage and most texts
+// without a layout; both must come out as Cairo's own paths and Pango's own
+// layout would have drawn them.
 #include "editor/cairo/cairo_canvas.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numbers>
+#include <string>
 
 namespace zorvane {
 namespace {
@@ -184,6 +187,79 @@ TEST(CairoCanvas, RoundShapesAndLinesAgreeWithCairosOwnPaths) {
             EXPECT_LE(d.largest, 40);
             EXPECT_LT(d.total, 10.0 * device.height / 780.0) << d.pixels << " pixels differ";
         }
+}
+
+// The layout the canvas falls back on, made as the canvas makes it.
+void drawWithLayout(cairo_t* cr, const std::string& text, double x, double y, double w, double h,
+                    const TextStyle& style) {
+    PangoContext* context = pango_cairo_create_context(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (std::fabs(std::fabs(ctm.xx) - std::fabs(ctm.yy)) > 1e-9) pango_context_set_matrix(context, nullptr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, CairoCanvas::fontFamily());
+    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    pango_layout_set_width(layout, static_cast<int>(std::lround(w * PANGO_SCALE)));
+    pango_layout_set_alignment(layout, style.centred ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_move_to(cr, x, y + (h - static_cast<double>(logical.height) / PANGO_SCALE) / 2.0);
+    setColour(cr, style.colour);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+    g_object_unref(context);
+}
+
+TEST(CairoCanvas, TextLandsOnExactlyThePixelsOfTheLayout) {
+    struct Text {
+        std::string text;
+        float x, y, w, h;
+        TextStyle style;
+    };
+    const Text texts[] = {
+        {"ZORVANE", 85, 20, 315, 42, {31, 0xffe7edef, true, false}},
+        {"MONOPHONIC ACID SYNTHESIZER", 87, 59, 350, 22, {11, 0xff97aab0, false, false}},
+        {"-13.0 dB", 880, 80, 160, 20, {11, 0xff94edae, false, true}},
+        {"FILTER / BITE / DRIVE", 808, 308, 202, 20, {10, 0xffffa75c, true, true}},
+        {"MORPH", 835, 150, 146, 18, {17, 0xffffa75c, true, true}}, // taller than its box
+        {"Independent delays / 0-30 ms", 507, 703, 235, 16, {9, 0xff97aab0, false, true}},
+        {"SAW UP  v", 40, 145, 73, 22, {10, 0xff94edae, true, false}},
+        // Not ASCII, and mixed directions: the layout draws the Hebrew run right to left.
+        {"Bass \xd7\x90\xd7\x91\xd7\x92 2", 494, 26, 306, 43, {14, 0xff94edae, true, false}},
+        {"A NAME FAR TOO LONG FOR ITS BOX", 100, 400, 90, 20, {12, 0xffe7edef, false, true}}, // cut with an ellipsis
+    };
+    const int sizes[][2] = {{1040, 780}, {1300, 975}, {2080, 1560}, {1040, 390}};
+    for (const auto& size : sizes) {
+        const Image ours(size[0], size[1]);
+        const Image layouts(size[0], size[1]);
+        ours.drawCanvas(0x181f24, [&](Canvas& k) {
+            for (const Text& t : texts)
+                k.drawText(t.text, t.x, t.y, t.w, t.h, t.style);
+        });
+        layouts.draw(0x181f24, [&](cairo_t* cr) {
+            designSpace(cr, layouts);
+            for (const Text& t : texts)
+                drawWithLayout(cr, t.text, t.x, t.y, t.w, t.h, t.style);
+        });
+        const Difference d = differenceOf(ours, layouts);
+        EXPECT_EQ(d.pixels, 0) << size[0] << " x " << size[1] << ": largest difference " << d.largest;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 #include <strings.h>
+#include <vector>
 
 namespace zorvane {
 
@@ -17,6 +18,10 @@ namespace {
 
 constexpr double kDegreesToRadians = std::numbers::pi / 180.0;
 constexpr double kFullTurn = 2.0 * std::numbers::pi;
+
+bool printableAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
 
 bool familyInstalled(const char* wanted) {
     PangoFontMap* map = pango_cairo_font_map_get_default(); // owned by Pango
@@ -53,6 +58,7 @@ CairoCanvas::CairoCanvas(cairo_t* cr, double deviceWidth, double deviceHeight) :
 CairoCanvas::~CairoCanvas() {
     while (saveDepth_ > 0)
         restore();
+    if (textAttributes_) pango_attr_list_unref(textAttributes_);
     if (layout_) g_object_unref(layout_);
     if (textContext_) g_object_unref(textContext_);
     cairo_restore(cr_);
@@ -86,11 +92,87 @@ PangoLayout* CairoCanvas::textLayout(const TextStyle& style) {
         pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
         pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
         pango_layout_set_font_description(layout_, font);
+        // The same font for text shaped without the layout.
+        if (textAttributes_) pango_attr_list_unref(textAttributes_);
+        textAttributes_ = pango_attr_list_new();
+        pango_attr_list_insert(textAttributes_, pango_attr_font_desc_new(font));
         pango_font_description_free(font);
         layoutSize_ = style.size;
         layoutBold_ = style.bold;
     }
     return layout_;
+}
+
+bool CairoCanvas::drawFittingText(std::string_view text, float x, float y, float w, float h, const TextStyle& style) {
+    // Nearly every text here is a short ASCII label that fits its box. Such a
+    // line needs none of what a layout adds (line breaking, bidirectional
+    // reordering, the ellipsis), only the items and glyphs a layout would make of
+    // it, drawn where the layout would draw them: the layout's own steps, with
+    // its arithmetic in Pango units, so the glyphs land on the same pixels.
+    if (!printableAscii(text)) return false;
+    textLayout(style);
+    const int length = static_cast<int>(text.size());
+    GList* items = pango_itemize(textContext_, text.data(), 0, length, textAttributes_, nullptr);
+    PangoShapeFlags flags = PANGO_SHAPE_NONE;
+    if (pango_context_get_round_glyph_positions(textContext_)) flags = PANGO_SHAPE_ROUND_POSITIONS;
+
+    struct Run {
+        PangoFont* font;
+        PangoGlyphString* glyphs;
+    };
+    std::vector<Run> runs;
+    int lineWidth = 0;
+    int top = 0, bottom = 0; // of the line's logical box, from the baseline
+    for (GList* i = items; i != nullptr; i = i->next) {
+        auto* item = static_cast<PangoItem*>(i->data);
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        pango_shape_with_flags(text.data() + item->offset, item->length, text.data(), length, &item->analysis, glyphs,
+                               flags);
+        PangoRectangle logical{};
+        pango_glyph_string_extents(glyphs, item->analysis.font, nullptr, &logical);
+        if (runs.empty()) {
+            top = logical.y;
+            bottom = logical.y + logical.height;
+        } else {
+            top = std::min(top, logical.y);
+            bottom = std::max(bottom, logical.y + logical.height);
+        }
+        lineWidth += logical.width;
+        runs.push_back({item->analysis.font, glyphs});
+    }
+
+    const int boxWidth = static_cast<int>(std::lround(w * PANGO_SCALE));
+    const bool fits = !runs.empty() && lineWidth <= boxWidth;
+    if (fits) {
+        int lineX = 0;
+        if (style.centred) {
+            lineX = (boxWidth - lineWidth) / 2;
+            if (((boxWidth | lineWidth) & (PANGO_SCALE - 1)) == 0) lineX = PANGO_UNITS_ROUND(lineX);
+        }
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+        // The layout's top left, then each run at its offset from there: carried in
+        // the glyphs' own offsets, which the renderer adds in Pango units as the
+        // layout's offsets are.
+        cairo_move_to(cr_, x, y + (h - static_cast<double>(bottom - top) / PANGO_SCALE) / 2.0);
+        setSource(style.colour);
+        int runX = lineX;
+        for (const Run& run : runs) {
+            const int runWidth = pango_glyph_string_get_width(run.glyphs);
+            for (int g = 0; g < run.glyphs->num_glyphs; ++g) {
+                run.glyphs->glyphs[g].geometry.x_offset += runX;
+                run.glyphs->glyphs[g].geometry.y_offset -= top;
+            }
+            pango_cairo_show_glyph_string(cr_, run.font, run.glyphs);
+            runX += runWidth;
+        }
+        cairo_restore(cr_);
+    }
+    for (const Run& run : runs)
+        pango_glyph_string_free(run.glyphs);
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    return fits;
 }
 
 bool CairoCanvas::paintCoverage(const std::optional<CoverageMask>& mask, Argb colour) {
@@ -190,6 +272,7 @@ void CairoCanvas::fillRect(float x, float y, float w, float h, Argb colour) {
 
 void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, float h, const TextStyle& style) {
     if (utf8.empty() || !(w > 0.0f) || !(h > 0.0f) || !(style.size > 0.0f)) return;
+    if (drawFittingText(utf8, x, y, w, h, style)) return;
 
     PangoLayout* layout = textLayout(style);
     pango_layout_set_width(layout, static_cast<int>(std::lround(w * PANGO_SCALE)));

@@ -10,6 +10,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoAttrList PangoAttrList;
 
 namespace zorvane {
 
@@ -52,6 +53,9 @@ private:
     void arcPath(float x, float y, float w, float h, double startDegrees, double sweepDegrees);
     // The frame's one text layout, its font set to `style`.
     PangoLayout* textLayout(const TextStyle& style);
+    // Draws text that needs no layout, as the layout would; false (nothing drawn)
+    // for any other.
+    bool drawFittingText(std::string_view text, float x, float y, float w, float h, const TextStyle& style);
 
     // Circles, rings and arcs of a ring, and solid straight lines, are drawn from
     // their exact coverage (coverage_mask.h) while circles stay circles on the
@@ -71,6 +75,7 @@ private:
     // Made with the first text and used for all texts of the frame.
     PangoContext* textContext_ = nullptr;
     PangoLayout* layout_ = nullptr;
+    PangoAttrList* textAttributes_ = nullptr; // the layout's font, for text shaped without it
     float layoutSize_ = 0.0f;
     bool layoutBold_ = false;
 };
