@@ -11,8 +11,9 @@
 #                     never sets it.
 #   JOBS              parallel build and test jobs (default: nproc)
 #   BUILD_DIR         the normal build (default: build); the Windows build goes to
-#                     WINDOWS_DIR (default: build-win), the Release build to
-#                     RELEASE_DIR (default: build-release)
+#                     WINDOWS_DIR (default: build-win), the Release builds to
+#                     RELEASE_DIR (default: build-release) and WINDOWS_RELEASE_DIR
+#                     (default: build-win-release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -20,6 +21,7 @@ export JOBS=${JOBS:-$(nproc)}
 BUILD_DIR=${BUILD_DIR:-build}
 RELEASE_DIR=${RELEASE_DIR:-build-release}
 WINDOWS_DIR=${WINDOWS_DIR:-build-win}
+WINDOWS_RELEASE_DIR=${WINDOWS_RELEASE_DIR:-build-win-release}
 
 bash scripts/setup.sh
 bash scripts/check-format.sh
@@ -37,8 +39,10 @@ if [ "${ZORVANE_QUICK:-0}" = 1 ]; then
 fi
 
 # -O3 warns where -O2 does not: the whole product, its tests and benchmarks must
-# build clean in Release too. Nothing needs running here, the normal build did.
+# build clean in Release too. Nothing needs running here, the normal builds did.
 BUILD_DIR=$RELEASE_DIR BUILD_TYPE=Release bash scripts/build.sh
+# The same for the Windows product (MinGW's GCC warns about its own files).
+BUILD_DIR=$WINDOWS_RELEASE_DIR BUILD_TYPE=Release bash scripts/build-windows.sh -DZORVANE_TESTS=OFF
 bash scripts/sanitizers.sh
 bash scripts/fuzz.sh
 

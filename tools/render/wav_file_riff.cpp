@@ -30,11 +30,14 @@ bool writeWavFile(const std::string& path, const std::vector<double>& interleave
 
     const fs::path target = host::pathFromUtf8(path);
     if (!target.has_filename()) return fail("no file name.");
-    const std::string stem =
-        "." + host::utf8FromPath(target.filename()) + ".tmp-" + std::to_string(storage_os::currentProcessId()) + "-";
+    const std::string pid = std::to_string(storage_os::currentProcessId());
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const fs::path temporary =
-            target.parent_path() / host::pathFromUtf8(stem + std::to_string(gTemporaryNameCounter.fetch_add(1)));
+        // "." + name + ".tmp-<pid>-<n>" beside the target, built as a path so
+        // that the name's UTF-16 form is kept as it is.
+        fs::path name(".");
+        name += target.filename();
+        name += ".tmp-" + pid + "-" + std::to_string(gTemporaryNameCounter.fetch_add(1));
+        const fs::path temporary = target.parent_path() / name;
         switch (storage_os::writeNewFile(temporary, image)) {
         case storage_os::CreateOutcome::AlreadyExists: continue;
         case storage_os::CreateOutcome::CannotCreate: return fail("cannot create a file in that folder.");
