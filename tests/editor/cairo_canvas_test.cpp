@@ -101,10 +101,11 @@ TEST(CairoCanvas, RoundShapesAndLinesAgreeWithCairosOwnPaths) {
     constexpr Argb kGround = 0x181f24;
     constexpr Argb kGreen = 0xff94edae;
     constexpr Argb kHover = 0x78dcebf0;
+    // Each shape in (x, y) design units from where the table puts it.
     struct Shape {
         const char* what;
-        std::function<void(Canvas&)> canvas;
-        std::function<void(cairo_t*)> cairo;
+        std::function<void(Canvas&, float, float)> canvas;
+        std::function<void(cairo_t*, double, double)> cairo;
     };
     const auto arc = [](cairo_t* cr, double cx, double cy, double r, double a0, double a1, double width, Argb c) {
         cairo_new_sub_path(cr);
@@ -117,44 +118,55 @@ TEST(CairoCanvas, RoundShapesAndLinesAgreeWithCairosOwnPaths) {
         cairo_stroke(cr);
     };
     const Shape shapes[] = {
-        {"knob body", [](Canvas& k) { k.fillEllipse(375, 170, 58, 58, 0xff12181c); },
-         [](cairo_t* cr) {
-             cairo_arc(cr, 404, 199, 29, 0, 2 * kPi);
+        {"knob body", [](Canvas& k, float x, float y) { k.fillEllipse(375 + x, 170 + y, 58, 58, 0xff12181c); },
+         [](cairo_t* cr, double x, double y) {
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 404 + x, 199 + y, 29, 0, 2 * kPi);
              setColour(cr, 0xff12181c);
              cairo_fill(cr);
          }},
         {"knob track",
-         [](Canvas& k) {
-             k.drawArc({0xff303e43, 3.0f}, 371, 166, 66, 66, 135.0f, 270.0f);
+         [](Canvas& k, float x, float y) {
+             k.drawArc({0xff303e43, 3.0f}, 371 + x, 166 + y, 66, 66, 135.0f, 270.0f);
          },
-         [&](cairo_t* cr) { arc(cr, 404, 199, 33, 0.75 * kPi, 2.25 * kPi, 3.0, 0xff303e43); }},
+         [&](cairo_t* cr, double x, double y) {
+             arc(cr, 404 + x, 199 + y, 33, 0.75 * kPi, 2.25 * kPi, 3.0, 0xff303e43);
+         }},
         {"value arc",
-         [](Canvas& k) {
-             k.drawArc({kGreen, 3.0f}, 371, 166, 66, 66, 135.0f, 101.25f);
+         [](Canvas& k, float x, float y) {
+             k.drawArc({kGreen, 3.0f}, 371 + x, 166 + y, 66, 66, 135.0f, 101.25f);
          },
-         [&](cairo_t* cr) { arc(cr, 404, 199, 33, 0.75 * kPi, (135 + 101.25) * kPi / 180, 3.0, kGreen); }},
+         [&](cairo_t* cr, double x, double y) {
+             arc(cr, 404 + x, 199 + y, 33, 0.75 * kPi, (135 + 101.25) * kPi / 180, 3.0, kGreen);
+         }},
         {"change arc running back",
-         [](Canvas& k) {
-             k.drawArc({0xffffa75c, 1.5f}, 367, 162, 74, 74, 300.0f, -80.0f);
+         [](Canvas& k, float x, float y) {
+             k.drawArc({0xffffa75c, 1.5f}, 367 + x, 162 + y, 74, 74, 300.0f, -80.0f);
          },
-         [&](cairo_t* cr) { arc(cr, 404, 199, 37, 300 * kPi / 180, 220 * kPi / 180, 1.5, 0xffffa75c); }},
+         [&](cairo_t* cr, double x, double y) {
+             arc(cr, 404 + x, 199 + y, 37, 300 * kPi / 180, 220 * kPi / 180, 1.5, 0xffffa75c);
+         }},
         {"hover ring, partly transparent",
-         [](Canvas& k) {
-             k.drawEllipse({kHover, 1.0f}, 367, 162, 74, 74);
+         [](Canvas& k, float x, float y) {
+             k.drawEllipse({kHover, 1.0f}, 367 + x, 162 + y, 74, 74);
          },
-         [&](cairo_t* cr) { arc(cr, 404, 199, 37, 0, 2 * kPi, 1.0, kHover); }},
+         [&](cairo_t* cr, double x, double y) { arc(cr, 404 + x, 199 + y, 37, 0, 2 * kPi, 1.0, kHover); }},
         {"pointer",
-         [](Canvas& k) {
-             k.drawLine({0xffe7edef, 2.3f}, 393.5f, 190.2f, 385.1f, 182.3f);
+         [](Canvas& k, float x, float y) {
+             k.drawLine({0xffe7edef, 2.3f}, 393.5f + x, 190.2f + y, 385.1f + x, 182.3f + y);
          },
-         [](cairo_t* cr) {
-             cairo_move_to(cr, 393.5, 190.2);
-             cairo_line_to(cr, 385.1, 182.3);
+         [](cairo_t* cr, double x, double y) {
+             // The canvas takes its coordinates in single precision.
+             cairo_move_to(cr, 393.5f + static_cast<float>(x), 190.2f + static_cast<float>(y));
+             cairo_line_to(cr, 385.1f + static_cast<float>(x), 182.3f + static_cast<float>(y));
              cairo_set_line_width(cr, 2.3);
              setColour(cr, 0xffe7edef);
              cairo_stroke(cr);
          }},
     };
+    // Three of each in one frame, as knobs of one size are: the canvas works a
+    // shape out once per place within the pixel and moves it to the others.
+    const double places[][2] = {{0.0, 0.0}, {211.0, 37.0}, {-100.5, 300.25}};
     struct Device {
         int width, height;
         double shift;
@@ -168,12 +180,19 @@ TEST(CairoCanvas, RoundShapesAndLinesAgreeWithCairosOwnPaths) {
                          << s.what << " on " << device.width << " x " << device.height << " moved by " << device.shift);
             const Image ours(device.width, device.height);
             const Image cairos(device.width, device.height);
-            ours.drawCanvas(kGround, s.canvas, device.shift);
+            ours.drawCanvas(
+                kGround,
+                [&](Canvas& k) {
+                    for (const auto& p : places)
+                        s.canvas(k, static_cast<float>(p[0]), static_cast<float>(p[1]));
+                },
+                device.shift);
             cairos.draw(
                 kGround,
                 [&](cairo_t* cr) {
                     designSpace(cr, cairos);
-                    s.cairo(cr);
+                    for (const auto& p : places)
+                        s.cairo(cr, p[0], p[1]);
                 },
                 device.shift);
             const Difference d = differenceOf(ours, cairos);
@@ -185,7 +204,7 @@ TEST(CairoCanvas, RoundShapesAndLinesAgreeWithCairosOwnPaths) {
             // times; the exact coverage differs from that on edge pixels only,
             // most at the square-cut ends, by a few pixels' worth in all.
             EXPECT_LE(d.largest, 40);
-            EXPECT_LT(d.total, 10.0 * device.height / 780.0) << d.pixels << " pixels differ";
+            EXPECT_LT(d.total, 3 * 10.0 * device.height / 780.0) << d.pixels << " pixels differ";
         }
 }
 

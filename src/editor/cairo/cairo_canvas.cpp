@@ -175,18 +175,17 @@ bool CairoCanvas::drawFittingText(std::string_view text, float x, float y, float
     return fits;
 }
 
-bool CairoCanvas::paintCoverage(const std::optional<CoverageMask>& mask, Argb colour) {
-    if (!mask) return false;
-    if (mask->empty()) return true;
+bool CairoCanvas::paintCoverage(const CoverageMask& mask, int shiftX, int shiftY, Argb colour) {
+    if (mask.empty()) return true;
     // Cairo only reads the pixels of a mask.
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        const_cast<unsigned char*>(mask->bytes.data()), CAIRO_FORMAT_A8, mask->width, mask->height, mask->stride);
+    cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mask.bytes.data()),
+                                                                 CAIRO_FORMAT_A8, mask.width, mask.height, mask.stride);
     const bool made = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
     if (made) {
         cairo_save(cr_);
         cairo_identity_matrix(cr_); // the mask is in device pixels
         setSource(colour);
-        cairo_mask_surface(cr_, image, mask->x, mask->y);
+        cairo_mask_surface(cr_, image, mask.x + shiftX, mask.y + shiftY);
         cairo_restore(cr_);
     }
     cairo_surface_destroy(image);
@@ -203,10 +202,25 @@ bool CairoCanvas::paintRound(float x, float y, float w, float h, double innerRad
         startDegrees += sweepDegrees;
         sweepDegrees = -sweepDegrees;
     }
+    const double start = startDegrees * kDegreesToRadians;
     const double sweep = sweepDegrees >= 360.0 ? kFullTurn : sweepDegrees * kDegreesToRadians;
-    return paintCoverage(
-        ringSectorMask(cx, cy, u.scale * innerRadius, u.scale * outerRadius, startDegrees * kDegreesToRadians, sweep),
-        colour);
+    const double inner = u.scale * innerRadius;
+    const double outer = u.scale * outerRadius;
+
+    // Knobs of one size share their bodies and tracks: the same shape at the same
+    // offset within its pixel has the same coverage, only moved by whole pixels.
+    const double wholeX = std::floor(cx);
+    const double wholeY = std::floor(cy);
+    const RoundKey key{inner, outer, start, sweep, cx - wholeX, cy - wholeY};
+    for (const RoundMask& known : roundMasks_)
+        if (known.key == key)
+            return paintCoverage(known.mask, static_cast<int>(wholeX - known.wholeX),
+                                 static_cast<int>(wholeY - known.wholeY), colour);
+    std::optional<CoverageMask> mask = ringSectorMask(cx, cy, inner, outer, start, sweep);
+    if (!mask) return false;
+    if (!paintCoverage(*mask, 0, 0, colour)) return false;
+    if (roundMasks_.size() < kMaxRoundMasks) roundMasks_.push_back({key, wholeX, wholeY, std::move(*mask)});
+    return true;
 }
 
 // A solid pen narrower than the circle strokes a band between two radii.
@@ -294,10 +308,9 @@ void CairoCanvas::drawText(std::string_view utf8, float x, float y, float w, flo
 void CairoCanvas::drawLine(const Pen& pen, float x1, float y1, float x2, float y2) {
     if (uniform_ && pen.style == PenStyle::Solid && pen.width > 0.0f) {
         const UniformScale& u = *uniform_;
-        if (paintCoverage(segmentMask(u.scale * x1 + u.dx, u.scale * y1 + u.dy, u.scale * x2 + u.dx,
-                                      u.scale * y2 + u.dy, u.scale * pen.width),
-                          pen.colour))
-            return;
+        const std::optional<CoverageMask> mask = segmentMask(
+            u.scale * x1 + u.dx, u.scale * y1 + u.dy, u.scale * x2 + u.dx, u.scale * y2 + u.dy, u.scale * pen.width);
+        if (mask && paintCoverage(*mask, 0, 0, pen.colour)) return;
     }
     cairo_move_to(cr_, x1, y1);
     cairo_line_to(cr_, x2, y2);

@@ -3,9 +3,11 @@
 // The Canvas on Cairo, with Pango for text: anti-aliased shapes and text, the
 // design surface stretched onto the device by a scale transform.
 
+#include "editor/cairo/coverage_mask.h"
 #include "editor/canvas.h"
 
 #include <optional>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
@@ -13,8 +15,6 @@ typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoAttrList PangoAttrList;
 
 namespace zorvane {
-
-struct CoverageMask;
 
 class CairoCanvas final : public Canvas {
 public:
@@ -60,7 +60,7 @@ private:
     // Circles, rings and arcs of a ring, and solid straight lines, are drawn from
     // their exact coverage (coverage_mask.h) while circles stay circles on the
     // device. Each returns false when the shape must be drawn as a path instead.
-    bool paintCoverage(const std::optional<CoverageMask>& mask, Argb colour);
+    bool paintCoverage(const CoverageMask& mask, int shiftX, int shiftY, Argb colour);
     bool paintRound(float x, float y, float w, float h, double innerRadius, double outerRadius, double startDegrees,
                     double sweepDegrees, Argb colour);
     bool strokeRound(const Pen& pen, float x, float y, float w, float h, double startDegrees, double sweepDegrees);
@@ -68,10 +68,22 @@ private:
     struct UniformScale {
         double scale, dx, dy; // device = scale * design + (dx, dy)
     };
+    // A round shape in device pixels, its centre's place within its pixel included.
+    struct RoundKey {
+        double inner, outer, start, sweep, fractionX, fractionY;
+        bool operator==(const RoundKey&) const = default;
+    };
+    struct RoundMask {
+        RoundKey key;
+        double wholeX, wholeY; // the centre's whole pixels when the mask was made
+        CoverageMask mask;
+    };
+    static constexpr std::size_t kMaxRoundMasks = 64;
 
     cairo_t* cr_;
     int saveDepth_ = 0;
     std::optional<UniformScale> uniform_; // none while the axes stretch differently
+    std::vector<RoundMask> roundMasks_;   // this frame's, to draw the same shape again
     // Made with the first text and used for all texts of the frame.
     PangoContext* textContext_ = nullptr;
     PangoLayout* layout_ = nullptr;
