@@ -64,12 +64,25 @@ if [ ! -e "$ready" ]; then
     exec 9>&-
 fi
 
-# Not exec: when Wine itself fails before the program runs, say so, since it
-# may print nothing at all.
-started=$(date +%s%N)
-status=0
-"$wine" "$@" || status=$?
-if [ "$status" -ne 0 ] && [ $(( ($(date +%s%N) - started) / 1000000 )) -lt 200 ]; then
-    echo "$0: $wine exited with status $status after $(( ($(date +%s%N) - started) / 1000000 )) ms running $1" >&2
-fi
+# Now and then (a few times in ten thousand starts, under load) Wine's loader
+# ends with status 1 within milliseconds, before the program runs, and prints
+# nothing. A test program always prints something first, so such a start is
+# tried once more; it is reported, never hidden. The output is kept in files
+# until the program ends, to tell the two cases apart.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+    started=$(date +%s%N)
+    status=0
+    "$wine" "$@" >"$out" 2>"$err" || status=$?
+    elapsed=$((($(date +%s%N) - started) / 1000000))
+    if [ "$attempt" = 1 ] && [ "$status" -eq 1 ] && [ "$elapsed" -lt 1000 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+        echo "$0: Wine ended with status $status after $elapsed ms before $1 printed anything; starting it once more" >&2
+        continue
+    fi
+    break
+done
+cat "$out"
+cat "$err" >&2
 exit "$status"

@@ -59,6 +59,7 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
     std::mt19937 rng(20240611);
     constexpr int kRounds = 200;
     int killedLater = 0; // rounds in which the kill came after a third save had replaced the target
+    int restarts = 0;    // saver programs that never started
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         test::ChildProcess saver;
@@ -68,6 +69,13 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
         // disk, now: the kill lands anywhere in the two saves after them.
         char byte = 0;
         const bool first = saver.readByte(byte);
+        if (!first && saver.endedWith() == 1 && restarts < 3) {
+            // Under Wine a program now and then fails to start at all (the loader
+            // ends with status 1 before main); the saver never ends with 1 itself.
+            ++restarts;
+            --round;
+            continue;
+        }
         const auto firstDone = std::chrono::steady_clock::now();
         const bool second = first && saver.readByte(byte);
         const auto oneSave =
@@ -97,8 +105,8 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
     int leftovers = 0;
     for (const auto& e : fs::directory_iterator(folder.path()))
         if (e.path().filename().string().find(".tmp-") != std::string::npos) ++leftovers;
-    std::printf("%d of %d kills came after a third save; %d temporary files left behind\n", killedLater, kRounds,
-                leftovers);
+    std::printf("%d of %d kills came after a third save; %d temporary files left behind; %d savers restarted\n",
+                killedLater, kRounds, leftovers, restarts);
     EXPECT_GT(killedLater, 0) << "no kill landed while the saver was replacing the file";
 }
 

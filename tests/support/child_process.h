@@ -24,6 +24,9 @@ public:
     // Ends the child at once and waits until it is gone. True when this call
     // ended it; false when it had ended by itself before, with how in `how`.
     bool kill(std::string& how);
+    // The status the child exited with by itself (waiting for it to end), or
+    // -1 when it was killed or never started.
+    int endedWith();
 
 private:
     struct Native;

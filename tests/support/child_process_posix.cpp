@@ -15,6 +15,7 @@ namespace zorvane::test {
 struct ChildProcess::Native {
     pid_t pid = -1;
     int output = -1;
+    int exitStatus = -1; // when it exited by itself
 };
 
 ChildProcess::~ChildProcess() {
@@ -77,10 +78,23 @@ bool ChildProcess::kill(std::string& how) {
     while (::waitpid(native_->pid, &status, 0) < 0 && errno == EINTR) {
     }
     native_->pid = -1;
+    if (WIFEXITED(status)) native_->exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
     how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
                             : "ended by signal " + std::to_string(WTERMSIG(status));
     return false;
+}
+
+int ChildProcess::endedWith() {
+    if (!native_) return -1;
+    if (native_->pid > 0) {
+        int status = 0;
+        while (::waitpid(native_->pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        native_->pid = -1;
+        if (WIFEXITED(status)) native_->exitStatus = WEXITSTATUS(status);
+    }
+    return native_->exitStatus;
 }
 
 } // namespace zorvane::test

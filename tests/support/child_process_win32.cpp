@@ -13,6 +13,7 @@ struct ChildProcess::Native {
     PROCESS_INFORMATION process{};
     HANDLE output = nullptr;
     bool running = false;
+    int exitStatus = -1; // when it exited by itself
 };
 
 ChildProcess::~ChildProcess() {
@@ -78,8 +79,20 @@ bool ChildProcess::kill(std::string& how) {
     DWORD code = 0;
     ::GetExitCodeProcess(native_->process.hProcess, &code);
     if (code == kKilledExitCode) return true;
+    native_->exitStatus = static_cast<int>(code);
     how = "exited with status " + std::to_string(code);
     return false;
+}
+
+int ChildProcess::endedWith() {
+    if (!native_) return -1;
+    if (native_->running) {
+        ::WaitForSingleObject(native_->process.hProcess, INFINITE);
+        native_->running = false;
+        DWORD code = 0;
+        if (::GetExitCodeProcess(native_->process.hProcess, &code)) native_->exitStatus = static_cast<int>(code);
+    }
+    return native_->exitStatus;
 }
 
 } // namespace zorvane::test
