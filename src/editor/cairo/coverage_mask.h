@@ -8,7 +8,9 @@
 // follows from the distance to an edge and the edge's direction. Each pixel's
 // coverage is the area of the pixel square inside the shape, with every edge
 // taken as straight across the pixel (curvature changes that by well under one
-// step of 255 for radii above a few pixels).
+// step of 255 for radii above a few pixels); where two edges cross one pixel (a
+// corner of an arc's end) their two shares are combined, close to the area but
+// not exactly it.
 //
 // Device pixels: pixel (i, j) is the unit square from (i, j) to (i + 1, j + 1).
 
