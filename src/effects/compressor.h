@@ -54,11 +54,11 @@ struct CompressorStage {
 
         // Silence reads as -240 dB rather than -inf.
         const double level = std::max(envelope, 1e-12);
-        if (envelopeDbMemo.changed({level})) envelopeDb = 20.0 * std::log10(level);
+        if (envelopeDbMemo.changed({level})) envelopeDb = 20.0 * log10Fast(level);
         const double over = envelopeDb - thresholdDb;
         const double change = compressorGainChangeDb(over, ratio);
         const double exponent = (change + makeupDb) * 0.05;
-        if (gainMemo.changed({exponent})) gain = std::pow(10.0, exponent);
+        if (gainMemo.changed({exponent})) gain = exp10Fast(exponent);
         const double g = (gain - 1.0) * mix + 1.0;
         return {in.left * g, in.right * g};
     }

@@ -134,6 +134,61 @@ inline double tanHalfTurns(double x) {
     return sinQuarterKernel(u, kSinQuarter) / cosQuarterKernel(u, kCosQuarter);
 }
 
+// log2 of a positive finite x, within 3 ulp: x = 2^e m with m in [1/sqrt 2,
+// sqrt 2), log2 m = s P(s^2) for s = (m - 1) / (m + 1) (a Chebyshev fit of
+// degree 7 in s^2, made with mpmath at 50 digits). For the compressor's level
+// in decibels, per sample.
+inline constexpr double kLog2Series[8] = {0.2136589569431927,  0.22091308423117681, 0.26233435250418302,
+                                          0.32059853491395984, 0.41219858584090052, 0.57707801634552025,
+                                          0.96179669392598977, 2.8853900817779268};
+inline double log2Fast(double x) {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    int e = static_cast<int>(bits >> 52) - 1023;
+    if (e == -1023) { // subnormal: scale into the normal range first
+        bits = std::bit_cast<std::uint64_t>(x * 0x1p54);
+        e = static_cast<int>(bits >> 52) - 1023 - 54;
+    }
+    double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull); // [1, 2)
+    if (m > 1.4142135623730951) {
+        m *= 0.5; // exact
+        ++e;
+    }
+    const double s = (m - 1.0) / (m + 1.0);
+    const double z = s * s;
+    double p = kLog2Series[0];
+    for (int i = 1; i < 8; ++i)
+        p = p * z + kLog2Series[i];
+    return static_cast<double>(e) + s * p;
+}
+
+// 2^x for |x| <= 1000 (0 below -1074, infinity above 1024 in between), within
+// 1.5 ulp: x = n + f with n whole and |f| <= 1/2, 2^f a Chebyshev fit of degree
+// 11 (mpmath, 50 digits), 2^n put into the exponent.
+inline constexpr double kExp2Half[12] = {4.4558179083360645e-10, 7.0741942972885211e-09, 1.0178057087733941e-07,
+                                         1.3215432535912375e-06, 1.5252733841556773e-05, 0.00015403530463724353,
+                                         0.0013333558146406471,  0.0096181291075872564,  0.055504108664821625,
+                                         0.24022650695910158,    0.69314718055994529,    1.0};
+inline double exp2Fast(double x) {
+    constexpr double kWhole = 0x1.8p52;
+    const double n = (x + kWhole) - kWhole; // nearest whole number, exactly
+    const double f = x - n;                 // exact, |f| <= 1/2
+    double p = kExp2Half[0];
+    for (int i = 1; i < 12; ++i)
+        p = p * f + kExp2Half[i];
+    // 2^n in two factors, so that results down to subnormal and up to the top come out right.
+    const auto k = static_cast<int>(n);
+    const int half = k / 2;
+    const auto scale = [](int e) { return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52); };
+    return p * scale(half) * scale(k - half);
+}
+
+// log10(x) and 10^y through the two above: log10 within 4 ulp (more where it
+// crosses zero), 10^y for |y| <= 300 within 1.5 ulp plus 3.5 ulp per unit of
+// |y| (the rounding of y log2 10): 4e-15 relative at 100 dB. The compressor's
+// level in decibels and its gain, per sample.
+inline double log10Fast(double x) { return 0.30102999566398120 * log2Fast(x); }
+inline double exp10Fast(double y) { return exp2Fast(y * 3.3219280948873622); }
+
 // Remembers the inputs a control-rate formula last ran with. changed() is true
 // on the first call, after forget(), and whenever an input differs in its bits
 // from the previous call's; the caller then recomputes. The formulas are pure,

@@ -113,7 +113,7 @@ struct ReverbStage {
 
         advanceModulation();
         const bool modulated = modDepthSamples > 0.0;
-        const double m = modulated ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
+        const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
         const double damp = damping;

@@ -176,6 +176,80 @@ TEST(TanHalfTurns, StaysWithinFourUlpOfTheTrueTangentOverThePhasersRange) {
     EXPECT_LE(worst, 4.0) << "at x = " << worstAt;
 }
 
+// Over every positive double: each binade from the smallest subnormal to the
+// largest, with mantissas at and around the fold at sqrt 2 and a sweep
+// between, and densely around 1, where the logarithm crosses zero.
+TEST(Log2Fast, StaysWithinThreeUlpOfTheTrueLogarithmForEveryPositiveDouble) {
+    std::vector<double> xs;
+    for (int e = -1074; e <= 1023; ++e) {
+        for (const double m : {1.0, 1.1, 1.25, 1.4142135623730949, 1.4142135623730951, 1.4142135623730954, 1.5, 1.75,
+                               1.9999999999999998}) {
+            const double x = std::ldexp(m, e);
+            if (x > 0.0 && std::isfinite(x)) xs.push_back(x);
+        }
+    }
+    for (int i = 1; i < 200000; ++i) {
+        xs.push_back(0.5 + 1.5 * i / 200000.0);
+        xs.push_back(1.0 + (i - 100000) * 1e-12);
+    }
+    double worst = 0.0, worstAt = 0.0;
+    for (const double x : xs) {
+        const long double truth = std::log2(static_cast<long double>(x));
+        const double got = log2Fast(x);
+        if (truth == 0.0L) {
+            ASSERT_EQ(got, 0.0) << x;
+            continue;
+        }
+        const double e = ulpsFrom(got, truth);
+        if (e > worst) {
+            worst = e;
+            worstAt = x;
+        }
+    }
+    EXPECT_LE(worst, 3.0) << "at x = " << worstAt;
+}
+
+// Over the whole range where 2^x is a normal double, densely and at every half.
+TEST(Exp2Fast, StaysWithinOneAndAHalfUlpOfTheTruePowerOverTheNormalRange) {
+    std::vector<double> xs;
+    for (int i = -2044; i <= 2046; ++i)
+        xs.insert(xs.end(), {i * 0.5, std::nextafter(i * 0.5, -2000.0), std::nextafter(i * 0.5, 2000.0)});
+    for (int i = -400000; i <= 400000; ++i)
+        xs.push_back(i * 1e-4 + 1e-9 * std::sin(i * 0.1));
+    double worst = 0.0, worstAt = 0.0;
+    for (const double x : xs) {
+        if (x < -1022.0 || x >= 1024.0) continue;
+        const double e = ulpsFrom(exp2Fast(x), std::exp2(static_cast<long double>(x)));
+        if (e > worst) {
+            worst = e;
+            worstAt = x;
+        }
+    }
+    EXPECT_LE(worst, 1.5) << "at x = " << worstAt;
+}
+
+// log10Fast over the positive doubles from 1e-300 to 1e300 (where it is
+// log2Fast times a constant, whose full range is tested above), away from its
+// zero at 1, and exp10Fast over its whole range, |y| <= 300, each point against
+// the bound the rounding of y log2 10 allows it.
+TEST(Log10AndExp10Fast, StayWithinTheirBoundsOverTheirWholeRanges) {
+    double worstLog = 0.0, worstExp = 0.0, worstExpAt = 0.0;
+    for (int i = 0; i <= 600000; ++i) {
+        const double t = -1.0 + 2.0 * i / 600000.0;
+        const double x = std::pow(10.0, 300.0 * t) * (1.0 + 1e-7 * std::sin(i * 0.3));
+        const long double truth = std::log10(static_cast<long double>(x));
+        if (std::fabs(static_cast<double>(truth)) > 1e-3) worstLog = std::fmax(worstLog, ulpsFrom(log10Fast(x), truth));
+        const double y = 300.0 * t;
+        const double excess = ulpsFrom(exp10Fast(y), std::pow(10.0L, static_cast<long double>(y))) - 3.5 * std::fabs(y);
+        if (excess > worstExp) {
+            worstExp = excess;
+            worstExpAt = y;
+        }
+    }
+    EXPECT_LE(worstLog, 4.0);
+    EXPECT_LE(worstExp, 1.5) << "at y = " << worstExpAt;
+}
+
 TEST(WholeNumbers, RoundAndFloorMatchTheLibraryInEveryBit) {
     std::vector<double> xs = {0.0,
                               -0.0,
