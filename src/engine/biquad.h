@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/building_blocks.h"
+#include "effects/pair.h"
 
 #include <cmath>
 
@@ -11,13 +12,29 @@ namespace zorvane {
 struct Biquad {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0; // coefficients
     double z1 = 0.0, z2 = 0.0;                               // states
+    // b1, b2 and a1, a2 side by side, set with them (setCoefficients): both states'
+    // updates run in the lanes of one Pair.
+    Pair feed{0.0, 0.0};
+    Pair back{0.0, 0.0};
 
+    void setCoefficients(double nb0, double nb1, double nb2, double na1, double na2) {
+        b0 = nb0;
+        b1 = nb1;
+        b2 = nb2;
+        a1 = na1;
+        a2 = na2;
+        feed = Pair{b1, b2};
+        back = Pair{a1, a2};
+    }
     void clearState() { z1 = z2 = 0.0; }
 
-    double step(double x) {
+    // z1 = b1 x - a1 y + z2 and z2 = b2 x - a2 y, both snapped; the + 0 of the
+    // second lane turns only a -0 into +0, which the snapping does anyway.
+    [[gnu::always_inline]] double step(double x) {
         const double y = b0 * x + z1;
-        z1 = snapDenormal(b1 * x - a1 * y + z2);
-        z2 = snapDenormal(b2 * x - a2 * y);
+        const Pair z = snapDenormal(feed * x - back * y + Pair{z2, 0.0});
+        z1 = z[0];
+        z2 = z[1];
         return y;
     }
 };
@@ -28,10 +45,8 @@ inline void designLowpass(Biquad& f, double frequency, double rate, double q) {
     const double c = std::cos(w);
     const double alpha = std::sin(w) / (2.0 * q);
     const double n = 1.0 + alpha;
-    f.b0 = f.b2 = 0.5 * (1.0 - c) / n;
-    f.b1 = 2.0 * f.b0;
-    f.a1 = -2.0 * c / n;
-    f.a2 = (1.0 - alpha) / n;
+    const double b0 = 0.5 * (1.0 - c) / n;
+    f.setCoefficients(b0, 2.0 * b0, b0, -2.0 * c / n, (1.0 - alpha) / n);
 }
 
 } // namespace zorvane
