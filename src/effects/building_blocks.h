@@ -122,6 +122,14 @@ struct DelayLine {
         return buffer[i];
     }
 
+    // `d` when it is a whole number in [1, N - 2], else 0: there read(d) is 1 x one
+    // stored sample plus 0 x its neighbour (finite, snapped, so never -0), which is
+    // tap(d) in every bit.
+    std::size_t wholeDelay(double d) const {
+        const bool whole = d == std::floor(d) && d >= 1.0 && d <= static_cast<double>(buffer.size()) - 2.0;
+        return whole ? static_cast<std::size_t>(d) : 0;
+    }
+
     [[gnu::always_inline]] double read(double d) const {
         // Signed conversions: int64 <-> double is one instruction, uint64 is not.
         const auto length = static_cast<std::int64_t>(buffer.size());

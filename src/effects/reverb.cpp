@@ -44,7 +44,9 @@ bool ReverbStage::prepare(double rate) {
     lowCutMemo.forget();
     highCutMemo.forget();
     combMemo.forget();
-    wholeCombs = false; // until the next refresh works the lengths out for these lines
+    wholeCombs = false; // until the next refresh works the lengths and taps out for these lines
+    wholePreDelay = 0;
+    wholeReflections = false;
     reset();
     return allocated;
 }
@@ -90,6 +92,12 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
     backBlend = model == 0 ? std::fmax(2.0 * diffusion - 1.0, 0.0) : frontBlend;
     const double pd = preDelaySamples;
     reflectionTaps = {pd + 0.007 * sr, pd + 0.019 * sr, pd + 0.031 * sr, pd + 0.009 * sr, pd + 0.016 * sr};
+    wholePreDelay = preDelayLeft.wholeDelay(pd);
+    wholeReflections = true;
+    for (std::size_t t = 0; t < reflectionTaps.size(); ++t) {
+        wholeReflectionTaps[t] = preDelayLeft.wholeDelay(reflectionTaps[t]);
+        wholeReflections = wholeReflections && wholeReflectionTaps[t] != 0;
+    }
 
     if (lowCutMemo.changed({lowCutHz})) {
         lowCut.setCorner(lowCutHz, sr);
@@ -126,10 +134,8 @@ void ReverbStage::updateCombs(double size, double decay) {
             comb.feedback =
                 autoDecay ? 0.29 * size + 0.66
                           : std::fmin(std::exp(std::log(0.001) * comb.length / sr / std::fmax(decay, 0.05)), 0.995);
-            const bool whole = comb.length == std::floor(comb.length) && comb.length >= 1.0 &&
-                               comb.length <= static_cast<double>(comb.line.size()) - 2.0;
-            comb.wholeLength = whole ? static_cast<std::size_t>(comb.length) : 0;
-            wholeCombs = wholeCombs && whole;
+            comb.wholeLength = comb.line.wholeDelay(comb.length);
+            wholeCombs = wholeCombs && comb.wholeLength != 0;
             combFeedback[k][ch] = comb.feedback;
         }
     }

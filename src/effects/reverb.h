@@ -30,7 +30,7 @@ struct ReverbComb {
     double baseLength = 0.0; // samples at the current rate, set at allocation
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
-    std::size_t wholeLength = 0; // `length` when it is a whole number of samples the read rule leaves alone, else 0
+    std::size_t wholeLength = 0; // line.wholeDelay(length)
 };
 
 // Diffuser whose delay is exactly its line's length.
@@ -70,6 +70,11 @@ struct ReverbStage {
     double backBlend = 0.0;                 // last two; ROOM brings them in only above 50 % diffusion
     bool wholeCombs = false;                // every comb has a wholeLength: unmodulated, each reads one sample
     std::array<double, 5> reflectionTaps{}; // pre-delay + 7, 19, 31, 9 and 16 ms, in samples
+    // The same delays as DelayLine::wholeDelay gives them (0 unless whole): such a
+    // read takes one stored sample.
+    std::size_t wholePreDelay = 0;
+    std::array<std::size_t, 5> wholeReflectionTaps{};
+    bool wholeReflections = false; // all five reflection taps are whole
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
@@ -100,13 +105,23 @@ struct ReverbStage {
         const double preDelay = preDelaySamples;
         const double early = earlyReflections;
         Pair x{in.left, in.right};
-        const Pair p = preDelay >= 1.0 ? readPair(preDelayLeft, preDelayRight, preDelay) : x;
+        const std::size_t wholePre = wholePreDelay;
+        const Pair p = !(preDelay >= 1.0) ? x
+                       : wholePre != 0    ? Pair{preDelayLeft.tap(wholePre), preDelayRight.tap(wholePre)}
+                                          : readPair(preDelayLeft, preDelayRight, preDelay);
         Pair er{};
         if (early > 0.0) {
-            const auto& t = reflectionTaps;
-            er = Pair{0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]),
-                      0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) +
-                          0.23 * preDelayLeft.read(t[2])};
+            if (wholeReflections) {
+                const auto& t = wholeReflectionTaps;
+                er = Pair{
+                    0.46 * preDelayLeft.tap(t[0]) + 0.31 * preDelayLeft.tap(t[1]) + 0.23 * preDelayRight.tap(t[2]),
+                    0.46 * preDelayRight.tap(t[3]) + 0.31 * preDelayRight.tap(t[4]) + 0.23 * preDelayLeft.tap(t[2])};
+            } else {
+                const auto& t = reflectionTaps;
+                er = Pair{
+                    0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]),
+                    0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) + 0.23 * preDelayLeft.read(t[2])};
+            }
         }
         preDelayLeft.write(in.left);
         preDelayRight.write(in.right);

@@ -18,6 +18,9 @@ bool SpatializerStage::prepare(double rate) {
     tapEarly = 0.014 * rate;
     tapMiddle = 0.027 * rate;
     tapLate = 0.043 * rate;
+    wholeTaps = {reflections.wholeDelay(tapEarly), reflections.wholeDelay(tapMiddle), reflections.wholeDelay(tapLate)};
+    wholeReflectionTaps = wholeTaps[0] != 0 && wholeTaps[1] != 0 && wholeTaps[2] != 0;
+    haasWholeLeft = haasWholeRight = 0; // until the next refresh works the targets out for these lines
     smoothing = 1.0 - std::exp(-1.0 / (0.005 * rate));
     depthMemo.forget();
     return allocated;
@@ -52,6 +55,11 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
     modeTarget = std::floor(plain[ParamId::SpatialMode] + 0.5) >= 0.5 ? 1.0 : 0.0;
     haasTargetLeft = sampleRate * std::clamp(plain[ParamId::HaasLeftDelay], 0.0, 30.0) * 0.001;
     haasTargetRight = sampleRate * std::clamp(plain[ParamId::HaasRightDelay], 0.0, 30.0) * 0.001;
+    const auto haasWhole = [](const DelayLine& line, double target) {
+        return target > 1.0 ? line.wholeDelay(target) : std::size_t{0};
+    };
+    haasWholeLeft = haasWhole(haasLeft, haasTargetLeft);
+    haasWholeRight = haasWhole(haasRight, haasTargetRight);
     if (!primed) {
         haasDelayLeft = haasTargetLeft;
         haasDelayRight = haasTargetRight;

@@ -53,6 +53,12 @@ struct SpatializerStage {
     double tapEarly = 0.0;  // reflection taps in samples: 14, 27 and 43 ms
     double tapMiddle = 0.0;
     double tapLate = 0.0;
+    // The same taps and the Haas targets as DelayLine::wholeDelay gives them (0
+    // unless whole; a Haas delay of 1 sample or less is a blend, so 0 there too).
+    std::array<std::size_t, 3> wholeTaps{};
+    bool wholeReflectionTaps = false; // all three
+    std::size_t haasWholeLeft = 0;
+    std::size_t haasWholeRight = 0;
     double modeTarget = 0.0; // 1 "HAAS", 0 "M/S SAFE"
     double modeLevel = 0.0;  // smoothed mode
     double smoothing = 0.0;  // 5 ms glide for the Haas delays and the mode
@@ -102,9 +108,10 @@ struct SpatializerStage {
         // The taps are read before this sample is written; without depth nobody hears them.
         double er = 0.0;
         if (depth > 0.0) {
-            const double r14 = reflections.read(tapEarly);
-            const double r27 = reflections.read(tapMiddle);
-            const double r43 = reflections.read(tapLate);
+            const bool whole = wholeReflectionTaps;
+            const double r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
+            const double r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
+            const double r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
             er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
         }
         reflections.write(mid);
@@ -124,8 +131,9 @@ struct SpatializerStage {
         glideHaas(haasDelayRight, haasTargetRight);
         double uL = 0.0, uR = 0.0;
         if (haasHeard) {
-            uL = haasUpperBand(haasLeft, haasDelayLeft, highL);
-            uR = haasUpperBand(haasRight, haasDelayRight, highR);
+            uL = haasUpperBand(haasLeft, haasDelayLeft, highL, haasDelayLeft == haasTargetLeft ? haasWholeLeft : 0);
+            uR =
+                haasUpperBand(haasRight, haasDelayRight, highR, haasDelayRight == haasTargetRight ? haasWholeRight : 0);
         }
         const Pair highs = snapDenormal(Pair{highL, highR});
         haasLeft.put(highs[0]);
@@ -194,8 +202,10 @@ private:
     }
 
     // The delayed upper band, read before this sample's is written. Below one
-    // sample the delay is a linear blend.
-    [[gnu::always_inline]] static double haasUpperBand(const DelayLine& line, double delay, double high) {
+    // sample the delay is a linear blend. `whole`: the delay as a whole tap, or 0.
+    [[gnu::always_inline]] static double haasUpperBand(const DelayLine& line, double delay, double high,
+                                                       std::size_t whole) {
+        if (whole != 0) return line.tap(whole);
         return delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
     }
 };

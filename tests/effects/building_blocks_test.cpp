@@ -54,6 +54,22 @@ TEST(DelayLine, TapIsTheReadOfAWholeDelay) {
     EXPECT_EQ(d.tap(37), 0.25);
 }
 
+TEST(DelayLine, WholeDelayIsTheTapOnlyWhereTheReadRuleLeavesTheDelayAlone) {
+    DelayLine d;
+    d.allocate(37);
+    struct Case {
+        double delay;
+        std::size_t whole;
+    };
+    const Case cases[] = {
+        {1.0, 1},  {2.0, 2},  {35.0, 35}, // whole, from 1 to N - 2
+        {36.0, 0}, {37.0, 0},             // above N - 2 the read is held at N - 2
+        {0.0, 0},  {0.5, 0},  {2.5, 0},   {35.000000000000007, 0}, {std::nan(""), 0}, {-3.0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(d.wholeDelay(c.delay), c.whole) << c.delay;
+}
+
 // Skipping silence in a line that holds only zeros must leave it as writing
 // the zeros would: the next samples land where they would have, and reads at
 // fractional delays round alike (the position w - d depends on w).

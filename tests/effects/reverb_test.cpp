@@ -441,6 +441,41 @@ TEST(Reverb, WholeCombLengthsReadOneSampleLikeTheInterpolatedRead) {
     }
 }
 
+TEST(Reverb, WholePreDelayAndReflectionTapsReadOneSampleLikeTheInterpolatedRead) {
+    // A twin with the whole delays forgotten takes the interpolated reads: both must
+    // agree in every bit, in the pre-delayed tail and in the early reflections.
+    struct Case {
+        double rate;
+        double preDelayMs;
+        bool wholePreDelay;
+        bool wholeReflections;
+    };
+    const Case cases[] = {
+        {48000, 25, true, true},     // 1200 samples; taps 336 to 1488 samples further
+        {48000, 200, true, true},    // the longest pre-delay: the last tap near the line's end
+        {48000, 0.01, false, false}, // below one sample: no pre-delay, fractional taps
+        {44100, 10, true, false},    // 441 samples, but 7 ms is 308.7
+        {44100, 25, false, false},   // 1102.5
+        {96000, 12.5, true, true},
+    };
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbPreDelay] = c.preDelayMs;
+        p[ParamId::ReverbEarlyReflections] = 60;
+        ReverbStage whole = makeReverb(p, c.rate);
+        EXPECT_EQ(whole.wholePreDelay != 0, c.wholePreDelay) << c.rate << " Hz, " << c.preDelayMs << " ms";
+        EXPECT_EQ(whole.wholeReflections, c.wholeReflections) << c.rate << " Hz, " << c.preDelayMs << " ms";
+        ReverbStage interpolated = makeReverb(p, c.rate);
+        interpolated.wholePreDelay = 0;
+        interpolated.wholeReflections = false;
+        // Long enough for the longest pre-delay to reach the combs and come round again.
+        const int n = static_cast<int>(0.25 * c.rate) + 3000;
+        const std::vector<Stereo> x = test::noiseFrames(static_cast<std::size_t>(n), 1.0, 9);
+        ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(whole, interpolated, n, [&](int i) { return x[i]; }))
+            << c.rate << " Hz, " << c.preDelayMs << " ms";
+    }
+}
+
 TEST(Reverb, ResetRestoresTheFreshStage) {
     ParamValues p = plainDefaults();
     p[ParamId::ReverbModel] = 1;

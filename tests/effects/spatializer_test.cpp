@@ -268,6 +268,52 @@ TEST(Spatializer, ModeAndDelayChangesGlideButResetJumps) {
     EXPECT_EQ(sp.haasDelayRight, 1152.0);
 }
 
+TEST(Spatializer, WholeReflectionAndHaasTapsReadOneSampleLikeTheInterpolatedRead) {
+    // A twin with the whole taps forgotten after every refresh takes the interpolated
+    // reads: both must agree in every bit. Halfway the right Haas delay moves, so it
+    // glides (fractional) and then settles on its new target.
+    struct Case {
+        double rate;
+        double haasLeftMs;
+        double haasRightMs;
+        double movedRightMs;
+        bool wholeReflections;
+        std::size_t wholeLeft; // after the move
+        std::size_t wholeRight;
+    };
+    const Case cases[] = {
+        {48000, 3, 12, 2.5, true, 144, 120},
+        {48000, 0.01, 30, 1.0 / 48, true, 0, 0}, // 0.48 and then 1 sample: blends, not taps
+        {44100, 10, 12, 20, false, 441, 882},    // 14 ms is 617.4 samples, 12 ms 529.2
+        {96000, 7.5, 0, 21, true, 720, 2016},
+    };
+    for (const Case& c : cases) {
+        SpatialSettings s{170.0, 40.0, 60.0, 100.0, 1.0, c.haasLeftMs, c.haasRightMs};
+        SpatializerStage whole = makeSpatializer(s, c.rate);
+        SpatializerStage interpolated = makeSpatializer(s, c.rate);
+        EXPECT_EQ(whole.wholeReflectionTaps, c.wholeReflections) << c.rate << " Hz";
+        const int n = static_cast<int>(0.4 * c.rate); // 0.2 s after the move: settled to 1e-9
+        const std::vector<Stereo> x = stereoNoise(n);
+        for (int i = 0; i < n; ++i) {
+            if (i == n / 2) s.haasRightMs = c.movedRightMs;
+            if (i % 16 == 0) {
+                whole.updateCoefficients(spatialPlain(s));
+                interpolated.updateCoefficients(spatialPlain(s));
+                interpolated.wholeReflectionTaps = false;
+                interpolated.haasWholeLeft = interpolated.haasWholeRight = 0;
+            }
+            const Stereo a = whole.process(x[i]);
+            const Stereo b = interpolated.process(x[i]);
+            ASSERT_TRUE(test::sameBits(a.left, b.left) && test::sameBits(a.right, b.right))
+                << c.rate << " Hz, sample " << i << ": " << a.left << ", " << a.right << " vs " << b.left << ", "
+                << b.right;
+        }
+        EXPECT_EQ(whole.haasWholeLeft, c.wholeLeft) << c.rate << " Hz";
+        EXPECT_EQ(whole.haasWholeRight, c.wholeRight) << c.rate << " Hz";
+        EXPECT_EQ(whole.haasDelayRight, c.rate * c.movedRightMs * 0.001) << c.rate << " Hz: settled";
+    }
+}
+
 TEST(Spatializer, ResetClearsEveryBufferAndFilter) {
     const SpatialSettings s{180.0, -30.0, 60.0, 80.0, 1.0, 7.5, 21.0};
     SpatializerStage used = makeSpatializer(s);
