@@ -9,5 +9,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build-win}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DZORVANE_WERROR=ON "$@"
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw64.cmake" -DZORVANE_WERROR=ON -DZORVANE_EDITOR=ON "$@"
 cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"

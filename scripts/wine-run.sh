@@ -5,8 +5,9 @@
 # test discovery after each link) runs the test programs this way. PREFIX is
 # created on first use (wineboot -i once, under a lock, since ctest starts
 # several programs at the same time) and is never a user's own: no program run
-# here can touch ~/.wine. No display is handed on, so nothing can open a window
-# on a real X server or wait for someone to close one.
+# here can touch ~/.wine. No display is handed on, and the prefix uses Wine's null
+# display driver: windows, menus and dialogs exist and draw into memory, but none
+# can appear on a real X server or wait for someone to close it there.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -40,18 +41,25 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
-ready=$prefix/.zorvane-prefix-ready
+# Named after what the prefix holds: a prefix made before the null driver is made anew.
+ready=$prefix/.zorvane-prefix-ready-null-display
 if [ ! -e "$ready" ]; then
     mkdir -p "$(dirname "$prefix")"
     exec 9>"$prefix.lock"
     flock 9
     if [ ! -e "$ready" ]; then
+        # A server left from an older prefix there must not write into the new one.
+        "$wineserver" -k >/dev/null 2>&1 || true
         rm -rf "$prefix"
         "$wine" wineboot -i >"$prefix.boot.log" 2>&1 || {
             echo "$0: wineboot -i failed in $prefix (see $prefix.boot.log)" >&2
             exit 2
         }
-        # Everything wineboot wrote is on disk once its server has gone.
+        "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$prefix.boot.log" 2>&1 || {
+            echo "$0: cannot select the null display driver in $prefix (see $prefix.boot.log)" >&2
+            exit 2
+        }
+        # Everything wineboot and reg wrote is on disk once their server has gone.
         "$wineserver" -w
         # GDI+ finds no font at all in a fresh prefix without these.
         fonts=$prefix/drive_c/windows/Fonts

@@ -17,12 +17,6 @@ namespace {
 
 std::atomic<Editor::WindowFactory> gWindowFactory{nullptr};
 
-#if defined(_WIN32)
-constexpr const char kPlatformType[] = "HWND";
-#else
-constexpr const char kPlatformType[] = "X11EmbedWindowID";
-#endif
-
 static_assert(kSnapshotPageCount == kEditorPageCount && kSnapshotWidth == kDesignWidth &&
               kSnapshotHeight == kDesignHeight);
 
@@ -34,9 +28,11 @@ ViewRect designRect(double scale) {
 
 void Editor::setWindowFactory(WindowFactory factory) { gWindowFactory.store(factory); }
 
-Editor::Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, RasterFrameFactory rasterFrames)
-    : EditorView(controller, nullptr), controller_(controller), platformUi_(std::move(platformUi)),
-      rasterFrames_(rasterFrames), browser_(*controller, *platformUi_, windowLink_, scaleFactor_),
+Editor::Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, RasterFrameFactory rasterFrames,
+               std::unique_ptr<DrawingSession> drawing)
+    : EditorView(controller, nullptr), controller_(controller), drawing_(std::move(drawing)),
+      platformUi_(std::move(platformUi)), rasterFrames_(rasterFrames),
+      browser_(*controller, *platformUi_, windowLink_, scaleFactor_),
       mouse_(*controller, *platformUi_, windowLink_, browser_, scaleFactor_, controls_) {
     setRect(designRect(1.0));
     valueCache_.fill(0.0);

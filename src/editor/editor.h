@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/control_specs.h"
+#include "editor/drawing_session.h"
 #include "editor/mouse_interaction.h"
 #include "editor/paint_model.h"
 #include "editor/platform_ui.h"
@@ -32,6 +33,12 @@ public:
     static constexpr double kMinScaleFactor = 0.5;
     static constexpr double kMaxScaleFactor = 3.0;
     static constexpr int kPollIntervalMs = 50;
+    // The one platform type the view attaches to on this platform.
+#if defined(_WIN32)
+    static constexpr const char* kPlatformType = "HWND";
+#else
+    static constexpr const char* kPlatformType = "X11EmbedWindowID";
+#endif
 
     // Creates the platform window inside `parent` for an editor being attached;
     // nullptr when that fails. With no factory installed the view attaches without
@@ -41,8 +48,11 @@ public:
     static void setWindowFactory(WindowFactory factory);
 
     // `platformUi` runs the menus and dialogs; `rasterFrames` makes the off-screen
-    // frames of renderPng (without one, renderPng answers kResultFalse).
-    Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, RasterFrameFactory rasterFrames = nullptr);
+    // frames of renderPng (without one, renderPng answers kResultFalse); `drawing` is
+    // what the window's drawing backend needs running while the view lives, released
+    // after the window has gone.
+    Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, RasterFrameFactory rasterFrames = nullptr,
+           std::unique_ptr<DrawingSession> drawing = nullptr);
     ~Editor() override;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -127,6 +137,8 @@ private:
     ParamArray<double> valueCache_{};
     std::string lastPresetName_;
     bool isOpen_ = false; // between attached and removed
+    // Before window_: members go in reverse order, so the window never outlives it.
+    std::unique_ptr<DrawingSession> drawing_;
     std::unique_ptr<EditorWindow> window_;
     std::unique_ptr<PlatformUi> platformUi_;
     RasterFrameFactory rasterFrames_;

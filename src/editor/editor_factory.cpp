@@ -14,7 +14,7 @@ Steinberg::IPlugView* createEditorView(Controller* controller) {
     Editor::setWindowFactory(&makeEditorWindow);
     // Nothing may be thrown across the host interface.
     try {
-        return new Editor(controller, makePlatformUi(), &makeRasterFrame);
+        return new Editor(controller, makePlatformUi(), &makeRasterFrame, startDrawingSession());
     } catch (...) {
         return nullptr;
     }

@@ -472,33 +472,110 @@ TEST(StereoField, ImageIsDrawnWhereItSitsAndClippedToTheField) {
     EXPECT_LE(colourDistance(dry->pixel(150, 640), blend(0x0e94edae, kColorWell)), 3); // the fainter ellipse
 }
 
+// The probes of the tests above, on frames of every client size a host may give: scale
+// 1, 1.25 and 2, half size, and squeezed vertically. Each sits inside its area, away
+// from text (whose font differs between systems) and from edges.
 TEST(PaintFrame, StretchesToAnyClientSize) {
-    struct Case {
+    struct Probe {
+        const char* what;
+        float x, y; // design pixels
+        Argb colour;
+        // Thin strokes: the nearest pixel this far around may show it. Wine's GDI+ draws
+        // pens without anti-aliasing and rounds a 1.5-pixel pen to one row, which may land
+        // a row off.
+        int radius = 0;
+    };
+    struct Scene {
+        const char* what;
+        PaintModel model;
+        std::vector<Probe> probes;
+    };
+    const ControlSpec& cutoff = row(ParamId::Cutoff);
+    const ControlSpec& decay = row(ParamId::AmpDecay);
+    const ControlSpec& mono = row(ParamId::MonoCheck);
+    const auto arcTop = [](const ControlSpec& c) { return c.y - c.width - 4; };
+
+    std::vector<Scene> scenes;
+    {
+        PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::CrushDistPage));
+        m.values[ParamId::Cutoff] = 1.0;
+        scenes.push_back({"panels, stripes, tabs, arcs",
+                          m,
+                          {{"background", 5, 5, kColorBackground},
+                           {"background between sections and tabs", 500, 377, kColorBackground},
+                           {"inside OSCILLATOR", 300, 360, kColorPanel},
+                           {"OSCILLATOR stripe", 23, 200, kColorGreen},
+                           {"PERFORMANCE stripe", 801, 200, kColorOrange},
+                           {"BITCRUSHER stripe", 23, 600, kColorOrange},
+                           {"gap between the lower panels", 520, 600, kColorBackground},
+                           {"selected tab's accent", 22 + 125 + 60, 419.5, kColorOrange},
+                           {"an idle tab", 22 + 250 + 60, 419.5, kColorPanel},
+                           {"full value arc", cutoff.x, arcTop(cutoff), kColorGreen, 1}}});
+    }
+    {
+        PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::AmpEnvelopePage));
+        m.values[ParamId::AmpEnvelopeMode] = 0.0;
+        m.values[ParamId::AmpDecay] = 1.0;
+        m.values[ParamId::Cutoff] = 0.0;
+        scenes.push_back({"dimmed knob, empty arc",
+                          m,
+                          {{"dimmed AMP DECAY arc", decay.x, arcTop(decay), kColorTextDim, 1},
+                           {"Cutoff's track without a value", cutoff.x, arcTop(cutoff), kColorLine, 1},
+                           {"AMPLITUDE ENVELOPE stripe", 23, 700, kColorGreen}}});
+    }
+    {
+        PaintModel m = modelOn(kOpeningPage);
+        m.values[ParamId::MonoCheck] = 0.0;
+        m.values[ParamId::SpatialWidth] = 1.0;    // 200 %
+        m.values[ParamId::SpatialPosition] = 0.0; // -100 %
+        m.values[ParamId::SpatialDepth] = 0.0;
+        m.values[ParamId::SpatialDryWet] = 1.0;
+        scenes.push_back({"stereo field, MONO CHECK off",
+                          m,
+                          {{"switch face off", mono.x + 3, mono.y + 3, kColorButtonFace},
+                           {"the image's centre dot", 111, 650, kColorGreen},
+                           {"the span cut at the field's left edge", 40, 650, kColorPanel},
+                           {"field background", 300, 530, kColorWell}}});
+        m.values[ParamId::MonoCheck] = 1.0;
+        scenes.push_back({"stereo field, MONO CHECK on",
+                          m,
+                          {{"switch face on", mono.x + 3, mono.y + 3, kColorMonoCheckOn},
+                           {"the mono image in the middle", 266, 650, kColorOrange},
+                           {"nothing left of it", 111, 650, kColorWell}}});
+    }
+    {
+        PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::GatorPage));
+        m.values[ParamId::GatorPattern] = plain(ParamId::GatorPattern, 1); // OFFBEAT
+        m.values[ParamId::GatorGateLength] = plain(ParamId::GatorGateLength, 50.0);
+        scenes.push_back({"gator boxes",
+                          m,
+                          {{"box 1 dark", gatorStepX(0) + 10, 570, kColorWell},
+                           {"box 2 lit", gatorStepX(1) + 10, 570, kColorOrange},
+                           {"box 2 beyond its 50 % fill", gatorStepX(1) + 33, 570, kColorWell}}});
+    }
+
+    struct Size {
         int width, height;
     };
-    const Case cases[] = {{1300, 975}, {2080, 1560}, {520, 390}, {1040, 390}};
-    PaintModel m = modelOn(static_cast<std::int32_t>(EditorPage::CrushDistPage));
-    m.values[ParamId::Cutoff] = 1.0;
-    const ControlSpec& cutoff = row(ParamId::Cutoff);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const Frame f = frameOf(m, c.width, c.height);
-        ASSERT_EQ(f->width(), c.width);
-        ASSERT_EQ(f->height(), c.height);
-        const double sx = c.width / 1040.0, sy = c.height / 780.0;
-        const auto at = [&](double x, double y, Argb colour) {
-            return shows(f, static_cast<int>(x * sx), static_cast<int>(y * sy), colour);
-        };
-        EXPECT_TRUE(at(5, 5, kColorBackground));
-        EXPECT_TRUE(at(23, 200, kColorGreen));
-        EXPECT_TRUE(at(801, 200, kColorOrange));
-        EXPECT_TRUE(at(23, 600, kColorOrange));                              // BITCRUSHER stripe
-        EXPECT_TRUE(at(22 + 125 + 60, 419.5, kColorOrange));                 // selected tab's accent
-        EXPECT_TRUE(at(22 + 250 + 60, 419.5, kColorPanel));                  // an idle tab
-        EXPECT_TRUE(at(cutoff.x, cutoff.y - cutoff.width - 4, kColorGreen)); // full value arc
+    const Size sizes[] = {{1040, 780}, {1300, 975}, {2080, 1560}, {520, 390}, {1040, 390}};
+    for (const Scene& scene : scenes) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(testing::Message() << scene.what << " at " << size.width << " x " << size.height);
+            const Frame f = frameOf(scene.model, size.width, size.height);
+            ASSERT_EQ(f->width(), size.width);
+            ASSERT_EQ(f->height(), size.height);
+            const double sx = size.width / 1040.0, sy = size.height / 780.0;
+            for (const Probe& p : scene.probes) {
+                const int x = static_cast<int>(p.x * sx);
+                const int y = static_cast<int>(p.y * sy);
+                EXPECT_LE(closestAround(f, x, y, p.radius, p.colour), 6)
+                    << p.what << ": " << std::hex << f->pixel(x, y) << " at " << std::dec << x << ", " << y;
+            }
+        }
     }
+
     // Squeezed vertically: the tab row is where the design's 400 lands, the stripe higher up.
-    const Frame squeezed = frameOf(m, 1040, 390);
+    const Frame squeezed = frameOf(scenes[0].model, 1040, 390);
     EXPECT_TRUE(shows(squeezed, 23, 100, kColorGreen));
     EXPECT_TRUE(shows(squeezed, 30, 200, kColorPanel));
 }

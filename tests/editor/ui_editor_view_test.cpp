@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -42,6 +44,20 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 };
+
+// This platform's view type, and the other platform's (refused here).
+constexpr const char* kOwnType = Editor::kPlatformType;
+#if defined(_WIN32)
+constexpr const char* kForeignType = "X11EmbedWindowID";
+#else
+constexpr const char* kForeignType = "HWND";
+#endif
+
+// The UTF-8 text of a path, as the snapshot interface takes it.
+std::string utf8(const std::filesystem::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
 
 ViewRect sizeOf(IPlugView& view) {
     ViewRect r;
@@ -140,16 +156,16 @@ TEST_F(ViewTest, OnSizeStoresTheRectangleAndResizesTheWindow) {
 }
 
 TEST_F(ViewTest, PlatformTypeMustMatchExactly) {
+    std::string lowerCase = kOwnType;
+    for (char& ch : lowerCase)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string trailingBlank = std::string(kOwnType) + " ";
     const struct {
         const char* type;
         tresult expected;
     } cases[] = {
-        {"X11EmbedWindowID", kResultTrue},
-        {"x11embedwindowid", kResultFalse},
-        {"X11EmbedWindowID ", kResultFalse},
-        {"HWND", kResultFalse},
-        {"NSView", kResultFalse},
-        {"", kResultFalse},
+        {kOwnType, kResultTrue},      {lowerCase.c_str(), kResultFalse}, {trailingBlank.c_str(), kResultFalse},
+        {kForeignType, kResultFalse}, {"NSView", kResultFalse},          {"", kResultFalse},
         {nullptr, kResultFalse},
     };
     for (const auto& c : cases)
@@ -157,16 +173,16 @@ TEST_F(ViewTest, PlatformTypeMustMatchExactly) {
 }
 
 TEST_F(ViewTest, AttachRefusesMissingParentOrForeignTypeAndCreatesNoWindow) {
-    EXPECT_EQ(editor->attached(nullptr, "X11EmbedWindowID"), kResultFalse);
+    EXPECT_EQ(editor->attached(nullptr, kOwnType), kResultFalse);
     EXPECT_EQ(editor->attached(&parentWindow, nullptr), kResultFalse);
-    EXPECT_EQ(editor->attached(&parentWindow, "HWND"), kResultFalse);
+    EXPECT_EQ(editor->attached(&parentWindow, kForeignType), kResultFalse);
     EXPECT_EQ(window.created, 0);
     EXPECT_FALSE(editor->hasWindow());
 }
 
 TEST_F(ViewTest, AttachFailsWhenTheWindowCannotBeCreated) {
     Editor::setWindowFactory(&ScopedFakeWindows::fail);
-    EXPECT_EQ(editor->attached(&parentWindow, "X11EmbedWindowID"), kResultFalse);
+    EXPECT_EQ(editor->attached(&parentWindow, kOwnType), kResultFalse);
     EXPECT_FALSE(editor->hasWindow());
 }
 
@@ -182,14 +198,14 @@ TEST_F(ViewTest, AttachRemoveAndAttachAgain) {
     EXPECT_EQ(window.created, 2);
     // A second view of the same controller attaches beside it.
     IPtr<Editor> second = owned(new Editor(controller, std::make_unique<FakePlatformUi>()));
-    EXPECT_EQ(second->attached(&parentWindow, "X11EmbedWindowID"), kResultOk);
+    EXPECT_EQ(second->attached(&parentWindow, kOwnType), kResultOk);
     EXPECT_EQ(window.created, 3);
     second->removed();
 }
 
 TEST_F(ViewTest, HeadlessViewAttachesWithoutAWindowAndStillWorks) {
     Editor::setWindowFactory(nullptr);
-    ASSERT_EQ(editor->attached(&parentWindow, "X11EmbedWindowID"), kResultOk);
+    ASSERT_EQ(editor->attached(&parentWindow, kOwnType), kResultOk);
     EXPECT_FALSE(editor->hasWindow());
     EXPECT_TRUE(editor->onTimer());
     const auto c = editor->mouse().hitTestControl(416, 200);
@@ -281,7 +297,7 @@ TEST_F(ViewTest, SnapshotWritesAPngOfTheRequestedPageAndLeavesTheViewAlone) {
     IZorvaneSnapshot* snapshot = nullptr;
     ASSERT_EQ(editor->queryInterface(IZorvaneSnapshot::iid, reinterpret_cast<void**>(&snapshot)), kResultOk);
     const auto file = dataHome.path() / "view.png";
-    ASSERT_EQ(snapshot->renderPng(file.c_str(), 2, 0.5), kResultOk);
+    ASSERT_EQ(snapshot->renderPng(utf8(file).c_str(), 2, 0.5), kResultOk);
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 24u);
@@ -296,10 +312,10 @@ TEST_F(ViewTest, SnapshotWritesAPngOfTheRequestedPageAndLeavesTheViewAlone) {
     EXPECT_EQ(editor->mouse().currentPage(), static_cast<std::int32_t>(EditorPage::SpatializerPage));
 
     EXPECT_EQ(snapshot->renderPng(nullptr, 0, 1.0), kInvalidArgument);
-    EXPECT_EQ(snapshot->renderPng(file.c_str(), 8, 1.0), kInvalidArgument);
-    EXPECT_EQ(snapshot->renderPng(file.c_str(), -2, 1.0), kInvalidArgument);
-    EXPECT_EQ(snapshot->renderPng(file.c_str(), -1, 0.1), kInvalidArgument);
-    EXPECT_EQ(snapshot->renderPng((dataHome.path() / "missing" / "x.png").c_str(), -1, 1.0), kResultFalse);
+    EXPECT_EQ(snapshot->renderPng(utf8(file).c_str(), 8, 1.0), kInvalidArgument);
+    EXPECT_EQ(snapshot->renderPng(utf8(file).c_str(), -2, 1.0), kInvalidArgument);
+    EXPECT_EQ(snapshot->renderPng(utf8(file).c_str(), -1, 0.1), kInvalidArgument);
+    EXPECT_EQ(snapshot->renderPng(utf8(dataHome.path() / "missing" / "x.png").c_str(), -1, 1.0), kResultFalse);
     snapshot->release();
 }
 
@@ -307,7 +323,7 @@ TEST_F(ViewTest, FactoryMakesAViewOnlyForAController) {
     EXPECT_EQ(createEditorView(nullptr), nullptr);
     IPtr<IPlugView> view = owned(createEditorView(controller));
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(kOwnType), kResultTrue);
     EXPECT_EQ(sizeOf(*view).getWidth(), 1040);
 }
 

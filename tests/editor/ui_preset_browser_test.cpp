@@ -1,21 +1,16 @@
 #include "editor/preset_browser.h"
 #include "params/param_specs.h"
 #include "presets/factory_bank.h"
-#include "host/plug_frame.h"
-#include "host/run_loop.h"
 #include "presets/preset_storage.h"
 #include "support/browser_fixture.h"
-#include "support/fake_tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace zorvane {
 namespace {
@@ -338,14 +333,18 @@ TEST_F(BrowserTest, FolderIsOpenedOrTheFailureExplained) {
     EXPECT_TRUE(ui->messages.empty());
     ui->openFolderSucceeds = false;
     browser().openPresetFolder();
+#if defined(_WIN32)
+    EXPECT_THAT(messageTexts(), ElementsAre("Cannot open the preset folder in Explorer."));
+#else
     EXPECT_THAT(messageTexts(), ElementsAre("Cannot open the preset folder in the file manager."));
+#endif
 }
 
 TEST_F(BrowserTest, WithoutAPresetFolderEveryFlowStopsAfterOneMessage) {
     // A data home that is a file: the preset folder cannot be created under it.
     const fs::path blocker = dataHome.path() / "blocker";
     std::ofstream(blocker) << "x";
-    env.set("XDG_DATA_HOME", blocker.string());
+    useDataFolder(blocker);
     std::string folderMessage;
     fs::path unused;
     ASSERT_FALSE(userPresetFolder(unused, folderMessage));

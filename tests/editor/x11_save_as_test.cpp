@@ -5,6 +5,7 @@
 #include "presets/preset_storage.h"
 #include "support/browser_fixture.h"
 #include "support/fake_tools.h"
+#include "support/scoped_env.h"
 #include "support/scripted_dialogs.h"
 
 #include <gmock/gmock.h>
@@ -57,6 +58,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    ScopedEnv env;
     TempDir tools;
     std::shared_ptr<ScriptedDialogs::State> windows = std::make_shared<ScriptedDialogs::State>();
     host::ManualRunLoop runLoop;

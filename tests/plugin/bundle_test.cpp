@@ -196,7 +196,11 @@ TEST(Bundle, ControllerCreatesTheEditorViewByNameOnly) {
     IPlugView* view = controller->createView("editor");
 #if ZORVANE_BUNDLE_HAS_EDITOR
     ASSERT_NE(view, nullptr);
+#if defined(_WIN32)
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+#else
     EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+#endif
     view->release();
 #else
     EXPECT_EQ(view, nullptr);

@@ -5,10 +5,10 @@
 #include "editor/editor_platform.h"
 #include "params/param_specs.h"
 #include "plugin/controller.h"
+#include "presets/preset_storage.h"
 #include "edit_log.h"
 #include "fake_platform_ui.h"
 #include "fake_window.h"
-#include "scoped_env.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ protected:
 
     EditorFixture() {
         // The user preset folder lives under here for the whole test.
-        env.set("XDG_DATA_HOME", dataHome.path().string());
+        useDataFolder(dataHome.path());
         controller = new Controller;
         controller->initialize(nullptr);
         controller->setComponentHandler(&handler);
@@ -49,9 +49,19 @@ protected:
         controller->setComponentHandler(nullptr);
         controller->terminate();
         controller->release();
+        setUserDataFolderLookup({});
     }
 
-    void attach() { ASSERT_EQ(editor->attached(&parentWindow, "X11EmbedWindowID"), Steinberg::kResultOk); }
+    void attach() { ASSERT_EQ(editor->attached(&parentWindow, Editor::kPlatformType), Steinberg::kResultOk); }
+
+    // Where the user preset folder is made from now on: under `dataFolder`, as under
+    // the platform's per-user data folder.
+    static void useDataFolder(const std::filesystem::path& dataFolder) {
+        setUserDataFolderLookup([dataFolder](std::filesystem::path& folder) {
+            folder = dataFolder;
+            return true;
+        });
+    }
 
     // Sets a value the way the host would (no edit reaches the handler).
     void setValue(ParamId id, double v) { controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(id), v); }
@@ -82,7 +92,6 @@ protected:
     }
 
     TempDir dataHome;
-    ScopedEnv env;
     EditLog log;
     RecordingHandler handler{log};
     WindowRecord window;
