@@ -3,8 +3,10 @@
 #include "editor/painter.h"
 #include "editor/snapshot_interface.h"
 #include "params/param_specs.h"
+#include "params/param_text.h"
 #include "plugin/controller.h"
 #include "plugin/editor_factory.h"
+#include "support/child_process.h"
 #include "support/fake_platform_ui.h"
 #include "support/png_image.h"
 #include "support/temp_dir.h"
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace zorvane {
 namespace {
@@ -129,6 +133,47 @@ TEST_F(ViewSnapshot, RefusesBadArguments) {
     EXPECT_EQ(snapshot->renderPng(path.c_str(), 0, 0.0), Steinberg::kInvalidArgument);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(snapshot->renderPng(file("no/such/folder.png").c_str(), 0, 1.0), Steinberg::kResultFalse);
+}
+
+// zorvane-render --snapshot, run as a user runs it: the editor of the bundle this
+// build made, with the sound the options give.
+TEST_F(SnapshotFolder, TheRenderToolDrawsTheBundlesEditorWithTheChosenSound) {
+    const std::string path = file("gator.png");
+    const std::vector<std::string> args{
+        "--snapshot", path,
+        "--page",     "7",
+        "--scale",    "1.25",
+        "--preset",   "3",
+        "--set",      std::string(specOf(ParamId::GatorPattern).name) + "=OFFBEAT",
+        "--set",      std::string(specOf(ParamId::Cutoff).name) + "=" + formatParamValue(ParamId::Cutoff, 1.0)};
+    test::ChildProcess tool;
+    std::string error;
+    ASSERT_TRUE(tool.start(ZORVANE_RENDER_TOOL, args, error)) << error;
+    std::string output;
+    for (char c; tool.readByte(c);)
+        output.push_back(c);
+    std::string how;
+    tool.kill(how);
+    EXPECT_EQ(how, "exited with status 0") << output;
+    EXPECT_NE(output.find("(1300 x 975)"), std::string::npos) << output;
+
+    const test::PngImage png(path);
+    ASSERT_TRUE(png.ok());
+    ASSERT_EQ(png.width(), 1300);
+    ASSERT_EQ(png.height(), 975);
+    const auto at = [&](double x, double y) {
+        return png.pixel(static_cast<int>(x * 1.25), static_cast<int>(y * 1.25));
+    };
+    EXPECT_LE(colourDistance(at(22 + 125 * 7 + 4, 419.5), kColorOrange), 4); // GATOR tab selected
+    EXPECT_LE(colourDistance(at(53 + 10, 570), kColorWell), 4);              // OFFBEAT: box 1 dark
+    EXPECT_LE(colourDistance(at(106 + 10, 570), kColorOrange), 4);           // ... box 2 lit
+    // Cutoff at its maximum: the value arc's top (a stroke: the nearest pixel around).
+    int best = 255;
+    for (int dy = -1; dy <= 1; ++dy)
+        best = std::min(
+            best, colourDistance(png.pixel(static_cast<int>(416 * 1.25), static_cast<int>((200 - 29 - 4) * 1.25) + dy),
+                                 kColorGreen));
+    EXPECT_LE(best, 6);
 }
 
 TEST_F(SnapshotFolder, AViewWithoutRasterFramesRefusesSnapshots) {
