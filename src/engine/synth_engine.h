@@ -141,7 +141,8 @@ inline void SynthEngine::smoothParameters() {
     // Only parameters still moving are visited. A value whose step leaves it
     // unchanged has reached its fixed point (the same inputs give the same
     // output), so it drops out until setParameter gives it a new target.
-    if ((movingParams_[0] | movingParams_[1]) != 0) controlInputsMoved_ = true;
+    if ((movingParams_[0] | movingParams_[1]) == 0) return;
+    controlInputsMoved_ = true;
     for (std::size_t word = 0; word < movingParams_.size(); ++word) {
         std::uint64_t bits = movingParams_[word];
         while (bits) {

@@ -28,8 +28,11 @@ struct Voice {
     double smoothingCoef = 0.0; // the parameters' 8 ms one-pole, which the mode crossfade shares
 
     // Live inputs: the gate from the note handling, the rest before every step
-    bool gate = false;     // a key is sounding: the CLASSIC contour follows it
-    bool adsr = false;     // the target of "Amp envelope mode" asks for the ADSR
+    bool gate = false; // a key is sounding: the CLASSIC contour follows it
+    bool adsr = false; // the target of "Amp envelope mode" asks for the ADSR
+    // Silent contours skip their step (see step()); false runs it at every
+    // sample, for a comparison that proves the skip changes nothing.
+    bool restWhenSilent = true;
     double bend = 0.0;     // plain "Pitch bend", semitones, smoothed
     double modWheel = 0.0; // plain "Mod wheel", percent, smoothed
 
@@ -174,6 +177,14 @@ struct Voice {
         modWheel = wheel;
     }
 
+    // Both amplitude contours sit at an exact 0 that their next step keeps:
+    // CLASSIC at 0 with the gate closed, the ADSR idle (its level 0), no mode
+    // crossfade or level-factor glide under way.
+    bool contoursSilent() const {
+        return !gate && classicLevel == 0.0 && ampEnv.stage == AmpStage::Idle && ampModeBlend == (adsr ? 1.0 : 0.0) &&
+               adsrVelocityGain == velocityGain && adsrAccentLevel == accentLevel;
+    }
+
     // One output sample of the voice.
     double step() {
         // On its target the glide stays there: target + 0 x coef.
@@ -217,11 +228,19 @@ struct Voice {
             filterOut = decimatorB.step(decimatorA.step(ladderStep(ladderState, ladder, x)));
         }
 
+        // Silent contours stay silent, and either amplitude is an exact 0:
+        // 0 x filterOut keeps the sign (and a NaN) the full computation would
+        // give the sample.
+        if (restWhenSilent && contoursSilent()) {
+            amplitude = 0.0;
+            return 0.0 * filterOut;
+        }
+
         // Envelopes: the filter of this sample used the envelope of the previous one.
+        const double m = adsr ? 1.0 : 0.0;
         const double classicTarget = gate ? accentGain * (0.7 + 0.3 * filterEnv) * velocityGain : 0.0;
         const double c = gate ? classicAttackCoef : classicReleaseCoef;
         classicLevel = snapDenormal(classicTarget + (classicLevel - classicTarget) * c);
-        const double m = adsr ? 1.0 : 0.0;
         ampEnv.step(m != 0.0 || ampModeBlend != 0.0); // its level is heard only then
         if (ampModeBlend != m) {
             ampModeBlend += (m - ampModeBlend) * smoothingCoef;

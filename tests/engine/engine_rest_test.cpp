@@ -1,8 +1,10 @@
-// The chain's rest: once nothing sounds and every tail has died to exactly zero,
-// silent samples skip the chain and move only its clocks. An engine that rests
-// must sound, bit for bit, like one that runs the whole chain at every sample
-// (processEffects(renderVoiceSample()) never rests) - through the silence, and
-// after it with the settings changed during it and the muted stages raised.
+// The rests: once nothing sounds and every tail has died to exactly zero,
+// silent samples skip the chain and move only its clocks, and the voice skips
+// the step of its silent amplitude contours. An engine that rests must sound,
+// bit for bit, like one that runs everything at every sample (a voice with
+// restWhenSilent off, and processEffects(renderVoiceSample()), which never
+// rests) - through the silence, and after it with the settings changed during
+// it and the muted stages raised.
 
 #include "engine_fixture.h"
 #include "support/sounds.h"
@@ -19,7 +21,8 @@ namespace {
 using test::setPlain;
 
 struct RestRun {
-    std::size_t restedSamples = 0; // samples the resting engine rendered at rest
+    std::size_t restedSamples = 0;      // samples the resting engine rendered at rest
+    std::size_t silentVoiceSamples = 0; // samples whose voice skipped its contours
     int wakes = 0;
     double peakAfterSilence = 0.0;
 };
@@ -31,10 +34,12 @@ struct RestRun {
 RestRun renderThroughSilence(SynthEngine& resting, SynthEngine& running, double restSeconds,
                              const std::function<void(SynthEngine&)>& during,
                              const std::function<void(SynthEngine&)>& afterward) {
+    running.voice.restWhenSilent = false;
     RestRun run;
     int n = 0;
     bool wasResting = false;
     const auto frame = [&](bool afterSilence) {
+        if (resting.voice.contoursSilent()) ++run.silentVoiceSamples;
         const Stereo a = resting.renderSample();
         const Stereo b = running.processEffects(running.renderVoiceSample());
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "sample " << n << ": " << a.left << " vs " << b.left;
@@ -104,6 +109,9 @@ TEST_P(EngineRest, SoundsLikeTheWholeChainThroughSilenceAndAfter) {
             setPlain(e, ParamId::GatorRate, 4.0);
             setPlain(e, ParamId::SpatialMode, 1.0);
             e.setTempo(97.0);
+            // The amplitude's mode crossfade runs in the silence, and the
+            // phrase after it plays through the ADSR.
+            setPlain(e, ParamId::AmpEnvelopeMode, 1.0);
         },
         [](SynthEngine& e) {
             // The stages that were muted come in with the sound.
@@ -116,6 +124,7 @@ TEST_P(EngineRest, SoundsLikeTheWholeChainThroughSilenceAndAfter) {
             setPlain(e, ParamId::DelayModulationDepth, 2.0);
         });
     EXPECT_GE(run.restedSamples, static_cast<std::size_t>(20 * 48000)) << "the chain came to rest";
+    EXPECT_GE(run.silentVoiceSamples, static_cast<std::size_t>(20 * 48000)) << "the voice's contours came to rest";
     EXPECT_GE(run.wakes, 1);
     EXPECT_GT(run.peakAfterSilence, 0.01); // the comparison after the silence is over sound
 }
