@@ -114,13 +114,22 @@ struct DelayLine {
         }
     }
 
+    // put() where the caller knows the write index is short of the buffer's last
+    // sample (w + 1 < N): nothing wraps, so nothing but the index moves on.
+    [[gnu::always_inline]] void putBeforeEnd(double snapped) { buffer[w++] = snapped; }
+    // How many puts in a row can be putBeforeEnd().
+    std::size_t putsBeforeEnd() const { return buffer.size() - 1 - static_cast<std::size_t>(w); }
+
+    // Where tap(delay) reads now (1 <= delay <= N). It moves on by one with every
+    // put, wrapping when it reaches N.
+    [[gnu::always_inline]] std::size_t tapIndex(std::size_t delay) const {
+        return w >= delay ? static_cast<std::size_t>(w) - delay : static_cast<std::size_t>(w) + buffer.size() - delay;
+    }
+
     // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d
     // inside the read rule's limits, without the interpolation (which would add
     // 0 x the neighbouring sample).
-    [[gnu::always_inline]] double tap(std::size_t delay) const {
-        const std::size_t i = w >= delay ? w - delay : w + buffer.size() - delay;
-        return buffer[i];
-    }
+    [[gnu::always_inline]] double tap(std::size_t delay) const { return buffer[tapIndex(delay)]; }
 
     // `d` when it is a whole number in [1, N - 2], else 0: there read(d) is 1 x one
     // stored sample plus 0 x its neighbour (finite, snapped, so never -0), which is

@@ -79,6 +79,7 @@ bool EffectsChain::settle() {
 
 void EffectsChain::wake() {
     forEachLine([&](DelayLine& line) { line.skipSilence(restedSamples); });
+    reverb.endRun();
     phaser.catchUp();
     processed += restedSamples;
     wokenAt = processed;

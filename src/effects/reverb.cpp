@@ -75,10 +75,12 @@ void ReverbStage::reset() {
     lowCut.reset();
     highCutState = Pair{};
     modPhase = 0.0;
+    endRun(); // every write index is back at 0
 }
 
 void ReverbStage::updateCoefficients(const ParamValues& plain) {
     const double sr = sampleRate;
+    const bool tapped = wholeTaps();
     model = static_cast<std::int32_t>(std::lround(plain[ParamId::ReverbModel]));
     preDelaySamples = plain[ParamId::ReverbPreDelay] * 0.001 * sr;
     damping = plain[ParamId::ReverbDamping] * 0.0085;
@@ -111,6 +113,8 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
     // The comb lengths and gains cost an exp each: only a new size, decay or model recomputes them.
     if (combMemo.changed({plain[ParamId::ReverbSize], plain[ParamId::ReverbDecay], plain[ParamId::ReverbModel]}))
         updateCombs(plain[ParamId::ReverbSize] * 0.01, plain[ParamId::ReverbDecay]);
+    // A run counts the comb taps only while they are taken.
+    if (wholeTaps() != tapped) endRun();
 }
 
 void ReverbStage::updateCombs(double size, double decay) {
@@ -124,6 +128,7 @@ void ReverbStage::updateCombs(double size, double decay) {
     case ReverbModel::Plate: scale = sized * 0.74; break;
     }
 
+    endRun(); // the taps move
     wholeCombs = true;
     for (int ch = 0; ch < 2; ++ch) {
         for (std::size_t k = 0; k < 4; ++k) {
@@ -139,6 +144,25 @@ void ReverbStage::updateCombs(double size, double decay) {
             combFeedback[k][ch] = comb.feedback;
         }
     }
+}
+
+void ReverbStage::startRun() {
+    const bool taps = wholeTaps();
+    std::size_t n = std::min(preDelayLeft.putsBeforeEnd(), preDelayRight.putsBeforeEnd());
+    for (auto& channel : combs) {
+        for (ReverbComb& comb : channel) {
+            n = std::min(n, comb.line.putsBeforeEnd());
+            // Read by position otherwise, from the write index.
+            if (taps) {
+                comb.tapAt = comb.line.tapIndex(comb.wholeLength);
+                n = std::min(n, comb.line.size() - comb.tapAt);
+            }
+        }
+    }
+    for (auto& channel : allpasses)
+        for (ReverbAllpass& ap : channel)
+            n = std::min(n, ap.line.putsBeforeEnd());
+    run = n;
 }
 
 } // namespace zorvane

@@ -31,6 +31,7 @@ struct ReverbComb {
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
     std::size_t wholeLength = 0; // line.wholeDelay(length)
+    std::size_t tapAt = 0;       // line.tapIndex(wholeLength) while the stage has a run (ReverbStage::run)
 };
 
 // Diffuser whose delay is exactly its line's length.
@@ -78,12 +79,21 @@ struct ReverbStage {
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
+    // Samples that every comb, allpass and pre-delay line can take without its
+    // write index reaching the buffer's end, nor (for whole comb lengths) its tap:
+    // within such a run the lines step without a wrap check. Worked out at the
+    // sample that ends a run; whoever moves a write index or a whole length
+    // from outside the step ends it (endRun).
+    std::size_t run = 0;
 
     // Sizes every line for `rate`; false when the memory is refused.
     bool prepare(double rate);
     void release();
     void reset();
     void updateCoefficients(const ParamValues& plain);
+    void endRun() { run = 0; }
+    // The combs read one stored sample each: whole lengths, no modulation.
+    bool wholeTaps() const { return !(modDepthSamples > 0.0) && wholeCombs; }
 
     // Length of one scaled table entry at `rate`; ch 1 is the right channel.
     static std::size_t scaledLength(double length44k, int ch, double rate);
@@ -100,6 +110,18 @@ struct ReverbStage {
     void skipSilentSample() { advanceModulation(); }
 
     [[gnu::always_inline]] Stereo process(Stereo in) {
+        if (run != 0) {
+            --run;
+            return step<true>(in);
+        }
+        const Stereo out = step<false>(in);
+        startRun();
+        return out;
+    }
+
+private:
+    // One sample; kInRun: every line is inside the current run.
+    template <bool kInRun> [[gnu::always_inline]] Stereo step(Stereo in) {
         // Coefficients in locals: every buffer write may alias a double member. Both
         // channels run in the lanes of Pairs (left, right).
         const double preDelay = preDelaySamples;
@@ -123,8 +145,8 @@ struct ReverbStage {
                     0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) + 0.23 * preDelayLeft.read(t[2])};
             }
         }
-        preDelayLeft.write(in.left);
-        preDelayRight.write(in.right);
+        put<kInRun>(preDelayLeft, snapDenormal(in.left));
+        put<kInRun>(preDelayRight, snapDenormal(in.right));
 
         advanceModulation();
         const bool modulated = modDepthSamples > 0.0;
@@ -133,7 +155,7 @@ struct ReverbStage {
         const double u = (p[0] + p[1]) * 0.11;
         const double damp = damping;
         const double undamped = 1.0 - damp;
-        const bool oneTap = !modulated && wholeCombs;
+        const bool oneTap = wholeTaps();
 
         Pair v{};
 #pragma GCC unroll 4
@@ -144,13 +166,17 @@ struct ReverbStage {
             // neighbour to it, which changes nothing. The right comb's modulation is
             // the left's with the sign turned.
             const double mk = kReverbCombModulation[k] * m;
-            const Pair r =
-                oneTap ? Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)}
-                       : Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
+            Pair r;
+            if (!oneTap)
+                r = Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
+            else if (kInRun)
+                r = Pair{left.line.buffer[left.tapAt++], right.line.buffer[right.tapAt++]};
+            else
+                r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
             combStores[k] = snapDenormal(damp * combStores[k] + undamped * r);
             const Pair fed = snapDenormal(combStores[k] * combFeedback[k] + u);
-            left.line.put(fed[0]);
-            right.line.put(fed[1]);
+            put<kInRun>(left.line, fed[0]);
+            put<kInRun>(right.line, fed[1]);
             v += r;
         }
         const double front = frontBlend;
@@ -162,8 +188,8 @@ struct ReverbStage {
             DelayLine& right = allpasses[1][j].line;
             const Pair b{left.oldest(), right.oldest()};
             const Pair fed = snapDenormal(b * 0.5 + v);
-            left.put(fed[0]);
-            right.put(fed[1]);
+            put<kInRun>(left, fed[0]);
+            put<kInRun>(right, fed[1]);
             const Pair y = b - v;
             const double w = j < 2 ? front : back;
             if (w == 1.0)
@@ -190,7 +216,15 @@ struct ReverbStage {
         return {L, R};
     }
 
-private:
+    template <bool kInRun> [[gnu::always_inline]] static void put(DelayLine& line, double snapped) {
+        if (kInRun)
+            line.putBeforeEnd(snapped);
+        else
+            line.put(snapped);
+    }
+    // Works out the run from here (and where each whole comb length is tapped).
+    void startRun();
+
     [[gnu::always_inline]] void advanceModulation() {
         modPhase += modIncrement;
         if (modPhase >= 1.0) modPhase -= 1.0;

@@ -476,6 +476,53 @@ TEST(Reverb, WholePreDelayAndReflectionTapsReadOneSampleLikeTheInterpolatedRead)
     }
 }
 
+TEST(Reverb, RunsWithoutWrapChecksSoundLikeCheckingEverySample) {
+    // The twin ends its run before every sample, so each of its lines checks for
+    // its end at every step. Long enough for every line, the pre-delay's too, to
+    // wrap several times; control updates every 16 samples as in the engine, some
+    // of them turning the modulation on or off (the combs' taps start and stop).
+    struct Case {
+        double rate;
+        double model;
+        double modulationPercent;
+        double preDelayMs;
+        int toggleEvery; // samples between modulation on and off; 0: never
+    };
+    const Case cases[] = {
+        {48000, 0, 0, 0, 0},     // defaults: ROOM in AUTO, one tap per comb
+        {48000, 1, 60, 25, 0},   // HALL, modulated: interpolated comb reads
+        {44100, 0, 0, 10, 0},    // whole taps and a whole pre-delay
+        {96000, 0, 40, 0, 1000}, // the taps come and go
+        {48000, 2, 0, 200, 0},   // PLATE: fractional lengths; the longest pre-delay
+    };
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModel] = c.model;
+        p[ParamId::ReverbModulationDepth] = c.modulationPercent;
+        p[ParamId::ReverbPreDelay] = c.preDelayMs;
+        p[ParamId::ReverbDiffusion] = 80;
+        ReverbStage running = makeReverb(p, c.rate);
+        ReverbStage checked = makeReverb(p, c.rate);
+        const int n = 3 * static_cast<int>(ReverbStage::preDelayLength(c.rate));
+        const std::vector<Stereo> x = noiseFrames(static_cast<std::size_t>(n), 1.0, 11);
+        for (int i = 0; i < n; ++i) {
+            if (i % 16 == 0) {
+                if (c.toggleEvery != 0) p[ParamId::ReverbModulationDepth] = (i / c.toggleEvery) % 2 ? 0.0 : 40.0;
+                running.updateCoefficients(p);
+                checked.updateCoefficients(p);
+            }
+            checked.endRun();
+            const Stereo a = running.process(x[i]);
+            const Stereo b = checked.process(x[i]);
+            if (i == 0) {
+                EXPECT_GT(running.run, 0u) << c.rate << " Hz";
+            }
+            ASSERT_TRUE(test::sameBits(a.left, b.left)) << c.rate << " Hz, model " << c.model << ", sample " << i;
+            ASSERT_TRUE(test::sameBits(a.right, b.right)) << c.rate << " Hz, model " << c.model << ", sample " << i;
+        }
+    }
+}
+
 TEST(Reverb, ResetRestoresTheFreshStage) {
     ParamValues p = plainDefaults();
     p[ParamId::ReverbModel] = 1;

@@ -129,6 +129,19 @@ TEST_P(EngineRest, SoundsLikeTheWholeChainThroughSilenceAndAfter) {
     EXPECT_GT(run.peakAfterSilence, 0.01); // the comparison after the silence is over sound
 }
 
+TEST_P(EngineRest, SoundsLikeTheWholeChainWhenSoundReturnsToUnchangedSettings) {
+    // Nothing moves while resting or as sound returns: the stages pick up their
+    // lines just where the rest left them.
+    test::PreparedEngine resting, running;
+    sound(resting);
+    sound(running);
+    const auto nothing = [](SynthEngine&) {};
+    const RestRun run = renderThroughSilence(resting, running, 3.0, nothing, nothing);
+    EXPECT_GE(run.restedSamples, static_cast<std::size_t>(3 * 48000)) << "the chain came to rest";
+    EXPECT_GE(run.wakes, 1);
+    EXPECT_GT(run.peakAfterSilence, 0.01);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sounds, EngineRest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "EverythingEngaged" : "DefaultSound"; });
 
