@@ -20,6 +20,10 @@ const PairConstants kPairConstants{
     {both(kSinQuarter[0]), both(kSinQuarter[1]), both(kSinQuarter[2]), both(kSinQuarter[3]), both(kSinQuarter[4]),
      both(kSinQuarter[5]), both(kSinQuarter[6]), both(kSinQuarter[7]), both(kSinQuarter[8]), both(kSinQuarter[9]),
      both(kSinQuarter[10])},
+    {both(kCosQuarter[0]), both(kCosQuarter[1]), both(kCosQuarter[2]), both(kCosQuarter[3]), both(kCosQuarter[4]),
+     both(kCosQuarter[5]), both(kCosQuarter[6]), both(kCosQuarter[7]), both(kCosQuarter[8]), both(kCosQuarter[9]),
+     both(kCosQuarter[10])},
+    both(2.0),
 };
 
 } // namespace zorvane

@@ -34,6 +34,8 @@ struct alignas(16) PairConstants {
     Pair half;            // 0.5
     Pair four;            // 4
     Pair sinQuarter[11];  // kSinQuarter
+    Pair cosQuarter[11];  // kCosQuarter
+    Pair two;             // 2
 };
 extern const PairConstants kPairConstants;
 
@@ -74,6 +76,17 @@ extern const PairConstants kPairConstants;
     r = select(r > k.quarter, k.half - r, r);
     r = select(r < -k.quarter, -k.half - r, r);
     return sinQuarterKernel(k.four * r, k.sinQuarter);
+}
+
+// tanHalfTurns of both lanes, each bit for bit the scalar result: each lane
+// takes the quotient its own branch would.
+[[gnu::always_inline]] inline Pair tanHalfTurns(Pair x) {
+    const PairConstants& k = kPairConstants;
+    const PairMask above = x > k.quarter;
+    const Pair u = select(above, k.two * (k.half - x), k.two * x);
+    const Pair s = sinQuarterKernel(u, k.sinQuarter);
+    const Pair c = cosQuarterKernel(u, k.cosQuarter);
+    return select(above, c, s) / select(above, s, c);
 }
 
 // DelayLine::read of two lines of one length that were written the same number

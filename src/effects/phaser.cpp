@@ -22,19 +22,20 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
 }
 
 void PhaserStage::refreshStageCoefs() {
-    const double maxHz = 0.42 * sampleRate;
-    for (int ch = 0; ch < 2; ++ch) {
-        // The angle in turns: a quarter cycle times the depth ahead on the right.
-        const double turns = ch * 0.25 * depth + lfoPhase;
-        // +-2.4 octaves around 800 Hz at full depth.
-        const double centre = 800.0 * std::exp2(sinTurns(turns) * depth * 2.4);
-        for (int k = 0; k < kStages; ++k) {
-            double f = centre * kStageFactors[k];
-            if (f < 20.0) f = 20.0;
-            if (f > maxHz) f = maxHz;
-            const double t = tanHalfTurns(f / sampleRate);
-            stageCoefs[k][ch] = (1.0 - t) / (1.0 + t);
-        }
+    // Both channels in the lanes of Pairs (left, right).
+    const Pair maxHz = splat(0.42 * sampleRate);
+    const Pair lowest = splat(20.0);
+    // The angle in turns: a quarter cycle times the depth ahead on the right.
+    const Pair turns = Pair{0.0, 1.0} * 0.25 * depth + lfoPhase;
+    // +-2.4 octaves around 800 Hz at full depth.
+    const Pair octaves = sinTurns(turns) * depth * 2.4;
+    const Pair centre = 800.0 * Pair{std::exp2(octaves[0]), std::exp2(octaves[1])};
+    for (int k = 0; k < kStages; ++k) {
+        Pair f = centre * kStageFactors[k];
+        f = select(f < lowest, lowest, f);
+        f = select(f > maxHz, maxHz, f);
+        const Pair t = tanHalfTurns(f / sampleRate);
+        stageCoefs[k] = (1.0 - t) / (1.0 + t);
     }
 }
 
