@@ -2,6 +2,7 @@
 #include "editor/editor_platform.h"
 #include "editor/painter.h"
 #include "editor/snapshot_interface.h"
+#include "host/strings.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "plugin/controller.h"
@@ -136,9 +137,11 @@ TEST_F(ViewSnapshot, RefusesBadArguments) {
 }
 
 // zorvane-render --snapshot, run as a user runs it: the editor of the bundle this
-// build made, with the sound the options give.
+// build made, with the sound the options give, to a file whose name is not ASCII
+// (UTF-8 on the command line, UTF-16 in Windows' file calls).
 TEST_F(SnapshotFolder, TheRenderToolDrawsTheBundlesEditorWithTheChosenSound) {
-    const std::string path = file("gator.png");
+    const fs::path target = dir / host::pathFromUtf8("Gator \xc3\xa9t\xc3\xa9 \xe2\x80\x93 1.png");
+    const std::string path = host::utf8FromPath(target);
     const std::vector<std::string> args{
         "--snapshot", path,
         "--page",     "7",
@@ -156,6 +159,11 @@ TEST_F(SnapshotFolder, TheRenderToolDrawsTheBundlesEditorWithTheChosenSound) {
     tool.kill(how);
     EXPECT_EQ(how, "exited with status 0") << output;
     EXPECT_NE(output.find("(1300 x 975)"), std::string::npos) << output;
+    // The frame went to that name through its temporary file, which is gone.
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(dir))
+        written.push_back(entry.path());
+    EXPECT_EQ(written, std::vector<fs::path>{target});
 
     const test::PngImage png(path);
     ASSERT_TRUE(png.ok());

@@ -39,9 +39,16 @@ bool ChildProcess::start(const std::filesystem::path& program, const std::vector
     // Only the write end goes to the child.
     ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
+    // Arguments are UTF-8, as the programs' own command-line readers take them back.
     std::wstring commandLine = L"\"" + program.native() + L"\"";
-    for (const std::string& a : args)
-        commandLine += L" \"" + std::wstring(a.begin(), a.end()) + L"\"";
+    for (const std::string& a : args) {
+        std::wstring wide(a.size(), L'\0');
+        const int n = a.empty() ? 0
+                                : ::MultiByteToWideChar(CP_UTF8, 0, a.data(), static_cast<int>(a.size()), wide.data(),
+                                                        static_cast<int>(wide.size()));
+        wide.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+        commandLine += L" \"" + wide + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -2,6 +2,7 @@
 
 #include "editor/snapshot_interface.h"
 #include "host/module.h"
+#include "host/strings.h"
 #include "tools/render/preset_source.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -80,17 +81,20 @@ bool writeEditorSnapshot(host::PluginInstance& instance, const std::string& path
         return false;
     }
 
+    // The names are UTF-8; a std::string given to the file system would be read in
+    // Windows' ANSI code page there.
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    const fs::path temporaryPath = host::pathFromUtf8(temporary);
     const tresult painted = snapshot.ptr->renderPng(temporary.c_str(), page, scale);
     std::error_code ec;
     if (painted != kResultOk) {
-        fs::remove(temporary, ec);
+        fs::remove(temporaryPath, ec);
         error = "Cannot write the snapshot " + path + ".";
         return false;
     }
-    fs::rename(temporary, path, ec);
+    fs::rename(temporaryPath, host::pathFromUtf8(path), ec);
     if (ec) {
-        fs::remove(temporary, ec);
+        fs::remove(temporaryPath, ec);
         error = "Cannot write the snapshot " + path + ".";
         return false;
     }
