@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace zorvane::bench {
 namespace {
@@ -124,17 +125,35 @@ void BM_EngineIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineIdle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// Which samples of the benchmark's span have acid-line events. Working that out
+// costs the line 64-bit divisions and two lround calls at every sample, about a
+// sixth of a timed loop of the voice; a loop that measures the voice alone
+// looks it up here and plays the line only where it has something to play.
+std::vector<char> acidLineEventSamples() {
+    std::vector<char> due(kBenchSamples, 0);
+    for (int n = 0; n < kBenchSamples; ++n) {
+        struct {
+            char& due;
+            void noteOn(int, double) { due = 1; }
+            void noteOff(int) { due = 1; }
+        } mark{due[static_cast<std::size_t>(n)]};
+        acidLineEvents(n, mark);
+    }
+    return due;
+}
+
 // The voice alone (control schedule, smoothing, oscillators, ladder, decimator,
-// envelopes), timed against the floor in the same iterations.
+// envelopes, and the note calls), timed against the floor in the same iterations.
 void BM_VoiceAgainstFloor(benchmark::State& state) {
     auto e = std::make_unique<SynthEngine>();
     e->prepare(kBenchRate);
+    const std::vector<char> due = acidLineEventSamples();
     double voiceSeconds = 0.0, floorSeconds = 0.0, samples = 0.0, sink = 0.0;
     for (auto _ : state) {
         for (int start = 0; start < kBenchSamples; start += kSliceSamples) {
             const auto t0 = Clock::now();
             for (int n = start; n < start + kSliceSamples; ++n) {
-                playAcidLine(*e, n);
+                if (due[static_cast<std::size_t>(n)]) playAcidLine(*e, n);
                 sink += e->renderVoiceSample();
             }
             const auto t1 = Clock::now();
