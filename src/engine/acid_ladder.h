@@ -2,6 +2,7 @@
 
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
+#include "engine/prewarp_tan.h"
 
 #include <array>
 #include <cmath>
@@ -24,7 +25,7 @@ struct LadderCoefs {
 
     static LadderCoefs make(double fc, double sampleRate, double k, double drive, double driveRoot) {
         LadderCoefs c;
-        const double g = std::tan(kPi * fc / (2.0 * sampleRate));
+        const double g = prewarpTan(kPi * fc / (2.0 * sampleRate));
         c.G = g / (1.0 + g);
         c.h = 1.0 / (1.0 + g);
         c.G2 = c.G * c.G;
