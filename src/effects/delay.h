@@ -71,7 +71,7 @@ struct DelayStage {
 
     [[gnu::always_inline]] Stereo process(double a) {
         advanceClocks();
-        const double m = modDepthSamples > 0.0 ? std::sin(kTwoPi * modPhase) * modDepthSamples : 0.0;
+        const double m = modDepthSamples > 0.0 ? modulation() : 0.0;
 
         // Both channels in the lanes of a Pair. Without modulation both lines are read
         // at the same position, worked out once.
@@ -121,6 +121,10 @@ struct DelayStage {
     }
 
 private:
+    // The read positions' opposite excursion. Out of line: inlined, the sine's
+    // polynomial crowds the registers of the whole chain's step, modulated or not.
+    [[gnu::noinline]] double modulation() const;
+
     [[gnu::always_inline]] void advanceClocks() {
         // Once a step leaves the time where it was, it stays there until the target moves.
         if (!timeSettled) {
