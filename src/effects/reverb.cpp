@@ -154,8 +154,9 @@ void ReverbStage::startRun() {
             n = std::min(n, comb.line.putsBeforeEnd());
             // Read by position otherwise, from the write index.
             if (taps) {
-                comb.tapAt = comb.line.tapIndex(comb.wholeLength);
-                n = std::min(n, comb.line.size() - comb.tapAt);
+                const std::size_t at = comb.line.tapIndex(comb.wholeLength);
+                comb.tapFromWrite = at - comb.line.w;
+                n = std::min(n, comb.line.size() - at);
             }
         }
     }

@@ -31,7 +31,10 @@ struct ReverbComb {
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
     std::size_t wholeLength = 0; // line.wholeDelay(length)
-    std::size_t tapAt = 0;       // line.tapIndex(wholeLength) while the stage has a run (ReverbStage::run)
+    // While the stage has a run (ReverbStage::run): where the whole length is
+    // tapped, less the write index (modulo 2^64). Neither wraps within a run, so
+    // it stays the same.
+    std::size_t tapFromWrite = 0;
 };
 
 // Diffuser whose delay is exactly its line's length.
@@ -170,7 +173,8 @@ private:
             if (!oneTap)
                 r = Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
             else if (kInRun)
-                r = Pair{left.line.buffer[left.tapAt++], right.line.buffer[right.tapAt++]};
+                r = Pair{left.line.buffer[left.line.w + left.tapFromWrite],
+                         right.line.buffer[right.line.w + right.tapFromWrite]};
             else
                 r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
             combStores[k] = snapDenormal(damp * combStores[k] + undamped * r);
