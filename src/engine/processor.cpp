@@ -103,7 +103,7 @@ void Processor::applyCurrentValues() {
         engine.setParameter(id, currentValues[id].load());
 }
 
-void Processor::readTransport(const ProcessContext* context) {
+inline void Processor::readTransport(const ProcessContext* context) {
     if (!context) {
         engine.clearMusicalPosition();
         return;

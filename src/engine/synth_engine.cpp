@@ -37,21 +37,6 @@ void SynthEngine::reset() {
     updateControl();
 }
 
-void SynthEngine::setTempo(double bpm) {
-    if (!(std::isfinite(bpm) && bpm > 0.0) || bpm == tempo_) return;
-    tempo_ = bpm;
-    controlInputsMoved_ = true;
-}
-
-void SynthEngine::setMusicalPosition(double quarterNotes) {
-    if (std::isfinite(quarterNotes) && std::fabs(quarterNotes) < 1e9)
-        effects.anchorBeatClock(quarterNotes);
-    else
-        effects.clearBeatPosition();
-}
-
-void SynthEngine::clearMusicalPosition() { effects.clearBeatPosition(); }
-
 void SynthEngine::updateControl() {
     // Most values sit still between updates: convert only those that moved.
     for (std::size_t i = 0; i < kParamCount; ++i) {

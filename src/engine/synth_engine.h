@@ -179,4 +179,21 @@ inline Stereo SynthEngine::processEffects(double voiceSample) {
     return out;
 }
 
+// The transport calls come once per block: inline, so a host's one-sample
+// blocks do not pay a call for each.
+inline void SynthEngine::setTempo(double bpm) {
+    if (!(std::isfinite(bpm) && bpm > 0.0) || bpm == tempo_) return;
+    tempo_ = bpm;
+    controlInputsMoved_ = true;
+}
+
+inline void SynthEngine::setMusicalPosition(double quarterNotes) {
+    if (std::isfinite(quarterNotes) && std::fabs(quarterNotes) < 1e9)
+        effects.anchorBeatClock(quarterNotes);
+    else
+        effects.clearBeatPosition();
+}
+
+inline void SynthEngine::clearMusicalPosition() { effects.clearBeatPosition(); }
+
 } // namespace zorvane
