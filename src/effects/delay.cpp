@@ -63,8 +63,11 @@ void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     targetSamples = target;
 
     feedback = plain[ParamId::DelayFeedback] * 0.01;
+    feedbackBoth = splat(feedback);
     mix = plain[ParamId::DelayDryWet] * 0.01;
     pingPong = plain[ParamId::DelayPingPong] * 0.01;
+    fromRight = Pair{pingPong, 1.0 - pingPong};
+    fromLeft = Pair{1.0 - pingPong, pingPong};
     width = plain[ParamId::DelayStereoWidth] * 0.01;
     if (saturationMemo.changed({plain[ParamId::DelaySaturation]}))
         saturationDrive = std::pow(10.0, plain[ParamId::DelaySaturation] * 0.05);

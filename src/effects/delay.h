@@ -32,11 +32,16 @@ struct DelayStage {
     double saturationDrive = 1.0; // 10^(dB / 20) in front of the feedback tanh
     double width = 1.0;           // echo side gain, 0..2
     double pingPong = 0.0;        // cross-feed, 0..1
-    double highCutCoef = 1.0;     // echo-path low-pass coefficient when the filters are on
-    double duckEnvelope = 0.0;    // follower of |dry|
-    double duckAttack = 0.0;      // 3 ms
-    double duckRelease = 0.0;     // "Delay duck release"
-    double ducking = 0.0;         // 0..1
+    // Shares of the cross-feed as the lanes take them: what each line hears of the
+    // right channel's echo, {pingPong, 1 - pingPong}, and of the left's, the reverse.
+    Pair fromRight{0.0, 1.0};
+    Pair fromLeft{1.0, 0.0};
+    Pair feedbackBoth{};       // feedback in both lanes
+    double highCutCoef = 1.0;  // echo-path low-pass coefficient when the filters are on
+    double duckEnvelope = 0.0; // follower of |dry|
+    double duckAttack = 0.0;   // 3 ms
+    double duckRelease = 0.0;  // "Delay duck release"
+    double ducking = 0.0;      // 0..1
     bool filtersOn = false;
     double targetSamples = 1.0; // [1, 8 x sr]
     bool timeSettled = false;   // timeSamples is the glide's fixed point for this target
@@ -87,13 +92,13 @@ struct DelayStage {
 
         // Cross-feed: the left line hears sR x pingPong + sL x (1 - pingPong), the right
         // sR x (1 - pingPong) + sL x pingPong.
-        const Pair fb = splat(sR) * Pair{pingPong, 1.0 - pingPong} + splat(sL) * Pair{1.0 - pingPong, pingPong};
+        const Pair fb = splat(sR) * fromRight + splat(sL) * fromLeft;
         // The right line gets less dry signal as ping-pong rises: at 100 % the first
         // echo is on the left only and the repeats alternate.
         // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
         const double drive = saturationDrive;
         const Pair sat = drive == 1.0 ? tanhFast(fb) : tanhFast(fb * drive) / drive;
-        const Pair fed = sat * feedback + Pair{a, (1.0 - pingPong) * a};
+        const Pair fed = sat * feedbackBoth + Pair{a, fromRight[1] * a};
         lineLeft.write(fed[0]);
         lineRight.write(fed[1]);
 

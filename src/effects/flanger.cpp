@@ -29,7 +29,10 @@ void FlangerStage::reset() {
 void FlangerStage::updateCoefficients(const ParamValues& plain) {
     lfoIncrement = plain[ParamId::FlangerRate] / sampleRate;
     depthMs = plain[ParamId::FlangerDepth];
+    sweep = splat(depthMs);
+    rate = splat(sampleRate);
     feedback = plain[ParamId::FlangerFeedback] * 0.01;
+    feedbackBoth = splat(feedback);
     wetNorm = std::fabs(feedback) * 0.5 + 1.0;
     mix = plain[ParamId::FlangerDryWet] * 0.01;
 }

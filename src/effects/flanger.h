@@ -23,6 +23,10 @@ struct FlangerStage {
     double wetNorm = 1.0;           // 1 + |feedback| / 2: the wet sum is divided by it
     std::array<DelayLine, 2> lines; // left, right
     OnePoleHighPassPair dcBlock;    // 20 Hz, feedback paths only; left and right lanes
+    // depthMs and sampleRate in both lanes: operands of the pair arithmetic as they stand.
+    Pair sweep{};
+    Pair rate{};
+    Pair feedbackBoth{};
 
     // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).
     // False when the memory is refused.
@@ -40,11 +44,12 @@ struct FlangerStage {
         advanceLfo();
         // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
         const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
-        const Pair d = ((lfo * 0.5 + 0.5) * depthMs + 1.0) * 0.001 * sampleRate;
+        const PairConstants& k = kPairConstants;
+        const Pair d = ((lfo * k.half + k.half) * sweep + k.one) * k.milli * rate;
         const Pair r{lines[0].read(d[0]), lines[1].read(d[1])};
         const Pair h = dcBlock.step(r);
         const Pair x{in.left, in.right};
-        const Pair fed = tanhFast(h) * feedback + x;
+        const Pair fed = tanhFast(h) * feedbackBoth + x;
         lines[0].write(fed[0]);
         lines[1].write(fed[1]);
         if (mix > 0.0) {

@@ -11,9 +11,10 @@ namespace zorvane {
 // The last stage: bypass fade, DC blocking, output gain, soft limiter, the
 // non-finite guard and the mono check.
 struct OutputStage {
-    OnePoleHighPassPair dc;      // 18 Hz, left and right lanes
-    double bypassGain = 1.0;     // bypass fade level, 0..1
-    double outputGain = 1.0;     // linear, from "Output"
+    OnePoleHighPassPair dc;  // 18 Hz, left and right lanes
+    double bypassGain = 1.0; // bypass fade level, 0..1
+    double outputGain = 1.0; // linear, from "Output"
+    Pair outputGainBoth{1.0, 1.0};
     double monoCheckLevel = 0.0; // smoothed mono-check amount, 0..1
 
     static constexpr double kLimit = 0.95;
@@ -26,7 +27,10 @@ struct OutputStage {
         monoCheckLevel = monoCheckOn ? 1.0 : 0.0;
     }
 
-    void updateCoefficients(double outputDb) { outputGain = std::pow(10.0, outputDb * 0.05); }
+    void updateCoefficients(double outputDb) {
+        outputGain = std::pow(10.0, outputDb * 0.05);
+        outputGainBoth = splat(outputGain);
+    }
 
     // Silence: the DC blockers at rest on zero, so a silent sample comes out as
     // +0 in both channels; it moves on only the bypass fade and the mono check.
@@ -42,7 +46,7 @@ struct OutputStage {
         fadeBypass(bypassOn);
 
         const Pair h = dc.step(Pair{in.left, in.right});
-        const Pair limited = kLimit * tanhFast(outputGain * h * bypassGain / kLimit);
+        const Pair limited = kLimit * tanhFast(outputGainBoth * h * bypassGain / kLimit);
         double outL = limited[0];
         double outR = limited[1];
         if (!std::isfinite(outL) || !std::isfinite(outR)) {

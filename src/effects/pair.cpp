@@ -24,6 +24,8 @@ const PairConstants kPairConstants{
      both(kCosQuarter[5]), both(kCosQuarter[6]), both(kCosQuarter[7]), both(kCosQuarter[8]), both(kCosQuarter[9]),
      both(kCosQuarter[10])},
     both(2.0),
+    both(1.0),
+    both(0.001),
 };
 
 } // namespace zorvane

@@ -36,6 +36,8 @@ struct alignas(16) PairConstants {
     Pair sinQuarter[11];  // kSinQuarter
     Pair cosQuarter[11];  // kCosQuarter
     Pair two;             // 2
+    Pair one;             // 1
+    Pair milli;           // 0.001
 };
 extern const PairConstants kPairConstants;
 
@@ -116,13 +118,17 @@ struct OnePoleHighPassPair {
     Pair xPrev{};
     Pair y{};
     double a = 1.0;
+    Pair aBoth{1.0, 1.0}; // a in both lanes, an operand as it stands
 
-    void setCorner(double hz, double sampleRate) { a = OnePoleHighPass::coefficient(hz, sampleRate); }
+    void setCorner(double hz, double sampleRate) {
+        a = OnePoleHighPass::coefficient(hz, sampleRate);
+        aBoth = splat(a);
+    }
     void reset() { xPrev = y = Pair{}; }
     // Zero in leaves it as it is (see OnePoleHighPass::silent).
     bool silent() const { return xPrev[0] == 0.0 && xPrev[1] == 0.0 && ((y[0] == 0.0 && y[1] == 0.0) || a == 1.0); }
     [[gnu::always_inline]] Pair step(Pair x) {
-        y = snapDenormal(a * y + (x - xPrev));
+        y = snapDenormal(aBoth * y + (x - xPrev));
         xPrev = x;
         return y;
     }

@@ -17,6 +17,7 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
     lfoIncrement = plain[ParamId::PhaserRate] / sampleRate;
     depth = plain[ParamId::PhaserDepth] * 0.01;
     feedback = plain[ParamId::PhaserFeedback] * 0.01;
+    feedbackBoth = splat(feedback);
     wetNorm = feedback * 0.5 + 1.0;
     mix = plain[ParamId::PhaserDryWet] * 0.01;
 }

@@ -32,6 +32,7 @@ struct PhaserStage {
     std::array<Pair, kStages> stageStates{}; // allpass states
     std::array<Pair, kStages> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
     Pair feedbackSample{};                   // last stage output
+    Pair feedbackBoth{};                     // feedback in both lanes
     // A refresh that fell in silence: the phase and depth it would have used.
     double pendingRefreshPhase = 0.0;
     double pendingRefreshDepth = 0.0;
@@ -74,7 +75,7 @@ struct PhaserStage {
         if (advanceClock()) refreshStageCoefs();
 
         const Pair x{in.left, in.right};
-        Pair v = tanhFast(feedbackSample) * feedback + x;
+        Pair v = tanhFast(feedbackSample) * feedbackBoth + x;
 #pragma GCC unroll 6
         for (int k = 0; k < kStages; ++k) {
             // Transposed first-order allpass.
