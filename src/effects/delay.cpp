@@ -65,6 +65,7 @@ void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     feedback = plain[ParamId::DelayFeedback] * 0.01;
     feedbackBoth = splat(feedback);
     mix = plain[ParamId::DelayDryWet] * 0.01;
+    dryShare = 1.0 - mix;
     pingPong = plain[ParamId::DelayPingPong] * 0.01;
     fromRight = Pair{pingPong, 1.0 - pingPong};
     fromLeft = Pair{1.0 - pingPong, pingPong};
@@ -85,6 +86,7 @@ void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     ducking = plain[ParamId::DelayDucking] * 0.01;
     if (duckReleaseMemo.changed({plain[ParamId::DelayDuckRelease]}))
         duckRelease = std::exp(-1.0 / (sr * plain[ParamId::DelayDuckRelease] * 0.001));
+    toneCoef = splat(filtersOn ? highCutCoef : kPlainToneCoef);
 }
 
 } // namespace zorvane

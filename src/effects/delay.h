@@ -48,6 +48,9 @@ struct DelayStage {
     double timeSmoothing = 0.0; // 45 ms glide of the read position
     double feedback = 0.0;      // 0..0.9
     double mix = 0.0;           // 0..1
+    double dryShare = 1.0;      // 1 - mix
+    Pair toneCoef{kPlainToneCoef,
+                  kPlainToneCoef}; // the echo path's low-pass coefficient in both lanes, filters on or off
     double sampleRate = 48000.0;
     InputMemo<1> saturationMemo;
     InputMemo<1> lowCutMemo;
@@ -85,8 +88,7 @@ struct DelayStage {
         // The low-cuts run even when unused, so switching the filters on does not click.
         const Pair hp = lowCut.step(raw);
 
-        const double c = filtersOn ? highCutCoef : kPlainToneCoef;
-        tone = snapDenormal(tone + ((filtersOn ? hp : raw) - tone) * c);
+        tone = snapDenormal(tone + ((filtersOn ? hp : raw) - tone) * toneCoef);
         const double sL = tone[0];
         const double sR = tone[1];
 
@@ -120,9 +122,9 @@ struct DelayStage {
         // Without ducking the gain is 1 / (0 + 1), exactly 1.
         if (ducking != 0.0) {
             const double g = 1.0 / (duckEnvelope * ducking * 12.0 + 1.0);
-            return {mix * wL * g + (1.0 - mix) * a, mix * wR * g + (1.0 - mix) * a};
+            return {mix * wL * g + dryShare * a, mix * wR * g + dryShare * a};
         }
-        return {mix * wL + (1.0 - mix) * a, mix * wR + (1.0 - mix) * a};
+        return {mix * wL + dryShare * a, mix * wR + dryShare * a};
     }
 
 private:

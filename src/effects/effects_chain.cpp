@@ -105,6 +105,7 @@ void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
     delay.updateCoefficients(plain, tempo);
     reverb.updateCoefficients(plain);
     reverbMix = plain[ParamId::ReverbDryWet] * 0.01;
+    reverbDry = 1.0 - reverbMix;
     phaser.updateCoefficients(plain);
     flanger.updateCoefficients(plain);
     compressor.updateCoefficients(plain);

@@ -29,6 +29,7 @@ struct EffectsChain {
     DelayStage delay;
     ReverbStage reverb;
     double reverbMix = 0.0; // reverb blend, "Reverb dry/wet" x 0.01
+    double reverbDry = 1.0; // 1 - reverbMix
     PhaserStage phaser;
     FlangerStage flanger;
     CompressorStage compressor;
@@ -120,8 +121,7 @@ struct EffectsChain {
         const double a = preDcBlocker.step(distortion.process(bitcrusher.process(voice)));
         const Stereo delayed = delay.process(a);
         const Stereo wet = reverb.process(delayed);
-        Stereo s{wet.left * reverbMix + (1.0 - reverbMix) * delayed.left,
-                 wet.right * reverbMix + (1.0 - reverbMix) * delayed.right};
+        Stereo s{wet.left * reverbMix + reverbDry * delayed.left, wet.right * reverbMix + reverbDry * delayed.right};
         s = phaser.process(s);
         s = flanger.process(s);
         s = compressor.process(s);

@@ -84,6 +84,8 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
     model = static_cast<std::int32_t>(std::lround(plain[ParamId::ReverbModel]));
     preDelaySamples = plain[ParamId::ReverbPreDelay] * 0.001 * sr;
     damping = plain[ParamId::ReverbDamping] * 0.0085;
+    dampBoth = splat(damping);
+    undampedBoth = splat(1.0 - damping);
     diffusion = plain[ParamId::ReverbDiffusion] * 0.01;
     width = plain[ParamId::ReverbStereoWidth] * 0.01;
     earlyReflections = plain[ParamId::ReverbEarlyReflections] * 0.01;
@@ -105,7 +107,10 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
         lowCut.setCorner(lowCutHz, sr);
     }
     // Below 20 Hz a low-pass would only remove the tail; 20 Hz is the lowest corner.
-    if (highCutMemo.changed({highCutHz})) highCutCoef = OnePoleLowPass::coefficient(std::fmax(highCutHz, 20.0), sr);
+    if (highCutMemo.changed({highCutHz})) {
+        highCutCoef = OnePoleLowPass::coefficient(std::fmax(highCutHz, 20.0), sr);
+        highCutCoefBoth = splat(highCutCoef);
+    }
 
     modDepthSamples = plain[ParamId::ReverbModulationDepth] * 3e-5 * sr;
     modIncrement = plain[ParamId::ReverbModulationRate] / sr;

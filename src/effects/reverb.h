@@ -65,6 +65,10 @@ struct ReverbStage {
     double lowCutHz = 0.0;         // 0 = off
     double highCutHz = 0.0;        // 0 = off
     double highCutCoef = 1.0;
+    // damping, 1 - damping and highCutCoef in both lanes, operands as they stand.
+    Pair dampBoth{};
+    Pair undampedBoth{1.0, 1.0};
+    Pair highCutCoefBoth{1.0, 1.0};
     double modDepthSamples = 0.0;
     double modPhase = 0.0; // [0, 1)
     double modIncrement = 0.0;
@@ -156,8 +160,8 @@ private:
         const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
-        const double damp = damping;
-        const double undamped = 1.0 - damp;
+        const Pair damp = dampBoth;
+        const Pair undamped = undampedBoth;
         const bool oneTap = wholeTaps();
 
         Pair v{};
@@ -206,7 +210,7 @@ private:
 
         const Pair h = lowCut.step(v);
         if (lowCutHz >= 0.5) v = h;
-        highCutState = snapDenormal(highCutState + (v - highCutState) * highCutCoef);
+        highCutState = snapDenormal(highCutState + (v - highCutState) * highCutCoefBoth);
         if (highCutHz >= 0.5) v = highCutState;
 
         double L = v[0];

@@ -79,6 +79,7 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
         depthEarly = 0.32 * depth;
         const double cornerHz = std::min(0.42 * sampleRate, 18000.0 * std::pow(0.15555555555555556, depth));
         depthCoef = 1.0 - std::exp(-kTwoPi * cornerHz / sampleRate);
+        depthCoefBoth = splat(depthCoef);
     }
 }
 

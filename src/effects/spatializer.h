@@ -50,7 +50,8 @@ struct SpatializerStage {
     double depth = 0.0;     // 0..1
     double mix = 1.0;       // 0..1
     double depthCoef = 1.0; // distance low-pass, 18 kHz at depth 0 to 2.8 kHz at full depth
-    double tapEarly = 0.0;  // reflection taps in samples: 14, 27 and 43 ms
+    Pair depthCoefBoth{1.0, 1.0};
+    double tapEarly = 0.0; // reflection taps in samples: 14, 27 and 43 ms
     double tapMiddle = 0.0;
     double tapLate = 0.0;
     // The same taps and the Haas targets as DelayLine::wholeDelay gives them (0
@@ -151,7 +152,7 @@ struct SpatializerStage {
             y = modeLevel == 1.0 ? haas : y + (haas - y) * modeLevel;
         }
 
-        depthLow = snapDenormal(depthLow + (y - depthLow) * depthCoef);
+        depthLow = snapDenormal(depthLow + (y - depthLow) * depthCoefBoth);
 
         // Every state has moved; what follows only shapes this sample's output.
         if (mix == 0.0 || (modeLevel == 0.0 && neutral)) return in;
