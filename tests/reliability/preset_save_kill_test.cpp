@@ -64,7 +64,14 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
         SCOPED_TRACE("round " + std::to_string(round));
         test::ChildProcess saver;
         std::string error;
-        ASSERT_TRUE(saver.start(ZORVANE_PRESET_SAVER, {target.string(), std::to_string(round)}, error)) << error;
+        if (!saver.start(ZORVANE_PRESET_SAVER, {target.string(), std::to_string(round)}, error)) {
+            // Under Wine, with other programs starting at the same time, CreateProcessW
+            // itself now and then fails with ERROR_INTERNAL_ERROR (1359).
+            ASSERT_TRUE(error.find("error 1359") != std::string::npos && restarts < 3) << error;
+            ++restarts;
+            --round;
+            continue;
+        }
         // The time between the first two saves is what one save takes on this
         // disk, now: the kill lands anywhere in the two saves after them.
         char byte = 0;
