@@ -76,7 +76,10 @@ fi
 # ends with status 1 within milliseconds, before the program runs, and prints
 # nothing. A test program always prints something first, so such a start is
 # tried once more; it is reported, never hidden. The output is kept in files
-# until the program ends, to tell the two cases apart.
+# until the program ends, to tell the two cases apart. Also now and then, Wine's own
+# process fails glibc's check of its libraries while it exits ("Inconsistency
+# detected by ld.so", status 127): the program's own status is lost with it, so
+# that run is tried once more too, and said so.
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
@@ -87,6 +90,10 @@ for attempt in 1 2; do
     elapsed=$((($(date +%s%N) - started) / 1000000))
     if [ "$attempt" = 1 ] && [ "$status" -eq 1 ] && [ "$elapsed" -lt 1000 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
         echo "$0: Wine ended with status $status after $elapsed ms before $1 printed anything; starting it once more" >&2
+        continue
+    fi
+    if [ "$attempt" = 1 ] && [ "$status" -eq 127 ] && grep -q '^Inconsistency detected by ld\.so: ' "$err"; then
+        echo "$0: Wine failed ld.so's check as $1 ended (status 127, $(grep -m1 '^Inconsistency' "$err")); running it once more" >&2
         continue
     fi
     break
