@@ -117,6 +117,13 @@ struct DelayLine {
     // put() where the caller knows the write index is short of the buffer's last
     // sample (w + 1 < N): nothing wraps, so nothing but the index moves on.
     [[gnu::always_inline]] void putBeforeEnd(double snapped) { buffer[w++] = snapped; }
+    // put(), or putBeforeEnd() inside a run that keeps the line short of its end.
+    template <bool kBeforeEnd> [[gnu::always_inline]] void putStep(double snapped) {
+        if constexpr (kBeforeEnd)
+            putBeforeEnd(snapped);
+        else
+            put(snapped);
+    }
     // How many puts in a row can be putBeforeEnd().
     std::size_t putsBeforeEnd() const { return buffer.size() - 1 - static_cast<std::size_t>(w); }
 

@@ -77,7 +77,8 @@ struct DelayStage {
     bool silent() const { return tone[0] == 0.0 && tone[1] == 0.0 && lowCut.silent() && duckEnvelope == 0.0; }
     void skipSilentSample() { advanceClocks(); }
 
-    [[gnu::always_inline]] Stereo process(double a) {
+    // kInRun: the caller knows that neither line reaches its end at this write.
+    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(double a) {
         advanceClocks();
         const double m = modDepthSamples > 0.0 ? modulation() : 0.0;
 
@@ -101,8 +102,8 @@ struct DelayStage {
         const double drive = saturationDrive;
         const Pair sat = drive == 1.0 ? tanhFast(fb) : tanhFast(fb * drive) / drive;
         const Pair fed = sat * feedbackBoth + Pair{a, fromRight[1] * a};
-        lineLeft.write(fed[0]);
-        lineRight.write(fed[1]);
+        lineLeft.putStep<kInRun>(snapDenormal(fed[0]));
+        lineRight.putStep<kInRun>(snapDenormal(fed[1]));
 
         const double rawL = raw[0];
         const double rawR = raw[1];

@@ -45,6 +45,17 @@ void EffectsChain::reset(const ParamValues& targets) {
     loudUntil.fill(0);
     resting = false;
     restedSamples = 0;
+    lineRun = 0; // every write index is back at 0
+}
+
+void EffectsChain::startLineRun() {
+    std::size_t n = std::min(delay.lineLeft.putsBeforeEnd(), delay.lineRight.putsBeforeEnd());
+    for (const DelayLine& line : flanger.lines)
+        n = std::min(n, line.putsBeforeEnd());
+    for (const DelayLine* line : {&spatializer.decorrelatorA.line, &spatializer.decorrelatorB.line,
+                                  &spatializer.haasLeft, &spatializer.haasRight, &spatializer.reflections})
+        n = std::min(n, line->putsBeforeEnd());
+    lineRun = n;
 }
 
 bool EffectsChain::statesSilent() const {
@@ -80,6 +91,7 @@ bool EffectsChain::settle() {
 void EffectsChain::wake() {
     forEachLine([&](DelayLine& line) { line.skipSilence(restedSamples); });
     reverb.endRun();
+    lineRun = 0;
     phaser.catchUp();
     processed += restedSamples;
     wokenAt = processed;

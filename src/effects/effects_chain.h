@@ -113,25 +113,43 @@ struct EffectsChain {
         return {0.0, 0.0};
     }
 
+    // Samples that the lines of the delay, the flanger and the spatializer can take
+    // without any of them reaching its buffer's end: within such a run they step
+    // without a wrap check. (The reverb keeps a run of its own.) Worked out at the
+    // sample that ends a run; a wake or a reset ends it.
+    std::size_t lineRun = 0;
+
     // One sample through the chain; false when the output was not finite.
     bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
         if (resting) wake();
+        if (lineRun != 0) {
+            --lineRun;
+            return step<true>(voice, targets, smoothingCoef, out);
+        }
+        const bool finite = step<false>(voice, targets, smoothingCoef, out);
+        startLineRun();
+        return finite;
+    }
+
+private:
+    template <bool kInRun>
+    [[gnu::always_inline]] bool step(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
         ++processed;
         if (voice != 0.0) drivenAt = processed;
         const double a = preDcBlocker.step(distortion.process(bitcrusher.process(voice)));
-        const Stereo delayed = delay.process(a);
+        const Stereo delayed = delay.process<kInRun>(a);
         const Stereo wet = reverb.process(delayed);
         Stereo s{wet.left * reverbMix + reverbDry * delayed.left, wet.right * reverbMix + reverbDry * delayed.right};
         s = phaser.process(s);
-        s = flanger.process(s);
+        s = flanger.process<kInRun>(s);
         s = compressor.process(s);
         s = gator.process(s);
-        s = spatializer.process(s);
+        s = spatializer.process<kInRun>(s);
         return output.process(s, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef,
                               out);
     }
 
-private:
+    void startLineRun();
     // Every filter state, follower and hold of the chain on zero.
     bool statesSilent() const;
     // Brings each line's loud mark up to date and starts a rest when the states

@@ -40,7 +40,8 @@ struct FlangerStage {
     bool silent() const { return dcBlock.silent(); }
     void skipSilentSample() { advanceLfo(); }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
+    // kInRun: the caller knows that neither line reaches its end at this write.
+    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(Stereo in) {
         advanceLfo();
         // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
         const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
@@ -50,8 +51,8 @@ struct FlangerStage {
         const Pair h = dcBlock.step(r);
         const Pair x{in.left, in.right};
         const Pair fed = tanhFast(h) * feedbackBoth + x;
-        lines[0].write(fed[0]);
-        lines[1].write(fed[1]);
+        lines[0].putStep<kInRun>(snapDenormal(fed[0]));
+        lines[1].putStep<kInRun>(snapDenormal(fed[1]));
         if (mix > 0.0) {
             const Pair y = ((x + r) * 0.5 / wetNorm - x) * mix + x;
             return {y[0], y[1]};

@@ -93,7 +93,8 @@ struct SpatializerStage {
         glideHaas(haasDelayRight, haasTargetRight);
     }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
+    // kInRun: the caller knows that no line reaches its end at this write.
+    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(Stereo in) {
         const double a = in.left;
         const double b = in.right;
         const double mid = (a + b) * 0.5;
@@ -102,7 +103,7 @@ struct SpatializerStage {
         const double midHigh = high[0];
         const double sideHigh = high[1];
         // Both diffusers take the upper mid band: A in lane 0, B in lane 1.
-        const Pair diffused = decorrelate(midHigh);
+        const Pair diffused = decorrelate<kInRun>(midHigh);
         const double dA = diffused[0];
         const double dB = diffused[1];
 
@@ -115,7 +116,7 @@ struct SpatializerStage {
             const double r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
             er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
         }
-        reflections.write(mid);
+        reflections.putStep<kInRun>(snapDenormal(mid));
 
         // M/S SAFE: the mid signal is never touched by the width.
         const double side2 = width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
@@ -137,8 +138,8 @@ struct SpatializerStage {
                 haasUpperBand(haasRight, haasDelayRight, highR, haasDelayRight == haasTargetRight ? haasWholeRight : 0);
         }
         const Pair highs = snapDenormal(Pair{highL, highR});
-        haasLeft.put(highs[0]);
-        haasRight.put(highs[1]);
+        haasLeft.putStep<kInRun>(highs[0]);
+        haasRight.putStep<kInRun>(highs[1]);
 
         Pair y{msL, msR};
         if (haasHeard) {
@@ -179,11 +180,11 @@ struct SpatializerStage {
 
 private:
     // Both Schroeder allpasses on the same input, A in lane 0 and B in lane 1.
-    [[gnu::always_inline]] Pair decorrelate(double x) {
+    template <bool kInRun> [[gnu::always_inline]] Pair decorrelate(double x) {
         const Pair out = Pair{decorrelatorA.line.oldest(), decorrelatorB.line.oldest()} - 0.6 * x;
         const Pair fed = snapDenormal(x + 0.6 * out);
-        decorrelatorA.line.put(fed[0]);
-        decorrelatorB.line.put(fed[1]);
+        decorrelatorA.line.putStep<kInRun>(fed[0]);
+        decorrelatorB.line.putStep<kInRun>(fed[1]);
         return out;
     }
 
