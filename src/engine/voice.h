@@ -5,6 +5,7 @@
 #include "engine/acid_ladder.h"
 #include "engine/amp_envelope.h"
 #include "engine/biquad.h"
+#include "engine/corner_exp2.h"
 #include "engine/oscillator.h"
 #include "params/param_id.h"
 
@@ -147,7 +148,7 @@ struct Voice {
     // (percent) above the cutoff, kept between 20 Hz and min(0.42 fs, 18 kHz).
     double filterCutoff(double modWheel) const { return cutoffFor(envelopeOctaves * filterEnv, modWheel); }
     double cutoffFor(double depth, double modWheel) const {
-        const double fc = cutoffHz * std::exp2(0.02 * modWheel + depth);
+        const double fc = cutoffHz * cornerExp2(0.02 * modWheel + depth);
         return fc < 20.0 ? 20.0 : (fc > cutoffLimit ? cutoffLimit : fc);
     }
 
