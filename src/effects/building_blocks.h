@@ -154,6 +154,13 @@ struct DelayLine {
             d = n - 2.0;
         else if (!(d >= 1.0)) // below 1, or NaN, which must never become an index
             d = 1.0;
+        return readInside(d);
+    }
+
+    // read(d) for a `d` the caller knows to lie in [1, N - 2], where the limits change nothing.
+    [[gnu::always_inline]] double readInside(double d) const {
+        const auto length = static_cast<std::int64_t>(buffer.size());
+        const double n = static_cast<double>(length);
         double p = static_cast<double>(static_cast<std::int64_t>(w)) - d;
         if (p < 0.0) p += n;
         // w - d a hair below 0 rounds up to exactly n after the wrap.

@@ -45,6 +45,7 @@ bool ReverbStage::prepare(double rate) {
     highCutMemo.forget();
     combMemo.forget();
     wholeCombs = false; // until the next refresh works the lengths and taps out for these lines
+    combsInside = false;
     wholePreDelay = 0;
     wholeReflections = false;
     reset();
@@ -118,6 +119,14 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
     // The comb lengths and gains cost an exp each: only a new size, decay or model recomputes them.
     if (combMemo.changed({plain[ParamId::ReverbSize], plain[ParamId::ReverbDecay], plain[ParamId::ReverbModel]}))
         updateCombs(plain[ParamId::ReverbSize] * 0.01, plain[ParamId::ReverbDecay]);
+    // The read limits change nothing while every comb length, moved by at most the
+    // modulation depth (with room for rounding), lies inside them. NaN fails.
+    const double reach = std::fabs(modDepthSamples) * 1.001 + 1e-6;
+    combsInside = true;
+    for (const auto& channel : combs)
+        for (const ReverbComb& comb : channel)
+            combsInside = combsInside && comb.length - reach >= 1.0 &&
+                          comb.length + reach <= static_cast<double>(comb.line.size()) - 2.0;
     // A run counts the comb taps only while they are taken.
     if (wholeTaps() != tapped) endRun();
 }

@@ -77,6 +77,7 @@ struct ReverbStage {
     double frontBlend = 0.0;                // first two diffusers: min(2 x diffusion, 1)
     double backBlend = 0.0;                 // last two; ROOM brings them in only above 50 % diffusion
     bool wholeCombs = false;                // every comb has a wholeLength: unmodulated, each reads one sample
+    bool combsInside = false;               // every comb's read, modulated or not, stays inside [1, N - 2]
     std::array<double, 5> reflectionTaps{}; // pre-delay + 7, 19, 31, 9 and 16 ms, in samples
     // The same delays as DelayLine::wholeDelay gives them (0 unless whole): such a
     // read takes one stored sample.
@@ -160,33 +161,7 @@ private:
         const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
-        const Pair damp = dampBoth;
-        const Pair undamped = undampedBoth;
-        const bool oneTap = wholeTaps();
-
-        Pair v{};
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < 4; ++k) {
-            ReverbComb& left = combs[0][k];
-            ReverbComb& right = combs[1][k];
-            // A whole delay reads one stored sample: the interpolation would add 0 x its
-            // neighbour to it, which changes nothing. The right comb's modulation is
-            // the left's with the sign turned.
-            const double mk = kReverbCombModulation[k] * m;
-            Pair r;
-            if (!oneTap)
-                r = Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
-            else if (kInRun)
-                r = Pair{left.line.buffer[left.line.w + left.tapFromWrite],
-                         right.line.buffer[right.line.w + right.tapFromWrite]};
-            else
-                r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
-            combStores[k] = snapDenormal(damp * combStores[k] + undamped * r);
-            const Pair fed = snapDenormal(combStores[k] * combFeedback[k] + u);
-            put<kInRun>(left.line, fed[0]);
-            put<kInRun>(right.line, fed[1]);
-            v += r;
-        }
+        Pair v = wholeTaps() ? combPass<kInRun, CombRead::Tap>(m, u) : combPassByPosition<kInRun>(m, u);
         const double front = frontBlend;
         const double back = backBlend;
 #pragma GCC unroll 4
@@ -222,6 +197,46 @@ private:
             R = mid - side;
         }
         return {L, R};
+    }
+
+    enum class CombRead { Tap, Inside, Limited };
+    // The four damped combs of both channels on the comb input u, with the
+    // modulation m; returns their sum. Tap: whole lengths, each read one stored
+    // sample (the interpolation would add 0 x its neighbour, which changes
+    // nothing); Inside: every read within the line's limits; Limited: the full read.
+    template <bool kInRun, CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u) {
+        const Pair damp = dampBoth;
+        const Pair undamped = undampedBoth;
+        Pair v{};
+#pragma GCC unroll 4
+        for (std::size_t k = 0; k < 4; ++k) {
+            ReverbComb& left = combs[0][k];
+            ReverbComb& right = combs[1][k];
+            // The right comb's modulation is the left's with the sign turned.
+            const double mk = kReverbCombModulation[k] * m;
+            Pair r;
+            if constexpr (kRead == CombRead::Inside)
+                r = Pair{left.line.readInside(left.length + mk * 1.0), right.line.readInside(right.length + mk * -1.0)};
+            else if constexpr (kRead == CombRead::Limited)
+                r = Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
+            else if constexpr (kInRun)
+                r = Pair{left.line.buffer[left.line.w + left.tapFromWrite],
+                         right.line.buffer[right.line.w + right.tapFromWrite]};
+            else
+                r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
+            combStores[k] = snapDenormal(damp * combStores[k] + undamped * r);
+            const Pair fed = snapDenormal(combStores[k] * combFeedback[k] + u);
+            put<kInRun>(left.line, fed[0]);
+            put<kInRun>(right.line, fed[1]);
+            v += r;
+        }
+        return v;
+    }
+
+    // The comb pass that reads by position. Out of line: inlined beside the
+    // whole taps, it crowds the registers of the whole chain's step.
+    template <bool kInRun> [[gnu::noinline]] Pair combPassByPosition(double m, double u) {
+        return combsInside ? combPass<kInRun, CombRead::Inside>(m, u) : combPass<kInRun, CombRead::Limited>(m, u);
     }
 
     template <bool kInRun> [[gnu::always_inline]] static void put(DelayLine& line, double snapped) {

@@ -523,6 +523,49 @@ TEST(Reverb, RunsWithoutWrapChecksSoundLikeCheckingEverySample) {
     }
 }
 
+TEST(Reverb, CombReadsInsideTheLimitsSoundLikeTheLimitedRead) {
+    // Real settings keep every comb read inside [1, N - 2], modulated or not, at every
+    // rate: the limits are skipped. A twin told otherwise takes the limited read.
+    struct Case {
+        double rate;
+        double model;
+        double sizePercent;
+        double modulationPercent;
+    };
+    const Case cases[] = {
+        {8000, 2, 0, 100},     // PLATE at size 0: the shortest combs, at the lowest rate
+        {48000, 1, 100, 100},  // HALL at full size: the longest
+        {384000, 1, 100, 100}, // and the deepest modulation in samples
+        {44100, 0, 45, 60},    // ROOM, sized by the decay below
+    };
+    for (const Case& c : cases) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModel] = c.model;
+        p[ParamId::ReverbSize] = c.sizePercent;
+        p[ParamId::ReverbModulationDepth] = c.modulationPercent;
+        p[ParamId::ReverbModulationRate] = 2.0;
+        p[ParamId::ReverbDecay] = 1.5;
+        ReverbStage inside = makeReverb(p, c.rate);
+        ReverbStage limited = makeReverb(p, c.rate);
+        EXPECT_TRUE(inside.combsInside) << c.rate << " Hz";
+        limited.combsInside = false;
+        const int n = 3 * static_cast<int>(inside.combs[1][3].line.size());
+        const std::vector<Stereo> x = noiseFrames(static_cast<std::size_t>(n), 1.0, 12);
+        ASSERT_NO_FATAL_FAILURE(test::expectSameOutput(inside, limited, n, [&](int i) { return x[i]; }))
+            << c.rate << " Hz";
+    }
+    // A length that the modulation can take below 1, or one that is not a number, keeps the limits.
+    for (const double length : {1.0, std::nan("")}) {
+        ParamValues p = plainDefaults();
+        p[ParamId::ReverbModulationDepth] = 50;
+        ReverbStage r = makeReverb(p);
+        ASSERT_TRUE(r.combsInside);
+        r.combs[1][2].length = length;
+        r.updateCoefficients(p); // the same size, decay and model: the lengths stay
+        EXPECT_FALSE(r.combsInside) << length;
+    }
+}
+
 TEST(Reverb, ResetRestoresTheFreshStage) {
     ParamValues p = plainDefaults();
     p[ParamId::ReverbModel] = 1;
