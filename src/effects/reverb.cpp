@@ -95,6 +95,9 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
 
     frontBlend = std::fmin(2.0 * diffusion, 1.0);
     backBlend = model == 0 ? std::fmax(2.0 * diffusion - 1.0, 0.0) : frontBlend;
+    const std::size_t pre = wholePreDelay;
+    const std::array<std::size_t, 5> taps = wholeReflectionTaps;
+    const bool reflections = wholeReflections;
     const double pd = preDelaySamples;
     reflectionTaps = {pd + 0.007 * sr, pd + 0.019 * sr, pd + 0.031 * sr, pd + 0.009 * sr, pd + 0.016 * sr};
     wholePreDelay = preDelayLeft.wholeDelay(pd);
@@ -103,6 +106,8 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
         wholeReflectionTaps[t] = preDelayLeft.wholeDelay(reflectionTaps[t]);
         wholeReflections = wholeReflections && wholeReflectionTaps[t] != 0;
     }
+    // A run knows where the whole delays were tapped.
+    if (wholePreDelay != pre || wholeReflections != reflections || wholeReflectionTaps != taps) endRun();
 
     if (lowCutMemo.changed({lowCutHz})) {
         lowCut.setCorner(lowCutHz, sr);
@@ -177,6 +182,15 @@ void ReverbStage::startRun() {
     for (auto& channel : allpasses)
         for (ReverbAllpass& ap : channel)
             n = std::min(n, ap.line.putsBeforeEnd());
+    const auto tapFrom = [&](std::size_t delay) {
+        const std::size_t at = preDelayLeft.tapIndex(delay);
+        n = std::min(n, preDelayLeft.size() - at);
+        return at - preDelayLeft.w;
+    };
+    if (wholePreDelay != 0) preDelayFromWrite = tapFrom(wholePreDelay);
+    if (wholeReflections)
+        for (std::size_t t = 0; t < reflectionsFromWrite.size(); ++t)
+            reflectionsFromWrite[t] = tapFrom(wholeReflectionTaps[t]);
     run = n;
 }
 

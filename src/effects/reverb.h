@@ -84,6 +84,11 @@ struct ReverbStage {
     std::size_t wholePreDelay = 0;
     std::array<std::size_t, 5> wholeReflectionTaps{};
     bool wholeReflections = false; // all five reflection taps are whole
+    // While the stage has a run: where those whole delays are tapped, less the
+    // write index (modulo 2^64), as for the combs. Both pre-delay lines have one
+    // length and take every sample, so one index serves both.
+    std::size_t preDelayFromWrite = 0;
+    std::array<std::size_t, 5> reflectionsFromWrite{};
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
@@ -136,16 +141,29 @@ private:
         const double early = earlyReflections;
         Pair x{in.left, in.right};
         const std::size_t wholePre = wholePreDelay;
+        // A whole pre-delay or reflection delay: the sample at its tap.
+        const auto at = [this](const DelayLine& line, std::size_t delay, std::size_t fromWrite) {
+            if constexpr (kInRun) {
+                (void)delay;
+                return line.buffer[preDelayLeft.w + fromWrite];
+            } else {
+                (void)fromWrite;
+                return line.tap(delay);
+            }
+        };
         const Pair p = !(preDelay >= 1.0) ? x
-                       : wholePre != 0    ? Pair{preDelayLeft.tap(wholePre), preDelayRight.tap(wholePre)}
+                       : wholePre != 0    ? Pair{at(preDelayLeft, wholePre, preDelayFromWrite),
+                                              at(preDelayRight, wholePre, preDelayFromWrite)}
                                           : readPair(preDelayLeft, preDelayRight, preDelay);
         Pair er{};
         if (early > 0.0) {
             if (wholeReflections) {
                 const auto& t = wholeReflectionTaps;
-                er = Pair{
-                    0.46 * preDelayLeft.tap(t[0]) + 0.31 * preDelayLeft.tap(t[1]) + 0.23 * preDelayRight.tap(t[2]),
-                    0.46 * preDelayRight.tap(t[3]) + 0.31 * preDelayRight.tap(t[4]) + 0.23 * preDelayLeft.tap(t[2])};
+                const auto& o = reflectionsFromWrite;
+                er = Pair{0.46 * at(preDelayLeft, t[0], o[0]) + 0.31 * at(preDelayLeft, t[1], o[1]) +
+                              0.23 * at(preDelayRight, t[2], o[2]),
+                          0.46 * at(preDelayRight, t[3], o[3]) + 0.31 * at(preDelayRight, t[4], o[4]) +
+                              0.23 * at(preDelayLeft, t[2], o[2])};
             } else {
                 const auto& t = reflectionTaps;
                 er = Pair{

@@ -480,26 +480,31 @@ TEST(Reverb, RunsWithoutWrapChecksSoundLikeCheckingEverySample) {
     // The twin ends its run before every sample, so each of its lines checks for
     // its end at every step. Long enough for every line, the pre-delay's too, to
     // wrap several times; control updates every 16 samples as in the engine, some
-    // of them turning the modulation on or off (the combs' taps start and stop).
+    // of them turning the modulation on or off (the combs' taps start and stop) or
+    // moving the pre-delay (and with it the reflection taps).
     struct Case {
         double rate;
         double model;
         double modulationPercent;
         double preDelayMs;
-        int toggleEvery; // samples between modulation on and off; 0: never
+        double earlyPercent;
+        int toggleEvery;       // samples between modulation on and off; 0: never
+        int preDelayMoveEvery; // samples between the pre-delay and 10 ms more; 0: never
     };
     const Case cases[] = {
-        {48000, 0, 0, 0, 0},     // defaults: ROOM in AUTO, one tap per comb
-        {48000, 1, 60, 25, 0},   // HALL, modulated: interpolated comb reads
-        {44100, 0, 0, 10, 0},    // whole taps and a whole pre-delay
-        {96000, 0, 40, 0, 1000}, // the taps come and go
-        {48000, 2, 0, 200, 0},   // PLATE: fractional lengths; the longest pre-delay
+        {48000, 0, 0, 0, 0, 0, 0},      // defaults: ROOM in AUTO, one tap per comb
+        {48000, 1, 60, 25, 50, 0, 0},   // HALL, modulated: interpolated comb reads; whole reflections
+        {44100, 0, 0, 10, 30, 0, 0},    // whole taps and a whole pre-delay; fractional reflections
+        {96000, 0, 40, 0, 0, 1000, 0},  // the taps come and go
+        {48000, 2, 0, 200, 0, 0, 0},    // PLATE: fractional lengths; the longest pre-delay
+        {48000, 0, 0, 15, 60, 0, 1500}, // whole pre-delay and reflection taps that move
     };
     for (const Case& c : cases) {
         ParamValues p = plainDefaults();
         p[ParamId::ReverbModel] = c.model;
         p[ParamId::ReverbModulationDepth] = c.modulationPercent;
         p[ParamId::ReverbPreDelay] = c.preDelayMs;
+        p[ParamId::ReverbEarlyReflections] = c.earlyPercent;
         p[ParamId::ReverbDiffusion] = 80;
         ReverbStage running = makeReverb(p, c.rate);
         ReverbStage checked = makeReverb(p, c.rate);
@@ -508,6 +513,8 @@ TEST(Reverb, RunsWithoutWrapChecksSoundLikeCheckingEverySample) {
         for (int i = 0; i < n; ++i) {
             if (i % 16 == 0) {
                 if (c.toggleEvery != 0) p[ParamId::ReverbModulationDepth] = (i / c.toggleEvery) % 2 ? 0.0 : 40.0;
+                if (c.preDelayMoveEvery != 0)
+                    p[ParamId::ReverbPreDelay] = c.preDelayMs + ((i / c.preDelayMoveEvery) % 2 ? 10.0 : 0.0);
                 running.updateCoefficients(p);
                 checked.updateCoefficients(p);
             }
