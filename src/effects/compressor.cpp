@@ -13,6 +13,7 @@ void CompressorStage::reset() { envelope = 0.0; }
 void CompressorStage::updateCoefficients(const ParamValues& plain) {
     thresholdDb = plain[ParamId::CompressorThreshold];
     ratio = plain[ParamId::CompressorRatio];
+    slope = 1.0 / ratio - 1.0;
     if (attackMemo.changed({plain[ParamId::CompressorAttack]}))
         attackCoef = timeConstantCoef(plain[ParamId::CompressorAttack] * 0.001, sampleRate);
     if (releaseMemo.changed({plain[ParamId::CompressorRelease]}))

@@ -11,12 +11,16 @@ namespace zorvane {
 
 // Gain change in dB for a level `overDb` above the threshold: a 6 dB soft knee
 // (quadratic between -3 and +3 dB) joining the straight 1/ratio line.
-inline double compressorGainChangeDb(double overDb, double ratio) {
-    const double slope = 1.0 / ratio - 1.0;
+// `slope` is 1 / ratio - 1, the line's gain change per dB over.
+inline double compressorGainChangeDbOnSlope(double overDb, double slope) {
     if (overDb <= -3.0) return 0.0;
     if (overDb >= 3.0) return slope * overDb;
     const double k = overDb + 3.0;
     return slope * k * k / 12.0;
+}
+
+inline double compressorGainChangeDb(double overDb, double ratio) {
+    return compressorGainChangeDbOnSlope(overDb, 1.0 / ratio - 1.0);
 }
 
 // Feed-forward peak compressor, stereo linked: one envelope on max(|L|, |R|) and
@@ -26,6 +30,7 @@ struct CompressorStage {
     double envelope = 0.0;    // linked peak envelope, linear
     double thresholdDb = 0.0; // -48..0 dB
     double ratio = 1.0;       // 1..20
+    double slope = 0.0;       // 1 / ratio - 1
     double attackCoef = 0.0;  // exp(-1 / (sr x attack))
     double releaseCoef = 0.0; // exp(-1 / (sr x release))
     double makeupDb = 0.0;    // 0..18 dB
@@ -56,7 +61,7 @@ struct CompressorStage {
         const double level = std::max(envelope, 1e-12);
         if (envelopeDbMemo.changed({level})) envelopeDb = 20.0 * log10Fast(level);
         const double over = envelopeDb - thresholdDb;
-        const double change = compressorGainChangeDb(over, ratio);
+        const double change = compressorGainChangeDbOnSlope(over, slope);
         const double exponent = (change + makeupDb) * 0.05;
         if (gainMemo.changed({exponent})) gain = exp10Fast(exponent);
         const double g = (gain - 1.0) * mix + 1.0;
