@@ -66,6 +66,7 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
         modeLevel = modeTarget;
         primed = true;
     }
+    gliding = offTarget();
     if (panMemo.changed({position})) {
         // Both directions use the angle of |position|; process() picks the far channel.
         const double theta = (position > 0.0 ? position : -position) * kPi / 2.0;

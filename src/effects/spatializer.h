@@ -64,6 +64,7 @@ struct SpatializerStage {
     double modeLevel = 0.0;  // smoothed mode
     double smoothing = 0.0;  // 5 ms glide for the Haas delays and the mode
     bool primed = false;     // the first refresh after a reset has set delays and mode
+    bool gliding = true;     // the mode or a Haas delay is off its target (looked at by each refresh)
     bool neutral = true;     // width 100 %, position 0, depth 0: M/S SAFE returns its input
     // Derived at the control update from position and depth.
     double panCross = 0.0;   // sin(|position| x pi / 2): share of the far channel crossfed
@@ -87,11 +88,7 @@ struct SpatializerStage {
     bool silent() const {
         return crossover[0].silent() && crossover[1].silent() && depthLow[0] == 0.0 && depthLow[1] == 0.0;
     }
-    void skipSilentSample() {
-        glideMode();
-        glideHaas(haasDelayLeft, haasTargetLeft);
-        glideHaas(haasDelayRight, haasTargetRight);
-    }
+    void skipSilentSample() { glide(); }
 
     // kInRun: the caller knows that no line reaches its end at this write.
     template <bool kInRun = false> [[gnu::always_inline]] Stereo process(Stereo in) {
@@ -123,14 +120,12 @@ struct SpatializerStage {
         const double msL = mid + side2;
         const double msR = mid - side2;
 
-        glideMode();
+        glide();
 
         // The Haas lines always glide and record; they are read only when HAAS is heard.
         const bool haasHeard = modeLevel > 0.0;
         const double highL = midHigh + sideHigh;
         const double highR = midHigh - sideHigh;
-        glideHaas(haasDelayLeft, haasTargetLeft);
-        glideHaas(haasDelayRight, haasTargetRight);
         double uL = 0.0, uR = 0.0;
         if (haasHeard) {
             uL = haasUpperBand(haasLeft, haasDelayLeft, highL, haasDelayLeft == haasTargetLeft ? haasWholeLeft : 0);
@@ -186,6 +181,19 @@ private:
         decorrelatorA.line.putStep<kInRun>(fed[0]);
         decorrelatorB.line.putStep<kInRun>(fed[1]);
         return out;
+    }
+
+    // A glide on its target stays there, so once all three are on theirs only a
+    // new target moves them.
+    [[gnu::always_inline]] void glide() {
+        if (!gliding) return;
+        glideMode();
+        glideHaas(haasDelayLeft, haasTargetLeft);
+        glideHaas(haasDelayRight, haasTargetRight);
+        gliding = offTarget();
+    }
+    bool offTarget() const {
+        return modeLevel != modeTarget || haasDelayLeft != haasTargetLeft || haasDelayRight != haasTargetRight;
     }
 
     [[gnu::always_inline]] void glideMode() {
