@@ -26,6 +26,8 @@ const PairConstants kPairConstants{
     both(2.0),
     both(1.0),
     both(0.001),
+    both(0.6),
+    both(0.55),
 };
 
 } // namespace zorvane

@@ -38,6 +38,8 @@ struct alignas(16) PairConstants {
     Pair two;             // 2
     Pair one;             // 1
     Pair milli;           // 0.001
+    Pair sixTenths;       // 0.6, the spatializer's diffuser gain
+    Pair reverbLevel;     // 0.55, the reverb's wet level
 };
 extern const PairConstants kPairConstants;
 

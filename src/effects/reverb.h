@@ -188,7 +188,7 @@ private:
             DelayLine& left = allpasses[0][j].line;
             DelayLine& right = allpasses[1][j].line;
             const Pair b{left.oldest(), right.oldest()};
-            const Pair fed = snapDenormal(b * 0.5 + v);
+            const Pair fed = snapDenormal(b * kPairConstants.half + v);
             put<kInRun>(left, fed[0]);
             put<kInRun>(right, fed[1]);
             const Pair y = b - v;
@@ -198,7 +198,7 @@ private:
             else if (w > 0.0)
                 v = v + (y - v) * w;
         }
-        v *= 0.55;
+        v *= kPairConstants.reverbLevel;
         if (early > 0.0) v = v * (1.0 - early) + early * er;
 
         const Pair h = lowCut.step(v);

@@ -177,7 +177,7 @@ private:
     // Both Schroeder allpasses on the same input, A in lane 0 and B in lane 1.
     template <bool kInRun> [[gnu::always_inline]] Pair decorrelate(double x) {
         const Pair out = Pair{decorrelatorA.line.oldest(), decorrelatorB.line.oldest()} - 0.6 * x;
-        const Pair fed = snapDenormal(x + 0.6 * out);
+        const Pair fed = snapDenormal(x + kPairConstants.sixTenths * out);
         decorrelatorA.line.putStep<kInRun>(fed[0]);
         decorrelatorB.line.putStep<kInRun>(fed[1]);
         return out;
