@@ -35,6 +35,8 @@ void FlangerStage::updateCoefficients(const ParamValues& plain) {
     feedbackBoth = splat(feedback);
     wetNorm = std::fabs(feedback) * 0.5 + 1.0;
     mix = plain[ParamId::FlangerDryWet] * 0.01;
+    wetNormBoth = splat(wetNorm);
+    mixBoth = splat(mix);
 }
 
 } // namespace zorvane

@@ -27,6 +27,8 @@ struct FlangerStage {
     Pair sweep{};
     Pair rate{};
     Pair feedbackBoth{};
+    Pair wetNormBoth{1.0, 1.0};
+    Pair mixBoth{};
 
     // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).
     // False when the memory is refused.
@@ -54,7 +56,7 @@ struct FlangerStage {
         lines[0].putStep<kInRun>(snapDenormal(fed[0]));
         lines[1].putStep<kInRun>(snapDenormal(fed[1]));
         if (mix > 0.0) {
-            const Pair y = ((x + r) * 0.5 / wetNorm - x) * mix + x;
+            const Pair y = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
             return {y[0], y[1]};
         }
         return in;

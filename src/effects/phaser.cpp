@@ -20,6 +20,8 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
     feedbackBoth = splat(feedback);
     wetNorm = feedback * 0.5 + 1.0;
     mix = plain[ParamId::PhaserDryWet] * 0.01;
+    wetNormBoth = splat(wetNorm);
+    mixBoth = splat(mix);
 }
 
 void PhaserStage::refreshStageCoefs() {

@@ -33,6 +33,8 @@ struct PhaserStage {
     std::array<Pair, kStages> stageCoefs{};  // allpass coefficients (1 - t) / (1 + t)
     Pair feedbackSample{};                   // last stage output
     Pair feedbackBoth{};                     // feedback in both lanes
+    Pair wetNormBoth{1.0, 1.0};              // wetNorm and mix in both lanes
+    Pair mixBoth{};
     // A refresh that fell in silence: the phase and depth it would have used.
     double pendingRefreshPhase = 0.0;
     double pendingRefreshDepth = 0.0;
@@ -86,7 +88,7 @@ struct PhaserStage {
         }
         feedbackSample = snapDenormal(v);
         if (mix > 0.0) {
-            const Pair y = ((x + v) * 0.5 / wetNorm - x) * mix + x;
+            const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
             return {y[0], y[1]};
         }
         return in;
