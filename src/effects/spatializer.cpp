@@ -50,6 +50,7 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
     width = plain[ParamId::SpatialWidth] * 0.01;
     position = plain[ParamId::SpatialPosition] * 0.01;
     depth = plain[ParamId::SpatialDepth] * 0.01;
+    depthBoth = splat(depth);
     mix = plain[ParamId::SpatialDryWet] * 0.01;
     neutral = width == 1.0 && position == 0.0 && depth == 0.0;
     modeTarget = std::floor(plain[ParamId::SpatialMode] + 0.5) >= 0.5 ? 1.0 : 0.0;
@@ -78,6 +79,8 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
         depthDry = 1.0 - 0.45 * depth;
         depthNorm = 1.0 + 0.45 * depth;
         depthEarly = 0.32 * depth;
+        depthDryBoth = splat(depthDry);
+        depthNormBoth = splat(depthNorm);
         const double cornerHz = std::min(0.42 * sampleRate, 18000.0 * std::pow(0.15555555555555556, depth));
         depthCoef = 1.0 - std::exp(-kTwoPi * cornerHz / sampleRate);
         depthCoefBoth = splat(depthCoef);

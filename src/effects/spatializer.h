@@ -73,6 +73,10 @@ struct SpatializerStage {
     double depthDry = 1.0;   // 1 - 0.45 depth
     double depthNorm = 1.0;  // 1 + 0.45 depth
     double depthEarly = 0.0; // 0.32 depth: level of the early reflections
+    // depth, depthDry and depthNorm in both lanes.
+    Pair depthBoth{};
+    Pair depthDryBoth{1.0, 1.0};
+    Pair depthNormBoth{1.0, 1.0};
     InputMemo<1> panMemo;
     InputMemo<1> depthMemo;
 
@@ -153,7 +157,7 @@ struct SpatializerStage {
         // Every state has moved; what follows only shapes this sample's output.
         if (mix == 0.0 || (modeLevel == 0.0 && neutral)) return in;
 
-        if (depth > 0.0) y = ((y + (depthLow - y) * depth) * depthDry + depthEarly * er) / depthNorm;
+        if (depth > 0.0) y = ((y + (depthLow - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
         double L = y[0];
         double R = y[1];
 
