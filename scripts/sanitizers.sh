@@ -11,15 +11,15 @@
 # Environment: JOBS (default: nproc), CC / CXX as for any CMake build (GCC:
 # clang's static ASan runtime cannot link the module with --no-undefined).
 #
-# Two third-party libraries the editor pulls in keep memory for the life of
-# the process, which LeakSanitizer reports:
-# - fontconfig's configuration and caches (Pango never calls FcFini):
-#   suppressed by library name;
-# - pixman's implementation tables, allocated by its constructor when the
-#   bundle is loaded and orphaned when unloading the bundle unmaps pixman
-#   again: the test binaries run with pixman preloaded (as it is in any host
-#   that draws with Cairo itself), so it stays mapped. The unmapped library
-#   has no name a suppression could match.
+# The drawing libraries the editor pulls in (Cairo, pixman, Pango, HarfBuzz,
+# fontconfig, GLib) keep caches for the life of the process. While they are
+# mapped that memory is reachable, but a process whose only user of them is the
+# bundle (the render tool drawing a snapshot) unmaps them when it unloads the
+# bundle, and LeakSanitizer then reports their caches as leaks of a module with
+# no name a suppression could match. So test programs, and the programs they
+# start, run with pixman and Pango's Cairo binding (which brings the rest)
+# preloaded, as they are in any host that draws with Cairo itself.
+# fontconfig's configuration (Pango never calls FcFini) is suppressed by name.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,8 +41,10 @@ printf 'leak:libfontconfig.so\n' >"$asan/lsan.supp"
 # GCC's shared ASan runtime must come first in the preload list.
 preload=$("${CXX:-c++}" -print-file-name=libasan.so 2>/dev/null || true)
 [[ "$preload" == /* ]] || preload=""
-pixman=$(/sbin/ldconfig -p 2>/dev/null | awk '/libpixman-1\.so\.0 / && !found {print $NF; found = 1}')
-if [[ -n "$pixman" ]]; then preload="${preload:+$preload }$pixman"; fi
+for library in libpixman-1.so.0 libpangocairo-1.0.so.0; do
+    path=$(/sbin/ldconfig -p 2>/dev/null | awk -v name="$library" '$1 == name && !found {print $NF; found = 1}')
+    if [[ -n "$path" ]]; then preload="${preload:+$preload }$path"; fi
+done
 cat >"$asan/run-test.sh" <<LAUNCHER
 #!/bin/sh
 LD_PRELOAD="$preload\${LD_PRELOAD:+ \$LD_PRELOAD}" exec "\$@"
