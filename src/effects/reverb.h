@@ -142,7 +142,7 @@ private:
         Pair x{in.left, in.right};
         const std::size_t wholePre = wholePreDelay;
         // A whole pre-delay or reflection delay: the sample at its tap.
-        const auto at = [this](const DelayLine& line, std::size_t delay, std::size_t fromWrite) {
+        const auto at = [&](const DelayLine& line, std::size_t delay, std::size_t fromWrite) {
             if constexpr (kInRun) {
                 (void)delay;
                 return line.buffer[preDelayLeft.w + fromWrite];

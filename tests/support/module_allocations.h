@@ -26,7 +26,7 @@ public:
 
 private:
     void* module_ = nullptr;
-    int redirected_ = 0; // import table entries pointed at the counters
+    [[maybe_unused]] int redirected_ = 0; // import table entries pointed at the counters (Windows only)
 };
 
 } // namespace zorvane::test
