@@ -1,5 +1,7 @@
 #include "engine/corner_exp2.h"
 
+#include "support/ulps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +11,7 @@
 namespace zorvane {
 namespace {
 
-double ulpsFrom(double got, long double truth) {
-    const double nearest = static_cast<double>(truth);
-    const double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
-    return static_cast<double>(std::fabs(static_cast<long double>(got) - truth) / ulp);
-}
+using test::ulpsFrom;
 
 // Over its whole range, |x| < 1000: densely where the corner lives (0 to 14
 // octaves above the cutoff), at and beside every 64th (where the rounding to

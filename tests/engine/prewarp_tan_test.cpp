@@ -1,6 +1,8 @@
 #include "effects/building_blocks.h"
 #include "engine/prewarp_tan.h"
 
+#include "support/ulps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +11,7 @@
 namespace zorvane {
 namespace {
 
-double ulpsFrom(double got, long double truth) {
-    const double nearest = static_cast<double>(truth);
-    const double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
-    return static_cast<double>(std::fabs(static_cast<long double>(got) - truth) / ulp);
-}
+using test::ulpsFrom;
 
 // Over the whole range the ladder feeds it: densely in [0, 0.7], at every size
 // down to the smallest double, and at the largest corner each sample rate can
