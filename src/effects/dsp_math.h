@@ -156,6 +156,9 @@ inline double log2Fast(double x) {
     const double s = (m - 1.0) / (m + 1.0);
     const double z = s * s;
     double p = kLog2Series[0];
+    // Unrolled, each step is a multiply and an add with the coefficient as an
+    // operand; the loop's counter and branch cost more than the step itself.
+#pragma GCC unroll 8
     for (int i = 1; i < 8; ++i)
         p = p * z + kLog2Series[i];
     return static_cast<double>(e) + s * p;
@@ -173,6 +176,7 @@ inline double exp2Fast(double x) {
     const double n = (x + kWhole) - kWhole; // nearest whole number, exactly
     const double f = x - n;                 // exact, |f| <= 1/2
     double p = kExp2Half[0];
+#pragma GCC unroll 12
     for (int i = 1; i < 12; ++i)
         p = p * f + kExp2Half[i];
     // 2^n in two factors, so that results down to subnormal and up to the top come out right.
