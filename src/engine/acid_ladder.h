@@ -25,17 +25,29 @@ struct LadderCoefs {
 
     static LadderCoefs make(double fc, double sampleRate, double k, double drive, double driveRoot) {
         LadderCoefs c;
-        const double g = prewarpTan(kPi * fc / (2.0 * sampleRate));
-        c.G = g / (1.0 + g);
-        c.h = 1.0 / (1.0 + g);
-        c.G2 = c.G * c.G;
-        c.G3 = c.G2 * c.G;
-        const double G4 = c.G2 * c.G2;
-        c.k = k;
-        c.inputGain = 0.55 * (1.0 + 0.18 * k);
-        c.inputScale = drive / (1.0 + k * G4);
-        c.outputScale = 1.0 / driveRoot;
+        c.setSettings(k, driveRoot);
+        c.setCorner(fc, 2.0 * sampleRate, drive);
         return c;
+    }
+
+    // The part that follows the resonance and the drive alone: a voice sets it
+    // with the settings, not at every sample with the corner.
+    void setSettings(double resonance, double driveRoot) {
+        k = resonance;
+        inputGain = 0.55 * (1.0 + 0.18 * resonance);
+        outputScale = 1.0 / driveRoot;
+    }
+
+    // The part that follows the corner, for the k already set; `twiceRate` is
+    // the ladder's own rate, 2 fs.
+    [[gnu::always_inline]] void setCorner(double fc, double twiceRate, double drive) {
+        const double g = prewarpTan(kPi * fc / twiceRate);
+        G = g / (1.0 + g);
+        h = 1.0 / (1.0 + g);
+        G2 = G * G;
+        G3 = G2 * G;
+        const double G4 = G2 * G2;
+        inputScale = drive / (1.0 + k * G4);
     }
 };
 

@@ -30,11 +30,15 @@ struct Biquad {
 
     // z1 = b1 x - a1 y + z2 and z2 = b2 x - a2 y, both snapped; the + 0 of the
     // second lane turns only a -0 into +0, which the snapping does anyway.
-    [[gnu::always_inline]] double step(double x) {
-        const double y = b0 * x + z1;
-        const Pair z = snapDenormal(feed * x - back * y + Pair{z2, 0.0});
-        z1 = z[0];
-        z2 = z[1];
+    [[gnu::always_inline]] double step(double x) { return stepWith(x, z1, z2); }
+
+    // step() on states held elsewhere, so a caller running several steps in a
+    // row can keep them in registers and store them once.
+    [[gnu::always_inline]] double stepWith(double x, double& s1, double& s2) const {
+        const double y = b0 * x + s1;
+        const Pair z = snapDenormal(feed * x - back * y + Pair{s2, 0.0});
+        s1 = z[0];
+        s2 = z[1];
         return y;
     }
 };

@@ -4,6 +4,7 @@ namespace zorvane {
 
 void Voice::prepare(double rate, double parameterSmoothingCoef) {
     sampleRate = rate;
+    ladderRate = 2.0 * rate;
     smoothingCoef = parameterSmoothingCoef;
     cutoffLimit = std::min(0.42 * sampleRate, 18000.0);
     ladderStale = true;
@@ -39,6 +40,8 @@ void Voice::updateCoefficients(const ParamValues& p) {
         driveGain = std::pow(10.0, p[ParamId::FilterDrive] * 0.05);
         driveRoot = std::sqrt(driveGain);
     }
+    for (LadderCoefs& l : ladders)
+        l.setSettings(resonanceK, driveRoot);
     if (memo.attack.changed({fs})) classicAttackCoef = std::exp(-1.0 / (fs * 0.002));
     if (memo.release.changed({fs, p[ParamId::Release]}))
         classicReleaseCoef = std::exp(-1.0 / (fs * p[ParamId::Release] * 0.001));

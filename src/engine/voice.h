@@ -26,7 +26,8 @@ namespace zorvane {
 // across its calls into the maths library, in a spilled register.
 struct Voice {
     double sampleRate = 48000.0;
-    double smoothingCoef = 0.0; // the parameters' 8 ms one-pole, which the mode crossfade shares
+    double ladderRate = 96000.0; // 2 fs, at which the ladder and the decimator run
+    double smoothingCoef = 0.0;  // the parameters' 8 ms one-pole, which the mode crossfade shares
 
     // Live inputs: the gate from the note handling, the rest before every step
     bool gate = false; // a key is sounding: the CLASSIC contour follows it
@@ -153,9 +154,10 @@ struct Voice {
     }
 
     // Makes the ladder coefficients in `slot` for an envelope depth (octaves) and
-    // the mod wheel and settings as they are.
-    void fillLadder(int slot, double depth) {
-        ladders[slot] = LadderCoefs::make(cutoffFor(depth, modWheel), sampleRate, resonanceK, driveGain, driveRoot);
+    // the mod wheel and settings as they are. The settings' own part of both
+    // slots is made by updateCoefficients.
+    [[gnu::always_inline]] void fillLadder(int slot, double depth) {
+        ladders[slot].setCorner(cutoffFor(depth, modWheel), ladderRate, driveGain);
         ladderDepth[slot] = depth;
     }
 
@@ -164,11 +166,13 @@ struct Voice {
     // since. Those change only through calls that mark the slot stale: a
     // trigger, the accent, the wheel, an update, a new rate, a reset.
     const LadderCoefs& currentLadder() {
-        if (ladderStale) {
-            fillLadder(ladderSlot, envelopeOctaves * filterEnv);
-            ladderStale = false;
-        }
+        if (ladderStale) [[unlikely]]
+            refreshLadder();
         return ladders[ladderSlot];
+    }
+    [[gnu::noinline]] void refreshLadder() {
+        fillLadder(ladderSlot, envelopeOctaves * filterEnv);
+        ladderStale = false;
     }
 
     // The smoothed "Pitch bend" (semitones) and "Mod wheel" (percent).
@@ -200,7 +204,7 @@ struct Voice {
         if (memo.pitch.changed({octaves})) {
             const double f = 440.0 * std::exp2(octaves);
             const double fOsc = std::min(f, 0.18 * sampleRate);
-            phaseIncrement = fOsc / (2.0 * sampleRate);
+            phaseIncrement = fOsc / ladderRate;
         }
         const double dt = phaseIncrement;
 
@@ -218,16 +222,12 @@ struct Voice {
             fillLadder(ladderSlot, nextDepth);
         }
 
-        // Two sub-steps at twice the rate; only the second one's decimated output is kept.
-        double filterOut = 0.0;
-        for (int sub = 0; sub < 2; ++sub) {
-            const double y = oscillatorValue(waveformIndex, oscPhase, dt);
-            oscPhase = advancePhase(oscPhase, dt);
-            subPhase = advancePhase(subPhase, dt * 0.5);
-            // The sub costs a sin; with the level at 0 it adds nothing.
-            const double x = subLevel != 0.0 ? y + subLevel * std::sin(kTwoPi * subPhase) : y;
-            filterOut = decimatorB.step(decimatorA.step(ladderStep(ladderState, ladder, x)));
-        }
+        // One branch on the waveform and the sub for both sub-steps.
+        double filterOut;
+        if (subLevel != 0.0)
+            filterOut = subStepsFor<true>(ladder, dt);
+        else
+            filterOut = subStepsFor<false>(ladder, dt);
 
         // Silent contours stay silent, and either amplitude is an exact 0:
         // 0 x filterOut keeps the sign (and a NaN) the full computation would
@@ -260,6 +260,47 @@ struct Voice {
         }
         amplitude = amp;
         return amp * 1.5 * filterOut;
+    }
+
+    template <bool WithSub> [[gnu::always_inline]] double subStepsFor(const LadderCoefs& ladder, double dt) {
+        switch (waveformIndex) {
+        case 1: return subSteps<1, WithSub>(ladder, dt);
+        case 2: return subSteps<2, WithSub>(ladder, dt);
+        case 3: return subSteps<3, WithSub>(ladder, dt);
+        default: return subSteps<0, WithSub>(ladder, dt);
+        }
+    }
+
+    // Two sub-steps at twice the rate; only the second one's decimated output
+    // is kept. The states stay in registers across both and are stored once.
+    template <std::int32_t Waveform, bool WithSub>
+    [[gnu::always_inline]] double subSteps(const LadderCoefs& ladder, double dt) {
+        std::array<double, 4> s = ladderState;
+        double phase = oscPhase;
+        double sub = subPhase;
+        double a1 = decimatorA.z1, a2 = decimatorA.z2;
+        double b1 = decimatorB.z1, b2 = decimatorB.z2;
+        double filterOut = 0.0;
+#pragma GCC unroll 2
+        for (int i = 0; i < 2; ++i) {
+            const double y = oscillatorValue(Waveform, phase, dt);
+            phase = advancePhase(phase, dt);
+            sub = advancePhase(sub, dt * 0.5);
+            // The sub costs a sin; with the level at 0 it adds nothing.
+            const double x = WithSub ? y + subLevel * std::sin(kTwoPi * sub) : y;
+            filterOut = decimatorB.stepWith(decimatorA.stepWith(ladderStep(s, ladder, x), a1, a2), b1, b2);
+            // Each sub-step reads the coefficients from memory as operands:
+            // held in registers across both, they would be spilled and reloaded.
+            asm volatile("" ::: "memory");
+        }
+        ladderState = s;
+        oscPhase = phase;
+        subPhase = sub;
+        decimatorA.z1 = a1;
+        decimatorA.z2 = a2;
+        decimatorB.z1 = b1;
+        decimatorB.z2 = b2;
+        return filterOut;
     }
 
     // One sample of the ADSR level factor's glide; it lands exactly on the
