@@ -47,12 +47,14 @@ struct OutputStage {
 
         const Pair h = dc.step(Pair{in.left, in.right});
         const Pair limited = kLimit * tanhFast(outputGainBoth * h * bypassGain / kLimit);
-        double outL = limited[0];
-        double outR = limited[1];
-        if (!std::isfinite(outL) || !std::isfinite(outR)) {
+        // tanhFast maps infinities to +-1: a frame that is not finite holds a NaN,
+        // the one value that differs from itself.
+        if (anyLane(limited != limited)) {
             out = {0.0, 0.0};
             return false;
         }
+        double outL = limited[0];
+        double outR = limited[1];
 
         glideMonoCheck(monoCheckOn, smoothingCoef);
         if (monoCheckLevel > 0.0) {

@@ -32,13 +32,34 @@ TEST(OutputStage, LimiterBoundsAnyFiniteInput) {
 }
 
 TEST(OutputStage, NonFiniteFrameBecomesSilence) {
-    OutputStage o;
-    o.prepare(48000.0);
-    o.reset(false, false);
-    Stereo out{1.0, 1.0};
-    EXPECT_FALSE(o.process({std::numeric_limits<double>::quiet_NaN(), 0.0}, false, false, kCoef, out));
-    EXPECT_EQ(out.left, 0.0);
-    EXPECT_EQ(out.right, 0.0);
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    // An infinity passes the DC blocker and the limiter maps it to full scale; the
+    // blocker's next step takes infinity from infinity, and that NaN is caught.
+    struct Case {
+        Stereo in;
+        bool firstFinite;
+    };
+    const Case cases[] = {
+        {{kNan, 0.0}, false}, {{0.0, kNan}, false}, {{kNan, kNan}, false},
+        {{kInf, 0.0}, true},  {{0.0, -kInf}, true}, {{-kInf, kInf}, true},
+    };
+    for (const Case& c : cases) {
+        OutputStage o;
+        o.prepare(48000.0);
+        o.reset(false, false);
+        o.updateCoefficients(0.0);
+        Stereo out{1.0, 1.0};
+        const bool finite = o.process(c.in, false, false, kCoef, out);
+        EXPECT_EQ(finite, c.firstFinite) << c.in.left << " " << c.in.right;
+        if (finite) {
+            EXPECT_LE(std::fabs(out.left), 0.95);
+            EXPECT_LE(std::fabs(out.right), 0.95);
+            EXPECT_FALSE(o.process({0.0, 0.0}, false, false, kCoef, out)) << c.in.left << " " << c.in.right;
+        }
+        EXPECT_EQ(out.left, 0.0);
+        EXPECT_EQ(out.right, 0.0);
+    }
 }
 
 TEST(OutputStage, BypassFadesPerSample) {
