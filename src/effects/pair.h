@@ -60,7 +60,11 @@ extern const PairConstants kPairConstants;
 }
 
 // True when any lane of the mask is set.
-[[gnu::always_inline]] inline bool anyLane(PairMask mask) { return (mask[0] | mask[1]) != 0; }
+// (A comparison sets all of a lane or none: movmskpd gathers the two sign
+// bits in one instruction, where taking both lanes out costs four.)
+[[gnu::always_inline]] inline bool anyLane(PairMask mask) {
+    return __builtin_ia32_movmskpd(reinterpret_cast<Pair>(mask)) != 0;
+}
 
 // tanhFast of both lanes, each bit for bit the scalar result. The small and
 // middle ranges, where audio spends its time, are computed for both lanes at
@@ -76,10 +80,13 @@ extern const PairConstants kPairConstants;
 // sinTurns of both lanes, each bit for bit the scalar result.
 [[gnu::always_inline]] inline Pair sinTurns(Pair t) {
     const PairConstants& k = kPairConstants;
-    Pair r = t - ((t + k.whole) - k.whole);
-    r = select(r > k.quarter, k.half - r, r);
-    r = select(r < -k.quarter, -k.half - r, r);
-    return sinQuarterKernel(k.four * r, k.sinQuarter);
+    const Pair r = t - ((t + k.whole) - k.whole);
+    // Both folds at once: beyond a quarter on either side, r becomes +-1/2 - r
+    // with the sign of r, the value each branch of the scalar fold gives.
+    const Pair mirror =
+        reinterpret_cast<Pair>(reinterpret_cast<PairMask>(k.half) | (reinterpret_cast<PairMask>(r) & ~k.absMask));
+    const Pair folded = select(absPair(r) > k.quarter, mirror - r, r);
+    return sinQuarterKernel(k.four * folded, k.sinQuarter);
 }
 
 // tanHalfTurns of both lanes, each bit for bit the scalar result: each lane

@@ -92,5 +92,15 @@ TEST(Pair, HighPassAndReadsAreTheScalarOnesInEachLane) {
     }
 }
 
+TEST(Pair, AnyLaneSeesEitherLaneOfAComparison) {
+    const double nan = std::nan("");
+    const struct {
+        Pair x;
+        bool any;
+    } cases[] = {{{0.0, 0.0}, false}, {{1.0, 0.0}, true}, {{0.0, 1.0}, true}, {{2.0, 3.0}, true}, {{nan, -1.0}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(anyLane(c.x > 0.5), c.any) << c.x[0] << ", " << c.x[1];
+}
+
 } // namespace
 } // namespace zorvane
