@@ -146,7 +146,15 @@ struct DelayLine {
         return whole ? static_cast<std::size_t>(d) : 0;
     }
 
-    [[gnu::always_inline]] double read(double d) const {
+    [[gnu::always_inline]] double read(double d) const { return readAt(w, d); }
+
+    // read(d) for a `d` the caller knows to lie in [1, N - 2], where the limits change nothing.
+    [[gnu::always_inline]] double readInside(double d) const { return readInsideAt(w, d); }
+
+    // read() and readInside() as they would be with the write index at `at`: for
+    // an owner that moves the index of several lines at once and brings `w` up to
+    // date later.
+    [[gnu::always_inline]] double readAt(std::uint64_t at, double d) const {
         // Signed conversions: int64 <-> double is one instruction, uint64 is not.
         const auto length = static_cast<std::int64_t>(buffer.size());
         const double n = static_cast<double>(length);
@@ -154,14 +162,12 @@ struct DelayLine {
             d = n - 2.0;
         else if (!(d >= 1.0)) // below 1, or NaN, which must never become an index
             d = 1.0;
-        return readInside(d);
+        return readInsideAt(at, d);
     }
-
-    // read(d) for a `d` the caller knows to lie in [1, N - 2], where the limits change nothing.
-    [[gnu::always_inline]] double readInside(double d) const {
+    [[gnu::always_inline]] double readInsideAt(std::uint64_t at, double d) const {
         const auto length = static_cast<std::int64_t>(buffer.size());
         const double n = static_cast<double>(length);
-        double p = static_cast<double>(static_cast<std::int64_t>(w)) - d;
+        double p = static_cast<double>(static_cast<std::int64_t>(at)) - d;
         if (p < 0.0) p += n;
         // w - d a hair below 0 rounds up to exactly n after the wrap.
         if (p >= n) p -= n;

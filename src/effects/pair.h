@@ -102,15 +102,17 @@ extern const PairConstants kPairConstants;
 
 // DelayLine::read of two lines of one length that were written the same number
 // of times (so their write indices agree), at a delay of `d` samples in both:
-// the position is worked out once. Bit for bit the two reads.
-[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, double d) {
+// the position is worked out once. Bit for bit the two reads. readPairAt: as
+// it would be with both write indices at `writeAt` (see DelayLine::readAt).
+[[gnu::always_inline]] inline Pair readPairAt(const DelayLine& left, const DelayLine& right, std::uint64_t writeAt,
+                                              double d) {
     const auto length = static_cast<std::int64_t>(left.size());
     const double n = static_cast<double>(length);
     if (d > n - 2.0)
         d = n - 2.0;
     else if (!(d >= 1.0))
         d = 1.0;
-    double p = static_cast<double>(static_cast<std::int64_t>(left.w)) - d;
+    double p = static_cast<double>(static_cast<std::int64_t>(writeAt)) - d;
     if (p < 0.0) p += n;
     if (p >= n) p -= n;
     const std::int64_t i = static_cast<std::int64_t>(p);
@@ -120,6 +122,10 @@ extern const PairConstants kPairConstants;
     const Pair later{left.buffer[next], right.buffer[next]};
     const Pair earlier{left.buffer[at], right.buffer[at]};
     return f * later + (1.0 - f) * earlier;
+}
+
+[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, double d) {
+    return readPairAt(left, right, left.w, d);
 }
 
 // OnePoleHighPass on both lanes, with one coefficient.

@@ -24,6 +24,7 @@ std::size_t ReverbStage::preDelayLength(double rate) {
 }
 
 bool ReverbStage::prepare(double rate) {
+    endRun(); // a line kept at its length is cleared from its write index
     sampleRate = rate;
     bool allocated = true;
     for (int ch = 0; ch < 2; ++ch) {
@@ -53,6 +54,7 @@ bool ReverbStage::prepare(double rate) {
 }
 
 void ReverbStage::release() {
+    endRun();
     for (int ch = 0; ch < 2; ++ch) {
         for (ReverbComb& comb : combs[ch])
             comb.line.release();
@@ -64,6 +66,7 @@ void ReverbStage::release() {
 }
 
 void ReverbStage::reset() {
+    endRun(); // each line clears what was written up to its write index
     for (auto& channel : combs)
         for (ReverbComb& comb : channel)
             comb.line.clear();
@@ -76,7 +79,6 @@ void ReverbStage::reset() {
     lowCut.reset();
     highCutState = Pair{};
     modPhase = 0.0;
-    endRun(); // every write index is back at 0
 }
 
 void ReverbStage::updateCoefficients(const ParamValues& plain) {
@@ -165,33 +167,55 @@ void ReverbStage::updateCombs(double size, double decay) {
     }
 }
 
+void ReverbStage::catchUpLines() {
+    for (auto& channel : combs)
+        for (ReverbComb& comb : channel)
+            comb.line.w += runAt;
+    for (auto& channel : allpasses)
+        for (ReverbAllpass& ap : channel)
+            ap.line.w += runAt;
+    preDelayLeft.w += runAt;
+    preDelayRight.w += runAt;
+    runAt = 0;
+}
+
 void ReverbStage::startRun() {
     const bool taps = wholeTaps();
     std::size_t n = std::min(preDelayLeft.putsBeforeEnd(), preDelayRight.putsBeforeEnd());
-    for (auto& channel : combs) {
-        for (ReverbComb& comb : channel) {
-            n = std::min(n, comb.line.putsBeforeEnd());
+    for (std::size_t ch = 0; ch < 2; ++ch) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            DelayLine& line = combs[ch][k].line;
+            n = std::min(n, line.putsBeforeEnd());
+            runFrom.combWrite[ch * 4 + k] = line.buffer.begin() + line.w;
             // Read by position otherwise, from the write index.
             if (taps) {
-                const std::size_t at = comb.line.tapIndex(comb.wholeLength);
-                comb.tapFromWrite = at - comb.line.w;
-                n = std::min(n, comb.line.size() - at);
+                const std::size_t at = line.tapIndex(combs[ch][k].wholeLength);
+                runFrom.combTap[ch * 4 + k] = line.buffer.begin() + at;
+                n = std::min(n, line.size() - at);
             }
         }
+        for (std::size_t j = 0; j < 4; ++j) {
+            DelayLine& line = allpasses[ch][j].line;
+            n = std::min(n, line.putsBeforeEnd());
+            runFrom.allpass[ch * 4 + j] = line.buffer.begin() + line.w;
+        }
     }
-    for (auto& channel : allpasses)
-        for (ReverbAllpass& ap : channel)
-            n = std::min(n, ap.line.putsBeforeEnd());
-    const auto tapFrom = [&](std::size_t delay) {
-        const std::size_t at = preDelayLeft.tapIndex(delay);
-        n = std::min(n, preDelayLeft.size() - at);
-        return at - preDelayLeft.w;
+    runFrom.preDelayWrite = {preDelayLeft.buffer.begin() + preDelayLeft.w,
+                             preDelayRight.buffer.begin() + preDelayRight.w};
+    // Both pre-delay lines have one length and one write index.
+    const auto tapFrom = [&](const DelayLine& line, std::size_t delay) -> const double* {
+        const std::size_t at = line.tapIndex(delay);
+        n = std::min(n, line.size() - at);
+        return line.buffer.begin() + at;
     };
-    if (wholePreDelay != 0) preDelayFromWrite = tapFrom(wholePreDelay);
+    if (wholePreDelay != 0)
+        runFrom.preDelayTap = {tapFrom(preDelayLeft, wholePreDelay), tapFrom(preDelayRight, wholePreDelay)};
     if (wholeReflections)
-        for (std::size_t t = 0; t < reflectionsFromWrite.size(); ++t)
-            reflectionsFromWrite[t] = tapFrom(wholeReflectionTaps[t]);
+        for (std::size_t i = 0; i < kReflectionReads.size(); ++i)
+            runFrom.reflectionTaps[i] = tapFrom(kReflectionReads[i].right ? preDelayRight : preDelayLeft,
+                                                wholeReflectionTaps[kReflectionReads[i].tap]);
     run = n;
+    runAt = 0;
 }
 
 } // namespace zorvane

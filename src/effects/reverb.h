@@ -22,6 +22,16 @@ inline constexpr std::array<double, 4> kReverbCombModulation{1.0, -0.73, 0.47, -
 
 enum class ReverbModel : std::int32_t { Room = 0, Hall = 1, Plate = 2 };
 
+// The six early-reflection reads: which pre-delay line, at which of the five
+// reflection taps (pre-delay + 7, 19, 31, 9 and 16 ms). The left sum takes the
+// first three, the right sum the last three; the 31 ms tap crosses over.
+struct ReflectionRead {
+    bool right;
+    std::size_t tap;
+};
+inline constexpr std::array<ReflectionRead, 6> kReflectionReads{
+    {{false, 0}, {false, 1}, {true, 2}, {true, 3}, {true, 4}, {false, 2}}};
+
 // Damped feedback comb: the stored value is a one-pole low-pass of what comes
 // out. The stage keeps the damping states of each left/right comb pair in the
 // lanes of one Pair (ReverbStage::combStores).
@@ -31,10 +41,6 @@ struct ReverbComb {
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
     std::size_t wholeLength = 0; // line.wholeDelay(length)
-    // While the stage has a run (ReverbStage::run): where the whole length is
-    // tapped, less the write index (modulo 2^64). Neither wraps within a run, so
-    // it stays the same.
-    std::size_t tapFromWrite = 0;
 };
 
 // Diffuser whose delay is exactly its line's length.
@@ -84,11 +90,6 @@ struct ReverbStage {
     std::size_t wholePreDelay = 0;
     std::array<std::size_t, 5> wholeReflectionTaps{};
     bool wholeReflections = false; // all five reflection taps are whole
-    // While the stage has a run: where those whole delays are tapped, less the
-    // write index (modulo 2^64), as for the combs. Both pre-delay lines have one
-    // length and take every sample, so one index serves both.
-    std::size_t preDelayFromWrite = 0;
-    std::array<std::size_t, 5> reflectionsFromWrite{};
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
@@ -98,13 +99,31 @@ struct ReverbStage {
     // sample that ends a run; whoever moves a write index or a whole length
     // from outside the step ends it (endRun).
     std::size_t run = 0;
+    // Within a run every line moves on by one sample per step, so the lines
+    // share one index: `runAt` samples since the run began, counted from where
+    // each line's write index and whole taps stood then. The lines' own write
+    // indices stay as they were until the run ends; whoever looks at a line from
+    // outside the step ends the run first (endRun brings them up to date).
+    std::size_t runAt = 0;
+    struct RunPointers {
+        std::array<double*, 8> combWrite{}; // [ch x 4 + k]
+        std::array<const double*, 8> combTap{};
+        std::array<double*, 8> allpass{}; // read (the oldest sample) and written at one place
+        std::array<double*, 2> preDelayWrite{};
+        std::array<const double*, 2> preDelayTap{};
+        std::array<const double*, 6> reflectionTaps{}; // in the order of kReflectionReads
+    } runFrom;
 
     // Sizes every line for `rate`; false when the memory is refused.
     bool prepare(double rate);
     void release();
     void reset();
     void updateCoefficients(const ParamValues& plain);
-    void endRun() { run = 0; }
+    // Ends the run, bringing every line's write index up to date.
+    void endRun() {
+        if (runAt != 0) catchUpLines();
+        run = 0;
+    }
     // The combs read one stored sample each: whole lengths, no modulation.
     bool wholeTaps() const { return !(modDepthSamples > 0.0) && wholeCombs; }
 
@@ -125,8 +144,11 @@ struct ReverbStage {
     [[gnu::always_inline]] Stereo process(Stereo in) {
         if (run != 0) {
             --run;
-            return step<true>(in);
+            const Stereo out = step<true>(in);
+            ++runAt;
+            return out;
         }
+        if (runAt != 0) catchUpLines();
         const Stereo out = step<false>(in);
         startRun();
         return out;
@@ -140,46 +162,53 @@ private:
         const double preDelay = preDelaySamples;
         const double early = earlyReflections;
         Pair x{in.left, in.right};
+        // The lines' write index now: within a run, where it stood at the run's start
+        // plus the steps since (both pre-delay lines have one length and take every
+        // sample, so one index serves both).
+        const std::size_t k = kInRun ? runAt : 0;
+        const std::uint64_t preAt = preDelayLeft.w + k;
         const std::size_t wholePre = wholePreDelay;
-        // A whole pre-delay or reflection delay: the sample at its tap.
-        const auto at = [&](const DelayLine& line, std::size_t delay, std::size_t fromWrite) {
-            if constexpr (kInRun) {
-                (void)delay;
-                return line.buffer[preDelayLeft.w + fromWrite];
-            } else {
-                (void)fromWrite;
-                return line.tap(delay);
-            }
+        // A whole pre-delay: the sample at its tap.
+        const auto pre = [&](const DelayLine& line, std::size_t ch) {
+            if constexpr (kInRun)
+                return runFrom.preDelayTap[ch][k];
+            else
+                return line.tap(wholePre);
         };
         const Pair p = !(preDelay >= 1.0) ? x
-                       : wholePre != 0    ? Pair{at(preDelayLeft, wholePre, preDelayFromWrite),
-                                              at(preDelayRight, wholePre, preDelayFromWrite)}
-                                          : readPair(preDelayLeft, preDelayRight, preDelay);
+                       : wholePre != 0    ? Pair{pre(preDelayLeft, 0), pre(preDelayRight, 1)}
+                                          : readPairAt(preDelayLeft, preDelayRight, preAt, preDelay);
         Pair er{};
         if (early > 0.0) {
+            // The six reads in the order of kReflectionReads.
+            const auto sums = [](double l0, double l1, double l2, double r0, double r1, double r2) {
+                return Pair{0.46 * l0 + 0.31 * l1 + 0.23 * l2, 0.46 * r0 + 0.31 * r1 + 0.23 * r2};
+            };
+            const DelayLine& L = preDelayLeft;
+            const DelayLine& R = preDelayRight;
             if (wholeReflections) {
-                const auto& t = wholeReflectionTaps;
-                const auto& o = reflectionsFromWrite;
-                er = Pair{0.46 * at(preDelayLeft, t[0], o[0]) + 0.31 * at(preDelayLeft, t[1], o[1]) +
-                              0.23 * at(preDelayRight, t[2], o[2]),
-                          0.46 * at(preDelayRight, t[3], o[3]) + 0.31 * at(preDelayRight, t[4], o[4]) +
-                              0.23 * at(preDelayLeft, t[2], o[2])};
+                if constexpr (kInRun) {
+                    const auto& t = runFrom.reflectionTaps;
+                    er = sums(t[0][k], t[1][k], t[2][k], t[3][k], t[4][k], t[5][k]);
+                } else {
+                    const auto& t = wholeReflectionTaps;
+                    er = sums(L.tap(t[0]), L.tap(t[1]), R.tap(t[2]), R.tap(t[3]), R.tap(t[4]), L.tap(t[2]));
+                }
             } else {
                 const auto& t = reflectionTaps;
-                er = Pair{
-                    0.46 * preDelayLeft.read(t[0]) + 0.31 * preDelayLeft.read(t[1]) + 0.23 * preDelayRight.read(t[2]),
-                    0.46 * preDelayRight.read(t[3]) + 0.31 * preDelayRight.read(t[4]) + 0.23 * preDelayLeft.read(t[2])};
+                er = sums(L.readAt(preAt, t[0]), L.readAt(preAt, t[1]), R.readAt(preAt, t[2]), R.readAt(preAt, t[3]),
+                          R.readAt(preAt, t[4]), L.readAt(preAt, t[2]));
             }
         }
-        put<kInRun>(preDelayLeft, snapDenormal(in.left));
-        put<kInRun>(preDelayRight, snapDenormal(in.right));
+        put<kInRun>(preDelayLeft, runFrom.preDelayWrite[0], k, snapDenormal(in.left));
+        put<kInRun>(preDelayRight, runFrom.preDelayWrite[1], k, snapDenormal(in.right));
 
         advanceModulation();
         const bool modulated = modDepthSamples > 0.0;
         const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
-        Pair v = wholeTaps() ? combPass<kInRun, CombRead::Tap>(m, u) : combPassByPosition<kInRun>(m, u);
+        Pair v = wholeTaps() ? combPass<kInRun, CombRead::Tap>(m, u, k) : combPassByPosition<kInRun>(m, u, k);
         const double front = frontBlend;
         const double back = backBlend;
 #pragma GCC unroll 4
@@ -187,10 +216,12 @@ private:
             // Always stepped, so the diffusers are filled when the diffusion is raised.
             DelayLine& left = allpasses[0][j].line;
             DelayLine& right = allpasses[1][j].line;
-            const Pair b{left.oldest(), right.oldest()};
+            double* const leftAt = runFrom.allpass[j];
+            double* const rightAt = runFrom.allpass[4 + j];
+            const Pair b = kInRun ? Pair{leftAt[k], rightAt[k]} : Pair{left.oldest(), right.oldest()};
             const Pair fed = snapDenormal(b * kPairConstants.half + v);
-            put<kInRun>(left, fed[0]);
-            put<kInRun>(right, fed[1]);
+            put<kInRun>(left, leftAt, k, fed[0]);
+            put<kInRun>(right, rightAt, k, fed[1]);
             const Pair y = b - v;
             const double w = j < 2 ? front : back;
             if (w == 1.0)
@@ -222,30 +253,35 @@ private:
     // modulation m; returns their sum. Tap: whole lengths, each read one stored
     // sample (the interpolation would add 0 x its neighbour, which changes
     // nothing); Inside: every read within the line's limits; Limited: the full read.
-    template <bool kInRun, CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u) {
+    // `k`: the steps since the run began (0 outside a run).
+    template <bool kInRun, CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u, std::size_t k) {
         const Pair damp = dampBoth;
         const Pair undamped = undampedBoth;
         Pair v{};
 #pragma GCC unroll 4
-        for (std::size_t k = 0; k < 4; ++k) {
-            ReverbComb& left = combs[0][k];
-            ReverbComb& right = combs[1][k];
+        for (std::size_t c = 0; c < 4; ++c) {
+            ReverbComb& left = combs[0][c];
+            ReverbComb& right = combs[1][c];
             // The right comb's modulation is the left's with the sign turned.
-            const double mk = kReverbCombModulation[k] * m;
+            const double mk = kReverbCombModulation[c] * m;
+            // Every comb line has taken as many samples as the pre-delay lines.
+            const std::uint64_t leftW = left.line.w + k;
+            const std::uint64_t rightW = right.line.w + k;
             Pair r;
             if constexpr (kRead == CombRead::Inside)
-                r = Pair{left.line.readInside(left.length + mk * 1.0), right.line.readInside(right.length + mk * -1.0)};
+                r = Pair{left.line.readInsideAt(leftW, left.length + mk * 1.0),
+                         right.line.readInsideAt(rightW, right.length + mk * -1.0)};
             else if constexpr (kRead == CombRead::Limited)
-                r = Pair{left.line.read(left.length + mk * 1.0), right.line.read(right.length + mk * -1.0)};
+                r = Pair{left.line.readAt(leftW, left.length + mk * 1.0),
+                         right.line.readAt(rightW, right.length + mk * -1.0)};
             else if constexpr (kInRun)
-                r = Pair{left.line.buffer[left.line.w + left.tapFromWrite],
-                         right.line.buffer[right.line.w + right.tapFromWrite]};
+                r = Pair{runFrom.combTap[c][k], runFrom.combTap[4 + c][k]};
             else
                 r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
-            combStores[k] = snapDenormal(damp * combStores[k] + undamped * r);
-            const Pair fed = snapDenormal(combStores[k] * combFeedback[k] + u);
-            put<kInRun>(left.line, fed[0]);
-            put<kInRun>(right.line, fed[1]);
+            combStores[c] = snapDenormal(damp * combStores[c] + undamped * r);
+            const Pair fed = snapDenormal(combStores[c] * combFeedback[c] + u);
+            put<kInRun>(left.line, runFrom.combWrite[c], k, fed[0]);
+            put<kInRun>(right.line, runFrom.combWrite[4 + c], k, fed[1]);
             v += r;
         }
         return v;
@@ -253,16 +289,21 @@ private:
 
     // The comb pass that reads by position. Out of line: inlined beside the
     // whole taps, it crowds the registers of the whole chain's step.
-    template <bool kInRun> [[gnu::noinline]] Pair combPassByPosition(double m, double u) {
-        return combsInside ? combPass<kInRun, CombRead::Inside>(m, u) : combPass<kInRun, CombRead::Limited>(m, u);
+    template <bool kInRun> [[gnu::noinline]] Pair combPassByPosition(double m, double u, std::size_t k) {
+        return combsInside ? combPass<kInRun, CombRead::Inside>(m, u, k) : combPass<kInRun, CombRead::Limited>(m, u, k);
     }
 
-    template <bool kInRun> [[gnu::always_inline]] static void put(DelayLine& line, double snapped) {
-        if (kInRun)
-            line.putBeforeEnd(snapped);
+    // Within a run: the sample `k` steps on from where the line's index stood at
+    // the run's start (`from`), with no index to move on; otherwise put().
+    template <bool kInRun>
+    [[gnu::always_inline]] static void put(DelayLine& line, double* from, std::size_t k, double snapped) {
+        if constexpr (kInRun)
+            from[k] = snapped;
         else
             line.put(snapped);
     }
+    // The write index of every line moves on by the steps of the run so far.
+    void catchUpLines();
     // Works out the run from here (and where each whole comb length is tapped).
     void startRun();
 

@@ -527,6 +527,24 @@ TEST(Reverb, RunsWithoutWrapChecksSoundLikeCheckingEverySample) {
             ASSERT_TRUE(test::sameBits(a.left, b.left)) << c.rate << " Hz, model " << c.model << ", sample " << i;
             ASSERT_TRUE(test::sameBits(a.right, b.right)) << c.rate << " Hz, model " << c.model << ", sample " << i;
         }
+        // Within a run the lines share one index; ending it brings each line's own
+        // write index to where stepping every line would have left it. (The last
+        // sample above wrapped the pre-delay lines and began a run: a few more.)
+        for (int i = 0; i < 5; ++i) {
+            checked.endRun();
+            running.process({});
+            checked.process({});
+        }
+        EXPECT_GT(running.runAt, 0u) << c.rate << " Hz, model " << c.model; // stopped inside a run
+        running.endRun();
+        for (int ch = 0; ch < 2; ++ch) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                EXPECT_EQ(running.combs[ch][k].line.w, checked.combs[ch][k].line.w) << "comb " << ch << k;
+                EXPECT_EQ(running.allpasses[ch][k].line.w, checked.allpasses[ch][k].line.w) << "allpass " << ch << k;
+            }
+        }
+        EXPECT_EQ(running.preDelayLeft.w, checked.preDelayLeft.w);
+        EXPECT_EQ(running.preDelayRight.w, checked.preDelayRight.w);
     }
 }
 
