@@ -49,12 +49,13 @@ struct FlangerStage {
         const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
         const PairConstants& k = kPairConstants;
         const Pair d = ((lfo * k.half + k.half) * sweep + k.one) * k.milli * rate;
-        const Pair r{lines[0].read(d[0]), lines[1].read(d[1])};
+        // Both lines have one length and are written together: their write indices agree.
+        const Pair r = readPair(lines[0], lines[1], d);
         const Pair h = dcBlock.step(r);
         const Pair x{in.left, in.right};
-        const Pair fed = tanhFast(h) * feedbackBoth + x;
-        lines[0].putStep<kInRun>(snapDenormal(fed[0]));
-        lines[1].putStep<kInRun>(snapDenormal(fed[1]));
+        const Pair fed = snapDenormal(tanhFast(h) * feedbackBoth + x);
+        lines[0].putStep<kInRun>(fed[0]);
+        lines[1].putStep<kInRun>(fed[1]);
         if (mix > 0.0) {
             const Pair y = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
             return {y[0], y[1]};

@@ -59,6 +59,11 @@ extern const PairConstants kPairConstants;
     return reinterpret_cast<Pair>((reinterpret_cast<PairMask>(a) & mask) | (reinterpret_cast<PairMask>(b) & ~mask));
 }
 
+// Lane by lane `mask ? a : +0`.
+[[gnu::always_inline]] inline Pair onlyWhere(PairMask mask, Pair a) {
+    return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(a) & mask);
+}
+
 // True when any lane of the mask is set.
 // (A comparison sets all of a lane or none: movmskpd gathers the two sign
 // bits in one instruction, where taking both lanes out costs four.)
@@ -126,6 +131,36 @@ extern const PairConstants kPairConstants;
 
 [[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, double d) {
     return readPairAt(left, right, left.w, d);
+}
+
+// DelayLine::read of two lines of one length that were written the same number
+// of times, each at its own delay (lane 0 of `d` in the left line, lane 1 in the
+// right): the limits, the wrap and the fraction in both lanes at once, the same
+// operations as the scalar read lane by lane, so bit for bit the two reads.
+[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, Pair d) {
+    const PairConstants& k = kPairConstants;
+    const auto length = static_cast<std::int64_t>(left.size());
+    const double n = static_cast<double>(length);
+    const Pair nBoth = splat(n);
+    // maxpd gives its second operand unless the first is greater, so below 1,
+    // or NaN, which must never become an index, reads at 1; whatever passes the
+    // top (at least 6) is not NaN, and minpd limits it.
+    d = __builtin_ia32_minpd(splat(n - 2.0), __builtin_ia32_maxpd(d, k.one));
+    Pair p = splat(static_cast<double>(static_cast<std::int64_t>(left.w))) - d;
+    // Adding or taking away +0 where no wrap is due leaves p as it is (p is
+    // never -0: a whole w less a d of at least 1 is +0 where they meet).
+    p += onlyWhere(p < 0.0, nBoth);
+    // w - d a hair below 0 rounds up to exactly n after the wrap.
+    p -= onlyWhere(p >= nBoth, nBoth);
+    // p lies in [0, n), far below 2^31: the 32-bit truncation is the 64-bit one.
+    const auto whole = __builtin_ia32_cvttpd2dq(p);
+    const Pair f = p - __builtin_ia32_cvtdq2pd(whole);
+    const auto atLeft = static_cast<std::size_t>(whole[0]);
+    const auto atRight = static_cast<std::size_t>(whole[1]);
+    const auto last = static_cast<std::size_t>(length - 1);
+    const Pair later{left.buffer[atLeft == last ? 0 : atLeft + 1], right.buffer[atRight == last ? 0 : atRight + 1]};
+    const Pair earlier{left.buffer[atLeft], right.buffer[atRight]};
+    return f * later + (k.one - f) * earlier;
 }
 
 // OnePoleHighPass on both lanes, with one coefficient.

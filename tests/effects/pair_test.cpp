@@ -89,6 +89,28 @@ TEST(Pair, HighPassAndReadsAreTheScalarOnesInEachLane) {
             ASSERT_TRUE(sameBits(r[0], lineA.read(d))) << n << " at " << d;
             ASSERT_TRUE(sameBits(r[1], lineB.read(d))) << n << " at " << d;
         }
+        // Each lane at its own delay: every delay above beside every other, and
+        // the delays whose position lies a hair before the write index (the wrap
+        // that rounds up to the end of the line).
+        const double w = static_cast<double>(lineA.w);
+        const double delays[] = {0.3,
+                                 1.0,
+                                 1.5,
+                                 17.25,
+                                 50.999,
+                                 51.0,
+                                 80.0,
+                                 -3.0,
+                                 std::nan(""),
+                                 std::nextafter(w, 100.0),
+                                 std::nextafter(w + 1.0, 100.0),
+                                 std::nextafter(w, 0.0)};
+        for (const double dl : delays)
+            for (const double dr : delays) {
+                const Pair r = readPair(lineA, lineB, Pair{dl, dr});
+                ASSERT_TRUE(sameBits(r[0], lineA.read(dl))) << n << " at " << dl << " beside " << dr;
+                ASSERT_TRUE(sameBits(r[1], lineB.read(dr))) << n << " at " << dr << " beside " << dl;
+            }
     }
 }
 
