@@ -55,7 +55,7 @@ void EffectsChain::startLineRun() {
     for (const DelayLine* line : {&spatializer.decorrelatorA.line, &spatializer.decorrelatorB.line,
                                   &spatializer.haasLeft, &spatializer.haasRight, &spatializer.reflections})
         n = std::min(n, line->putsBeforeEnd());
-    lineRun = n;
+    lineRun = std::min(n, spatializer.startRun());
 }
 
 bool EffectsChain::statesSilent() const {

@@ -5,9 +5,11 @@
 #include "effects/pair.h"
 #include "params/param_id.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace zorvane {
 
@@ -80,6 +82,30 @@ struct SpatializerStage {
     InputMemo<1> panMemo;
     InputMemo<1> depthMemo;
 
+    // Where each whole reflection tap reads inside a line run: at the write index
+    // plus this (modulo 2^64, so -delay or N - delay), the same distance behind it
+    // until the write index reaches the tap's delay, which no run passes.
+    std::array<std::size_t, 3> runTapOffsets{};
+
+    // Sets runTapOffsets for a run from the current write index and returns how
+    // many steps it may last before a tap's index wraps (unlimited when the taps
+    // are not whole: they are read through read()).
+    std::size_t startRun() {
+        std::size_t steps = std::numeric_limits<std::size_t>::max();
+        if (!wholeReflectionTaps) return steps;
+        const auto w = static_cast<std::size_t>(reflections.w);
+        for (std::size_t k = 0; k < wholeTaps.size(); ++k) {
+            const std::size_t d = wholeTaps[k];
+            if (w >= d) {
+                runTapOffsets[k] = std::size_t{0} - d;
+            } else {
+                runTapOffsets[k] = reflections.size() - d;
+                steps = std::min(steps, d - w);
+            }
+        }
+        return steps;
+    }
+
     // Sizes every line for `rate`; false when the memory is refused.
     bool prepare(double rate);
     void release();
@@ -112,9 +138,16 @@ struct SpatializerStage {
         double er = 0.0;
         if (depth > 0.0) {
             const bool whole = wholeReflectionTaps;
-            const double r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
-            const double r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
-            const double r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
+            double r14, r27, r43;
+            if (kInRun && whole) {
+                r14 = runTap(0);
+                r27 = runTap(1);
+                r43 = runTap(2);
+            } else {
+                r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
+                r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
+                r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
+            }
             er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
         }
         reflections.putStep<kInRun>(snapDenormal(mid));
@@ -178,6 +211,11 @@ struct SpatializerStage {
     }
 
 private:
+    // reflections.tap(wholeTaps[k]) inside a run.
+    [[gnu::always_inline]] double runTap(std::size_t k) const {
+        return reflections.buffer[static_cast<std::size_t>(reflections.w) + runTapOffsets[k]];
+    }
+
     // Both Schroeder allpasses on the same input, A in lane 0 and B in lane 1.
     template <bool kInRun> [[gnu::always_inline]] Pair decorrelate(double x) {
         const Pair out = Pair{decorrelatorA.line.oldest(), decorrelatorB.line.oldest()} - 0.6 * x;
