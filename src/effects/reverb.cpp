@@ -36,6 +36,7 @@ bool ReverbStage::prepare(double rate) {
             combFeedback[k][ch] = 0.0;
             comb.wholeLength = 0;
             allocated &= comb.line.allocate(combBufferLength(comb.baseLength, rate));
+            comb.lineSize = static_cast<double>(static_cast<std::int64_t>(comb.line.size()));
         }
         for (std::size_t j = 0; j < 4; ++j)
             allocated &= allpasses[ch][j].line.allocate(atLeast8(scaledLength(kReverbAllpassLengths[j], ch, rate)));
@@ -187,6 +188,7 @@ void ReverbStage::startRun() {
             DelayLine& line = combs[ch][k].line;
             n = std::min(n, line.putsBeforeEnd());
             runFrom.combWrite[ch * 4 + k] = line.buffer.begin() + line.w;
+            runFrom.combWriteAt[ch * 4 + k] = static_cast<double>(static_cast<std::int64_t>(line.w));
             // Read by position otherwise, from the write index.
             if (taps) {
                 const std::size_t at = line.tapIndex(combs[ch][k].wholeLength);

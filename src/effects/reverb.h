@@ -41,6 +41,29 @@ struct ReverbComb {
     double length = 0.0;     // baseLength x model scale
     double feedback = 0.0;
     std::size_t wholeLength = 0; // line.wholeDelay(length)
+    double lineSize = 0.0;       // line.size() as a double, for the read by position
+
+    // DelayLine::readInsideAt / readAt with the write index `writeAt` and the
+    // line's size as doubles already (both whole and below 2^53, so exactly what
+    // the line's own reads convert them to).
+    [[gnu::always_inline]] double readInsideAt(double writeAt, double d) const {
+        const double n = lineSize;
+        double p = writeAt - d;
+        if (p < 0.0) p += n;
+        if (p >= n) p -= n;
+        const std::int64_t i = static_cast<std::int64_t>(p);
+        const double f = p - static_cast<double>(i);
+        const auto next = static_cast<std::size_t>(i + 1) == line.size() ? 0 : static_cast<std::size_t>(i + 1);
+        return f * line.buffer[next] + (1.0 - f) * line.buffer[static_cast<std::size_t>(i)];
+    }
+    [[gnu::always_inline]] double readAt(double writeAt, double d) const {
+        const double n = lineSize;
+        if (d > n - 2.0)
+            d = n - 2.0;
+        else if (!(d >= 1.0))
+            d = 1.0;
+        return readInsideAt(writeAt, d);
+    }
 };
 
 // Diffuser whose delay is exactly its line's length.
@@ -108,7 +131,8 @@ struct ReverbStage {
     struct RunPointers {
         std::array<double*, 8> combWrite{}; // [ch x 4 + k]
         std::array<const double*, 8> combTap{};
-        std::array<double*, 8> allpass{}; // read (the oldest sample) and written at one place
+        std::array<double, 8> combWriteAt{}; // the write index, as a double
+        std::array<double*, 8> allpass{};    // read (the oldest sample) and written at one place
         std::array<double*, 2> preDelayWrite{};
         std::array<const double*, 2> preDelayTap{};
         std::array<const double*, 6> reflectionTaps{}; // in the order of kReflectionReads
@@ -257,6 +281,7 @@ private:
     template <bool kInRun, CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u, std::size_t k) {
         const Pair damp = dampBoth;
         const Pair undamped = undampedBoth;
+        const double kd = static_cast<double>(static_cast<std::int64_t>(k));
         Pair v{};
 #pragma GCC unroll 4
         for (std::size_t c = 0; c < 4; ++c) {
@@ -265,15 +290,17 @@ private:
             // The right comb's modulation is the left's with the sign turned.
             const double mk = kReverbCombModulation[c] * m;
             // Every comb line has taken as many samples as the pre-delay lines.
-            const std::uint64_t leftW = left.line.w + k;
-            const std::uint64_t rightW = right.line.w + k;
+            // Sums of whole numbers below 2^53: exact.
+            const double leftW =
+                kInRun ? runFrom.combWriteAt[c] + kd : static_cast<double>(static_cast<std::int64_t>(left.line.w));
+            const double rightW =
+                kInRun ? runFrom.combWriteAt[4 + c] + kd : static_cast<double>(static_cast<std::int64_t>(right.line.w));
             Pair r;
             if constexpr (kRead == CombRead::Inside)
-                r = Pair{left.line.readInsideAt(leftW, left.length + mk * 1.0),
-                         right.line.readInsideAt(rightW, right.length + mk * -1.0)};
+                r = Pair{left.readInsideAt(leftW, left.length + mk * 1.0),
+                         right.readInsideAt(rightW, right.length + mk * -1.0)};
             else if constexpr (kRead == CombRead::Limited)
-                r = Pair{left.line.readAt(leftW, left.length + mk * 1.0),
-                         right.line.readAt(rightW, right.length + mk * -1.0)};
+                r = Pair{left.readAt(leftW, left.length + mk * 1.0), right.readAt(rightW, right.length + mk * -1.0)};
             else if constexpr (kInRun)
                 r = Pair{runFrom.combTap[c][k], runFrom.combTap[4 + c][k]};
             else

@@ -591,6 +591,28 @@ TEST(Reverb, CombReadsInsideTheLimitsSoundLikeTheLimitedRead) {
     }
 }
 
+TEST(Reverb, CombReadsFromADoubleIndexMatchTheLineRead) {
+    // The comb's own read takes the write index and the line size as doubles; it
+    // must give the line's read in every bit, wrap and limits included.
+    ReverbComb comb;
+    ASSERT_TRUE(comb.line.allocate(1000));
+    comb.lineSize = 1000.0;
+    for (std::size_t i = 0; i < comb.line.size(); ++i)
+        comb.line.buffer[i] = std::sin(0.37 * static_cast<double>(i)) * 0.8;
+    const double n = 1000.0;
+    for (const std::uint64_t w : {0ull, 1ull, 500ull, 998ull, 999ull}) {
+        comb.line.w = w;
+        for (const double d : {1.0, 1.25, 0.3, -4.0, 499.999, 500.0, 997.75, n - 2.0, n - 1.5, 1e9, std::nan("")}) {
+            const double x = static_cast<double>(w);
+            EXPECT_TRUE(test::sameBits(comb.readAt(x, d), comb.line.read(d))) << "w " << w << " d " << d;
+            if (d >= 1.0 && d <= n - 2.0) {
+                EXPECT_TRUE(test::sameBits(comb.readInsideAt(x, d), comb.line.readInside(d)))
+                    << "w " << w << " d " << d;
+            }
+        }
+    }
+}
+
 TEST(Reverb, ResetRestoresTheFreshStage) {
     ParamValues p = plainDefaults();
     p[ParamId::ReverbModel] = 1;
