@@ -101,9 +101,9 @@ struct DelayStage {
         // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
         const double drive = saturationDrive;
         const Pair sat = drive == 1.0 ? tanhFast(fb) : tanhFast(fb * drive) / drive;
-        const Pair fed = sat * feedbackBoth + Pair{a, fromRight[1] * a};
-        lineLeft.putStep<kInRun>(snapDenormal(fed[0]));
-        lineRight.putStep<kInRun>(snapDenormal(fed[1]));
+        const Pair fed = snapDenormal(sat * feedbackBoth + Pair{a, fromRight[1] * a});
+        lineLeft.putStep<kInRun>(fed[0]);
+        lineRight.putStep<kInRun>(fed[1]);
 
         const double rawL = raw[0];
         const double rawR = raw[1];
