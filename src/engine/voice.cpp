@@ -19,6 +19,7 @@ void Voice::reset(double ampMode) {
     oscPhase = subPhase = classicLevel = filterEnv = accentLevel = adsrAccentLevel = amplitude = 0.0;
     refreshAccentFactors();
     adsrVelocityGain = velocityGain;
+    updateLevelFactorGliding();
     ladderState = {};
     decimatorA.clearState();
     decimatorB.clearState();

@@ -50,6 +50,9 @@ struct Voice {
     // from silence takes them at once.
     double adsrAccentLevel = 0.0;
     double adsrVelocityGain = 1.0;
+    // The two above differ from the note's values: their glide is under way.
+    // Kept by the three that write them (setVelocity, reset, the glide).
+    bool levelFactorGliding = false;
 
     // Oscillators
     double oscPhase = 0.0; // [0, 1)
@@ -126,6 +129,10 @@ struct Voice {
             adsrVelocityGain = velocityGain;
             adsrAccentLevel = accentLevel;
         }
+        updateLevelFactorGliding();
+    }
+    void updateLevelFactorGliding() {
+        levelFactorGliding = adsrVelocityGain != velocityGain || adsrAccentLevel != accentLevel;
     }
 
     // The filter states, the decimator after them (which the ladder's output
@@ -187,7 +194,7 @@ struct Voice {
     // crossfade or level-factor glide under way.
     bool contoursSilent() const {
         return !gate && classicLevel == 0.0 && ampEnv.stage == AmpStage::Idle && ampModeBlend == (adsr ? 1.0 : 0.0) &&
-               adsrVelocityGain == velocityGain && adsrAccentLevel == accentLevel;
+               !levelFactorGliding;
     }
 
     // One output sample of the voice.
@@ -248,7 +255,7 @@ struct Voice {
             if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
         }
 
-        if (adsrVelocityGain != velocityGain || adsrAccentLevel != accentLevel) glideAdsrLevelFactor();
+        if (levelFactorGliding) glideAdsrLevelFactor();
 
         double amp;
         if (ampModeBlend == 0.0) {
@@ -311,6 +318,7 @@ struct Voice {
         adsrAccentLevel = accentLevel + (adsrAccentLevel - accentLevel) * classicAttackCoef;
         if (std::fabs(adsrVelocityGain - velocityGain) < 1e-12) adsrVelocityGain = velocityGain;
         if (std::fabs(adsrAccentLevel - accentLevel) < 1e-12) adsrAccentLevel = accentLevel;
+        updateLevelFactorGliding();
     }
 };
 
