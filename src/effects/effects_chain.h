@@ -121,7 +121,10 @@ struct EffectsChain {
     std::size_t lineRun = 0;
 
     // One sample through the chain; false when the output was not finite.
-    bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
+    // Inlined into the engine's sample loop: as a call of its own it saved and
+    // restored every register it uses at each sample, and the engine's values
+    // could not stay in registers across it.
+    [[gnu::always_inline]] bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
         if (resting) wake();
         if (lineRun != 0) {
             --lineRun;
