@@ -28,6 +28,10 @@ const PairConstants kPairConstants{
     both(0.001),
     both(0.6),
     both(0.55),
+    {both(kExp2Half[0]), both(kExp2Half[1]), both(kExp2Half[2]), both(kExp2Half[3]), both(kExp2Half[4]),
+     both(kExp2Half[5]), both(kExp2Half[6]), both(kExp2Half[7]), both(kExp2Half[8]), both(kExp2Half[9]),
+     both(kExp2Half[10]), both(kExp2Half[11])},
+    both(0x1p52 + 1023.0),
 };
 
 } // namespace zorvane

@@ -40,6 +40,8 @@ struct alignas(16) PairConstants {
     Pair milli;           // 0.001
     Pair sixTenths;       // 0.6, the spatializer's diffuser gain
     Pair reverbLevel;     // 0.55, the reverb's wet level
+    Pair exp2Half[12];    // kExp2Half
+    Pair exponentBias;    // 2^52 + 1023: a whole n from -1022 to 1023 added to it leaves n + 1023 in the low bits
 };
 extern const PairConstants kPairConstants;
 
@@ -92,6 +94,21 @@ extern const PairConstants kPairConstants;
         reinterpret_cast<Pair>(reinterpret_cast<PairMask>(k.half) | (reinterpret_cast<PairMask>(r) & ~k.absMask));
     const Pair folded = select(absPair(r) > k.quarter, mirror - r, r);
     return sinQuarterKernel(k.four * folded, k.sinQuarter);
+}
+
+// exp2Fast of both lanes for |x| <= 1000, each bit for bit the scalar result:
+// there 2^n is a normal power of two, and so is p 2^n, so the scalar's two
+// exact scalings are one. The power is built in the lanes: n + 2^52 + 1023
+// holds n + 1023 in its low bits, and 52 places up they are the exponent.
+[[gnu::always_inline]] inline Pair exp2Fast(Pair x) {
+    const PairConstants& k = kPairConstants;
+    const Pair n = (x + k.whole) - k.whole; // nearest whole number, exactly
+    const Pair f = x - n;                   // exact, |f| <= 1/2
+    Pair p = k.exp2Half[0];
+#pragma GCC unroll 11
+    for (int i = 1; i < 12; ++i)
+        p = p * f + k.exp2Half[i];
+    return p * reinterpret_cast<Pair>(reinterpret_cast<PairMask>(n + k.exponentBias) << 52);
 }
 
 // tanHalfTurns of both lanes, each bit for bit the scalar result: each lane

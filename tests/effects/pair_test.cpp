@@ -114,6 +114,24 @@ TEST(Pair, HighPassAndReadsAreTheScalarOnesInEachLane) {
     }
 }
 
+// Over its whole range, |x| <= 1000: a sweep with the half-way points (where
+// the whole part rounds to even) and their neighbours, and the lane values.
+TEST(Pair, Exp2IsTheScalarOneInEachLane) {
+    std::vector<double> xs;
+    for (double x = -1000.0; x <= 1000.0; x += 0.1234567)
+        xs.push_back(x);
+    for (int n = -1000; n < 1000; ++n)
+        xs.insert(xs.end(), {n + 0.5, std::nextafter(n + 0.5, 2000.0), std::nextafter(n + 0.5, -2000.0)});
+    for (const double x : laneValues())
+        if (std::fabs(x) <= 1000.0) xs.push_back(x);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double a = xs[i], b = xs[(i * 7 + 3) % xs.size()];
+        const Pair e = exp2Fast(Pair{a, b});
+        ASSERT_TRUE(sameBits(e[0], exp2Fast(a))) << a;
+        ASSERT_TRUE(sameBits(e[1], exp2Fast(b))) << b;
+    }
+}
+
 TEST(Pair, AnyLaneSeesEitherLaneOfAComparison) {
     const double nan = std::nan("");
     const struct {
