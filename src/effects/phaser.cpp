@@ -1,6 +1,22 @@
 #include "effects/phaser.h"
 
+#include "effects/allpass_coefficient.h"
+
 namespace zorvane {
+
+namespace {
+// kAllpassTan in both lanes.
+struct AllpassTanPairs {
+    Pair k[11];
+};
+constexpr AllpassTanPairs bothLanes() {
+    AllpassTanPairs t{};
+    for (int i = 0; i < 11; ++i)
+        t.k[i] = Pair{kAllpassTan[i], kAllpassTan[i]};
+    return t;
+}
+constexpr AllpassTanPairs kAllpassTanBoth = bothLanes();
+} // namespace
 
 void PhaserStage::prepare(double rate) { sampleRate = rate; }
 
@@ -32,13 +48,12 @@ void PhaserStage::refreshStageCoefs() {
     const Pair turns = Pair{0.0, 1.0} * 0.25 * depth + lfoPhase;
     // +-2.4 octaves around 800 Hz at full depth.
     const Pair octaves = sinTurns(turns) * depth * 2.4;
-    const Pair centre = 800.0 * Pair{std::exp2(octaves[0]), std::exp2(octaves[1])};
+    const Pair centre = 800.0 * exp2Fast(octaves);
     for (int k = 0; k < kStages; ++k) {
-        Pair f = centre * kStageFactors[k];
-        f = select(f < lowest, lowest, f);
-        f = select(f > maxHz, maxHz, f);
-        const Pair t = tanHalfTurns(f / sampleRate);
-        stageCoefs[k] = (1.0 - t) / (1.0 + t);
+        // maxpd and minpd give their second operand unless the first wins, so
+        // a NaN passes as it would through the comparisons it stands for.
+        const Pair f = __builtin_ia32_minpd(maxHz, __builtin_ia32_maxpd(lowest, centre * kStageFactors[k]));
+        stageCoefs[k] = allpassCoefficient(f / sampleRate, kAllpassTanBoth.k);
     }
 }
 
