@@ -224,8 +224,9 @@ private:
                           R.readAt(preAt, t[4]), L.readAt(preAt, t[2]));
             }
         }
-        put<kInRun>(preDelayLeft, runFrom.preDelayWrite[0], k, snapDenormal(in.left));
-        put<kInRun>(preDelayRight, runFrom.preDelayWrite[1], k, snapDenormal(in.right));
+        const Pair fed = snapDenormal(x);
+        put<kInRun>(preDelayLeft, runFrom.preDelayWrite[0], k, fed[0]);
+        put<kInRun>(preDelayRight, runFrom.preDelayWrite[1], k, fed[1]);
 
         advanceModulation();
         const bool modulated = modDepthSamples > 0.0;
