@@ -53,4 +53,53 @@ inline void designLowpass(Biquad& f, double frequency, double rate, double q) {
     f.setCoefficients(b0, 2.0 * b0, b0, -2.0 * c / n, (1.0 - alpha) / n);
 }
 
+// Two sections in series, run in the lanes of one Pair: lane 0 the first
+// section, lane 1 the second, which takes in each output of the first one
+// sub-step later than a plain cascade would. Its output for the latest input
+// is still there at once: y = b0 x + z1 needs only the state it already has;
+// the state update that goes with it waits for the next sub-step. Each lane
+// makes the operations of Biquad::step in the same order (the + 0 of z2 aside,
+// which the snapping makes up for), so the outputs are the cascade's, bit for
+// bit. Two sub-steps cost two lane steps instead of four section steps.
+struct BiquadCascade {
+    Pair b0{1.0, 1.0}, b1{0.0, 0.0}, b2{0.0, 0.0}, a1{0.0, 0.0}, a2{0.0, 0.0};
+    Pair z1{0.0, 0.0}, z2{0.0, 0.0};
+    double pending = 0.0; // the first section's last output, not yet in the second's state
+
+    // The two sections' coefficients; the states are left alone (an update the
+    // second section still owes is made with the new ones).
+    void setSections(const Biquad& first, const Biquad& second) {
+        b0 = Pair{first.b0, second.b0};
+        b1 = Pair{first.b1, second.b1};
+        b2 = Pair{first.b2, second.b2};
+        a1 = Pair{first.a1, second.a1};
+        a2 = Pair{first.a2, second.a2};
+    }
+    // A second section at rest with nothing owed takes in the 0 without moving.
+    void clearState() {
+        z1 = z2 = Pair{0.0, 0.0};
+        pending = 0.0;
+    }
+
+    // Two sub-steps of the cascade for the inputs x1, x2; returns the second
+    // section's output for x2.
+    [[gnu::always_inline]] double run(double x1, double x2) {
+        Pair s1 = z1, s2 = z2;
+        const Pair y1 = laneStep(Pair{x1, pending}, s1, s2);
+        const Pair y2 = laneStep(Pair{x2, y1[0]}, s1, s2);
+        pending = y2[0];
+        z1 = s1;
+        z2 = s2;
+        return b0[1] * pending + s1[1];
+    }
+
+private:
+    [[gnu::always_inline]] Pair laneStep(Pair x, Pair& s1, Pair& s2) const {
+        const Pair y = b0 * x + s1;
+        s1 = snapDenormal(b1 * x - a1 * y + s2);
+        s2 = snapDenormal(b2 * x - a2 * y);
+        return y;
+    }
+};
+
 } // namespace zorvane

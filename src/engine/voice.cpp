@@ -9,8 +9,10 @@ void Voice::prepare(double rate, double parameterSmoothingCoef) {
     cutoffLimit = std::min(0.42 * sampleRate, 18000.0);
     ladderStale = true;
     memo.pitch.forget();
-    designLowpass(decimatorA, 0.42 * sampleRate, 2.0 * sampleRate, 0.5411961);
-    designLowpass(decimatorB, 0.42 * sampleRate, 2.0 * sampleRate, 1.306563);
+    Biquad first, second;
+    designLowpass(first, 0.42 * sampleRate, 2.0 * sampleRate, 0.5411961);
+    designLowpass(second, 0.42 * sampleRate, 2.0 * sampleRate, 1.306563);
+    decimator.setSections(first, second);
 }
 
 void Voice::reset(double ampMode) {
@@ -21,8 +23,7 @@ void Voice::reset(double ampMode) {
     adsrVelocityGain = velocityGain;
     updateLevelFactorGliding();
     ladderState = {};
-    decimatorA.clearState();
-    decimatorB.clearState();
+    decimator.clearState();
     ampEnv.clear();
     ampModeBlend = ampMode;
 }

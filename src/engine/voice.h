@@ -60,8 +60,7 @@ struct Voice {
 
     // Acid filter
     std::array<double, 4> ladderState{};
-    Biquad decimatorA; // two sections of a 4th-order Butterworth at 0.42 fs, run at 2 fs
-    Biquad decimatorB;
+    BiquadCascade decimator; // two sections of a 4th-order Butterworth at 0.42 fs, run at 2 fs
 
     // Envelopes
     double filterEnv = 0.0; // 1 at a trigger, then decays
@@ -139,8 +138,7 @@ struct Voice {
     // has already reached) and the CLASSIC level start again from silence.
     void clearAfterFault() {
         ladderState = {};
-        decimatorA.clearState();
-        decimatorB.clearState();
+        decimator.clearState();
         classicLevel = 0.0;
     }
 
@@ -285,9 +283,7 @@ struct Voice {
         std::array<double, 4> s = ladderState;
         double phase = oscPhase;
         double sub = subPhase;
-        double a1 = decimatorA.z1, a2 = decimatorA.z2;
-        double b1 = decimatorB.z1, b2 = decimatorB.z2;
-        double filterOut = 0.0;
+        double filtered[2];
 #pragma GCC unroll 2
         for (int i = 0; i < 2; ++i) {
             const double y = oscillatorValue(Waveform, phase, dt);
@@ -295,7 +291,7 @@ struct Voice {
             sub = advancePhase(sub, dt * 0.5);
             // The sub costs a sin; with the level at 0 it adds nothing.
             const double x = WithSub ? y + subLevel * std::sin(kTwoPi * sub) : y;
-            filterOut = decimatorB.stepWith(decimatorA.stepWith(ladderStep(s, ladder, x), a1, a2), b1, b2);
+            filtered[i] = ladderStep(s, ladder, x);
             // Each sub-step reads the coefficients from memory as operands:
             // held in registers across both, they would be spilled and reloaded.
             asm volatile("" ::: "memory");
@@ -303,11 +299,7 @@ struct Voice {
         ladderState = s;
         oscPhase = phase;
         subPhase = sub;
-        decimatorA.z1 = a1;
-        decimatorA.z2 = a2;
-        decimatorB.z1 = b1;
-        decimatorB.z2 = b2;
-        return filterOut;
+        return decimator.run(filtered[0], filtered[1]);
     }
 
     // One sample of the ADSR level factor's glide; it lands exactly on the
