@@ -68,6 +68,8 @@ void SpatializerStage::updateCoefficients(const ParamValues& plain) {
         primed = true;
     }
     gliding = offTarget();
+    depthHeard = depth > 0.0;
+    refreshHeard();
     if (panMemo.changed({position})) {
         // Both directions use the angle of |position|; process() picks the far channel.
         const double theta = (position > 0.0 ? position : -position) * kPi / 2.0;

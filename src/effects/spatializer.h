@@ -68,6 +68,10 @@ struct SpatializerStage {
     bool primed = false;     // the first refresh after a reset has set delays and mode
     bool gliding = true;     // the mode or a Haas delay is off its target (looked at by each refresh)
     bool neutral = true;     // width 100 %, position 0, depth 0: M/S SAFE returns its input
+    // Worked out whenever what they follow from moves (the settings, the mode's glide).
+    bool depthHeard = false; // depth > 0
+    bool haasHeard = false;  // modeLevel > 0
+    bool passesInput = true; // mix 0, or all M/S SAFE and neutral: process() returns its input
     // Derived at the control update from position and depth.
     double panCross = 0.0;   // sin(|position| x pi / 2): share of the far channel crossfed
     double panFar = 1.0;     // cos of the same angle: what is left of the far channel
@@ -136,7 +140,7 @@ struct SpatializerStage {
 
         // The taps are read before this sample is written; without depth nobody hears them.
         double er = 0.0;
-        if (depth > 0.0) {
+        if (depthHeard) {
             const bool whole = wholeReflectionTaps;
             double r14, r27, r43;
             if (kInRun && whole) {
@@ -160,7 +164,6 @@ struct SpatializerStage {
         glide();
 
         // The Haas lines always glide and record; they are read only when HAAS is heard.
-        const bool haasHeard = modeLevel > 0.0;
         const double highL = midHigh + sideHigh;
         const double highR = midHigh - sideHigh;
         double uL = 0.0, uR = 0.0;
@@ -188,9 +191,9 @@ struct SpatializerStage {
         depthLow = snapDenormal(depthLow + (y - depthLow) * depthCoefBoth);
 
         // Every state has moved; what follows only shapes this sample's output.
-        if (mix == 0.0 || (modeLevel == 0.0 && neutral)) return in;
+        if (passesInput) return in;
 
-        if (depth > 0.0) y = ((y + (depthLow - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
+        if (depthHeard) y = ((y + (depthLow - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
         double L = y[0];
         double R = y[1];
 
@@ -230,9 +233,14 @@ private:
     [[gnu::always_inline]] void glide() {
         if (!gliding) return;
         glideMode();
+        refreshHeard();
         glideHaas(haasDelayLeft, haasTargetLeft);
         glideHaas(haasDelayRight, haasTargetRight);
         gliding = offTarget();
+    }
+    void refreshHeard() {
+        haasHeard = modeLevel > 0.0;
+        passesInput = mix == 0.0 || (modeLevel == 0.0 && neutral);
     }
     bool offTarget() const {
         return modeLevel != modeTarget || haasDelayLeft != haasTargetLeft || haasDelayRight != haasTargetRight;

@@ -112,6 +112,41 @@ TEST(Spatializer, NeutralOrDrySettingsReturnTheInputBitExactly) {
     }
 }
 
+TEST(Spatializer, NeutralMsSafeReturnsTheInputOnlyOnceTheModeGlideHasEnded) {
+    SpatialSettings s{}; // neutral, M/S SAFE, a 12 ms Haas delay on the right
+    SpatializerStage sp = makeSpatializer(s);
+    const std::vector<Stereo> in = stereoNoise(20000);
+    const auto run = [&](std::size_t from, std::size_t to) {
+        std::vector<Stereo> out;
+        const ParamValues plain = spatialPlain(s);
+        for (std::size_t n = from; n < to; ++n) {
+            if (n % 16 == 0) sp.updateCoefficients(plain);
+            out.push_back(sp.process(in[n]));
+        }
+        return out;
+    };
+    const auto countSame = [&](const std::vector<Stereo>& out, std::size_t from) {
+        int same = 0;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            same += test::sameBits(out[i].left, in[from + i].left) && test::sameBits(out[i].right, in[from + i].right);
+        return same;
+    };
+    EXPECT_EQ(countSame(run(0, 320), 0), 320);
+    s.mode = 1.0; // HAAS glides in from the next refresh
+    EXPECT_EQ(countSame(run(320, 5120), 320), 0);
+    s.mode = 0.0; // and out again: heard until the level has come down to 0 (within 1e-12, then set)
+    const std::vector<Stereo> out = run(5120, 20000);
+    EXPECT_EQ(sp.modeLevel, 0.0);
+    int lastHeard = -1;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!test::sameBits(out[i].left, in[5120 + i].left) || !test::sameBits(out[i].right, in[5120 + i].right))
+            lastHeard = static_cast<int>(i);
+    // 5 ms per 1/e: about 27.6 time constants, 6630 samples, to get within 1e-12.
+    EXPECT_GT(lastHeard, 6000);
+    EXPECT_LT(lastHeard, 7500);
+    EXPECT_EQ(countSame(out, 5120), static_cast<int>(out.size()) - 1 - lastHeard);
+}
+
 TEST(Spatializer, ZeroWidthGivesTheMidOnBothSides) {
     const SpatialSettings s{0.0, 0.0, 0.0, 100.0, 0.0, 0.0, 12.0};
     SpatializerStage sp = makeSpatializer(s);
