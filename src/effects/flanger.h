@@ -53,7 +53,7 @@ struct FlangerStage {
         const Pair r = readPair(lines[0], lines[1], d);
         const Pair h = dcBlock.step(r);
         const Pair x{in.left, in.right};
-        const Pair fed = snapDenormal(tanhFast(h) * feedbackBoth + x);
+        const Pair fed = snapDenormal(tanhFast(h, unseenPairConstants()) * feedbackBoth + x);
         lines[0].putStep<kInRun>(fed[0]);
         lines[1].putStep<kInRun>(fed[1]);
         if (mix > 0.0) {

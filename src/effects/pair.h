@@ -45,6 +45,16 @@ struct alignas(16) PairConstants {
 };
 extern const PairConstants kPairConstants;
 
+// kPairConstants through a pointer the compiler cannot follow: it reads each
+// constant where it is used (as an operand) instead of loading it once and
+// keeping it for every later use in the same function, which in a long,
+// inlined sample step means saving it on the stack and loading it back.
+[[gnu::always_inline]] inline const PairConstants& unseenPairConstants() {
+    const PairConstants* k = &kPairConstants;
+    asm("" : "+r"(k));
+    return *k;
+}
+
 [[gnu::always_inline]] inline Pair absPair(Pair x) {
     return reinterpret_cast<Pair>(reinterpret_cast<PairMask>(x) & kPairConstants.absMask);
 }
@@ -76,13 +86,17 @@ extern const PairConstants kPairConstants;
 // tanhFast of both lanes, each bit for bit the scalar result. The small and
 // middle ranges, where audio spends its time, are computed for both lanes at
 // once; a lane at 0.625 or above takes the scalar exponential branch.
-[[gnu::always_inline]] inline Pair tanhFast(Pair x) {
+// `k` is the table of constants to take them from: kPairConstants, or
+// unseenPairConstants() where the compiler would otherwise keep them in
+// registers for a later use and save them on the stack at every sample.
+[[gnu::always_inline]] inline Pair tanhFast(Pair x, const PairConstants& k) {
     const Pair a = absPair(x);
-    const Pair y = select(a < kPairConstants.tanhTiny, x, tanhRational(x, kPairConstants.tanhRational));
-    const PairMask large = a >= kPairConstants.tanhLarge;
+    const Pair y = select(a < k.tanhTiny, x, tanhRational(x, k.tanhRational));
+    const PairMask large = a >= k.tanhLarge;
     if (anyLane(large)) return select(large, Pair{tanhFast(x[0]), tanhFast(x[1])}, y);
     return y;
 }
+[[gnu::always_inline]] inline Pair tanhFast(Pair x) { return tanhFast(x, kPairConstants); }
 
 // sinTurns of both lanes, each bit for bit the scalar result.
 [[gnu::always_inline]] inline Pair sinTurns(Pair t) {

@@ -77,7 +77,7 @@ struct PhaserStage {
         if (advanceClock()) refreshStageCoefs();
 
         const Pair x{in.left, in.right};
-        Pair v = tanhFast(feedbackSample) * feedbackBoth + x;
+        Pair v = tanhFast(feedbackSample, unseenPairConstants()) * feedbackBoth + x;
 #pragma GCC unroll 6
         for (int k = 0; k < kStages; ++k) {
             // Transposed first-order allpass.
