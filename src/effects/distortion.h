@@ -28,7 +28,7 @@ struct DistortionStage {
     bool silent() const { return toneLowPass.s == 0.0; }
 
     [[gnu::always_inline]] double process(double y) {
-        const double d = tanhFast(y * drive) / levelCorrection;
+        const double d = tanhExpFast(y * drive) / levelCorrection;
         const double s = toneLowPass.step(d);
         return (s - y) * mix + y;
     }

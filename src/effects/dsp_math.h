@@ -47,6 +47,73 @@ template <class T> [[gnu::always_inline]] inline T tanhRational(T x, const T* k)
     return tanhRational(x, kTanhRational);
 }
 
+// e^x for |x| <= 708, within 1.1 ulp, without the call into the maths library
+// (glibc's exp and its wrapper cost about 50 instructions a call): x = (32 k + j)
+// ln2 / 32 + r with n = 32 k + j the nearest whole number to 32 x / ln2 and |r| <=
+// ln2 / 64, so e^x = 2^k 2^(j/32) e^r, with e^r - 1 a Taylor polynomial of degree 6
+// (its remainder is below 4e-18). ln2 / 32 is split in two, the first with 37
+// significant bits, so that n times it is exact for every n that can occur.
+inline constexpr double kExp2Thirtyseconds[32] = {1.0,
+                                                  1.0218971486541166,
+                                                  1.0442737824274138,
+                                                  1.0671404006768237,
+                                                  1.0905077326652577,
+                                                  1.1143867425958924,
+                                                  1.1387886347566916,
+                                                  1.1637248587775775,
+                                                  1.189207115002721,
+                                                  1.215247359980469,
+                                                  1.241857812073484,
+                                                  1.2690509571917332,
+                                                  1.2968395546510096,
+                                                  1.3252366431597413,
+                                                  1.3542555469368927,
+                                                  1.383909881963832,
+                                                  1.4142135623730951,
+                                                  1.4451808069770467,
+                                                  1.4768261459394993,
+                                                  1.5091644275934228,
+                                                  1.5422108254079407,
+                                                  1.5759808451078865,
+                                                  1.6104903319492543,
+                                                  1.645755478153965,
+                                                  1.681792830507429,
+                                                  1.718619298122478,
+                                                  1.7562521603732995,
+                                                  1.7947090750031072,
+                                                  1.8340080864093424,
+                                                  1.8741676341103,
+                                                  1.9152065613971474,
+                                                  1.9571441241754002}; // 2^(j/32), correctly rounded (mpmath, 200 bits)
+[[gnu::always_inline]] inline double expFast(double x) {
+    constexpr double kWhole = 0x1.8p52;
+    constexpr double kThirtytwoOverLn2 = 46.16624130844683;
+    constexpr double kLn2OverThirtytwoHigh = 0.021660849392446835; // 37 significant bits
+    constexpr double kLn2OverThirtytwoLow = 5.145609244655338e-14;
+    const double n = (x * kThirtytwoOverLn2 + kWhole) - kWhole; // nearest whole number, exactly
+    const double r = (x - n * kLn2OverThirtytwoHigh) - n * kLn2OverThirtytwoLow;
+    const double p =
+        r + r * r *
+                (0.5 + r * (0.16666666666666666 +
+                            r * (0.041666666666666664 + r * (0.008333333333333333 + r * 0.001388888888888889))));
+    const auto i = static_cast<std::int64_t>(n);
+    const double t = kExp2Thirtyseconds[i & 31];
+    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>((i >> 5) + 1023) << 52);
+    return (t + t * p) * scale;
+}
+
+// tanhFast with expFast in its large-argument branch: within 2 ulp of libm's tanh
+// too, and never above 1 in magnitude, for the saturators that run per sample.
+[[gnu::always_inline]] inline double tanhExpFast(double x) {
+    const double a = std::fabs(x);
+    if (a >= 0.625) {
+        const double t = a > 22.0 ? 1.0 : 1.0 - 2.0 / (expFast(2.0 * a) + 1.0);
+        return x < 0.0 ? -t : t;
+    }
+    if (a < 0x1p-28) return x;
+    return tanhRational(x, kTanhRational);
+}
+
 // std::round and std::floor, bit for bit (signed zeros, infinities and NaN
 // included), without the call into the maths library: this baseline x86-64
 // build has no rounding instruction, and libm's round alone cost the gator

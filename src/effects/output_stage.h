@@ -46,8 +46,8 @@ struct OutputStage {
         fadeBypass(bypassOn);
 
         const Pair h = dc.step(Pair{in.left, in.right});
-        const Pair limited = kLimit * tanhFast(outputGainBoth * h * bypassGain / kLimit);
-        // tanhFast maps infinities to +-1: a frame that is not finite holds a NaN,
+        const Pair limited = kLimit * tanhExpFast(outputGainBoth * h * bypassGain / kLimit);
+        // tanhExpFast maps infinities to +-1: a frame that is not finite holds a NaN,
         // the one value that differs from itself.
         if (anyLane(limited != limited)) {
             out = {0.0, 0.0};

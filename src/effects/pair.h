@@ -98,6 +98,15 @@ extern const PairConstants kPairConstants;
 }
 [[gnu::always_inline]] inline Pair tanhFast(Pair x) { return tanhFast(x, kPairConstants); }
 
+// tanhExpFast of both lanes, each bit for bit the scalar result, as tanhFast's.
+[[gnu::always_inline]] inline Pair tanhExpFast(Pair x) {
+    const Pair a = absPair(x);
+    const Pair y = select(a < kPairConstants.tanhTiny, x, tanhRational(x, kPairConstants.tanhRational));
+    const PairMask large = a >= kPairConstants.tanhLarge;
+    if (anyLane(large)) return select(large, Pair{tanhExpFast(x[0]), tanhExpFast(x[1])}, y);
+    return y;
+}
+
 // sinTurns of both lanes, each bit for bit the scalar result.
 [[gnu::always_inline]] inline Pair sinTurns(Pair t) {
     const PairConstants& k = kPairConstants;

@@ -49,26 +49,38 @@ std::vector<double> sweepArguments() {
     return xs;
 }
 
+// Both forms of the fast tanh: libm's exponential, and expFast.
+struct TanhForm {
+    const char* name;
+    double (*f)(double);
+};
+const TanhForm kTanhForms[] = {{"tanhFast", [](double x) { return tanhFast(x); }},
+                               {"tanhExpFast", [](double x) { return tanhExpFast(x); }}};
+
 TEST(TanhFast, StaysWithinTwoUlpOfLibmOverTheWholeLine) {
-    std::uint64_t worst = 0;
-    double worstAt = 0.0;
-    for (const double x : sweepArguments()) {
-        const std::uint64_t d = ulpDistance(tanhFast(x), std::tanh(x));
-        if (d > worst) {
-            worst = d;
-            worstAt = x;
+    for (const TanhForm& form : kTanhForms) {
+        std::uint64_t worst = 0;
+        double worstAt = 0.0;
+        for (const double x : sweepArguments()) {
+            const std::uint64_t d = ulpDistance(form.f(x), std::tanh(x));
+            if (d > worst) {
+                worst = d;
+                worstAt = x;
+            }
         }
+        EXPECT_LE(worst, 2u) << form.name << " at x = " << worstAt;
     }
-    EXPECT_LE(worst, 2u) << "at x = " << worstAt;
 }
 
 TEST(TanhFast, IsOddAndNeverLeavesTheUnitInterval) {
-    for (const double x : sweepArguments()) {
-        const double t = tanhFast(x);
-        ASSERT_EQ(tanhFast(-x), -t) << x;
-        ASSERT_LE(std::fabs(t), 1.0) << x;
-        // The output limiter scales tanh by its ceiling and must never pass it.
-        ASSERT_LE(std::fabs(0.95 * t), 0.95) << x;
+    for (const TanhForm& form : kTanhForms) {
+        for (const double x : sweepArguments()) {
+            const double t = form.f(x);
+            ASSERT_EQ(form.f(-x), -t) << form.name << " " << x;
+            ASSERT_LE(std::fabs(t), 1.0) << form.name << " " << x;
+            // The output limiter scales tanh by its ceiling and must never pass it.
+            ASSERT_LE(std::fabs(0.95 * t), 0.95) << form.name << " " << x;
+        }
     }
 }
 
@@ -84,13 +96,15 @@ TEST(TanhFast, SpecialValues) {
         {22.5, 1.0},    {-1e300, -1.0}, {tiny, tiny},
         {-tiny, -tiny}, {1e-20, 1e-20}, {std::numeric_limits<double>::max(), 1.0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(tanhFast(c.x), c.expected) << c.x;
+    for (const TanhForm& form : kTanhForms) {
+        for (const Case& c : cases)
+            EXPECT_EQ(form.f(c.x), c.expected) << form.name << " " << c.x;
 
-    EXPECT_TRUE(std::signbit(tanhFast(-0.0)));
-    EXPECT_FALSE(std::signbit(tanhFast(0.0)));
-    EXPECT_TRUE(std::isnan(tanhFast(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_TRUE(std::isnan(tanhFast(-std::numeric_limits<double>::quiet_NaN())));
+        EXPECT_TRUE(std::signbit(form.f(-0.0))) << form.name;
+        EXPECT_FALSE(std::signbit(form.f(0.0))) << form.name;
+        EXPECT_TRUE(std::isnan(form.f(std::numeric_limits<double>::quiet_NaN()))) << form.name;
+        EXPECT_TRUE(std::isnan(form.f(-std::numeric_limits<double>::quiet_NaN()))) << form.name;
+    }
 }
 
 // Error in units of the last place of the true value, which is worked out in
@@ -226,6 +240,32 @@ TEST(Exp2Fast, StaysWithinOneAndAHalfUlpOfTheTruePowerOverTheNormalRange) {
         }
     }
     EXPECT_LE(worst, 1.5) << "at x = " << worstAt;
+}
+
+// expFast over its whole range: dense where tanh takes it (1.25 to 44), at the
+// neighbours of every point where the nearest 32nd of ln 2 changes (r is largest
+// there, and either n may be taken), and sparse out to +-708.
+TEST(ExpFast, StaysWithinOnePointOneUlpOfTheTrueExponential) {
+    std::vector<double> xs;
+    for (int i = -200000; i <= 200000; ++i)
+        xs.push_back(i * 0.00354 + 1e-9 * std::sin(i * 0.1));
+    for (int i = 0; i <= 1000000; ++i)
+        xs.push_back(1.25 + i * 42.75e-6);
+    const long double ln2Over32 = 0.693147180559945309417232121458176568L / 32;
+    for (int n = -32700; n <= 32700; n += 7) {
+        const auto mid = static_cast<double>((n + 0.5L) * ln2Over32);
+        xs.insert(xs.end(), {mid, std::nextafter(mid, -1000.0), std::nextafter(mid, 1000.0)});
+    }
+    double worst = 0.0, worstAt = 0.0;
+    for (const double x : xs) {
+        const double e = ulpsFrom(expFast(x), std::exp(static_cast<long double>(x)));
+        if (e > worst) {
+            worst = e;
+            worstAt = x;
+        }
+    }
+    EXPECT_LE(worst, 1.1) << "at x = " << worstAt;
+    EXPECT_EQ(expFast(0.0), 1.0);
 }
 
 // log10Fast over the positive doubles from 1e-300 to 1e300 (where it is

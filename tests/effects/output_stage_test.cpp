@@ -116,7 +116,7 @@ TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
     for (int i = 0; i < 2000; ++i) {
         const double v = 0.8 * std::sin(i * 0.05) + (i % 300 == 0 ? 0.5 : 0.0);
         const Stereo out = e.processEffects(v);
-        const double expected = 0.95 * tanhFast(post.step(pre.step(v)) / 0.95);
+        const double expected = 0.95 * tanhExpFast(post.step(pre.step(v)) / 0.95);
         ASSERT_EQ(out.left, expected) << i;
         ASSERT_EQ(out.right, expected) << i;
     }

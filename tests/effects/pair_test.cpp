@@ -44,11 +44,13 @@ TEST(Pair, EveryOperationIsTheScalarOneInEachLane) {
         const Pair x{a, b};
         const Pair snapped = snapDenormal(x);
         const Pair tanh = tanhFast(x);
+        const Pair tanhE = tanhExpFast(x);
         const Pair absolute = absPair(x);
         for (int lane = 0; lane < 2; ++lane) {
             const double s = lane == 0 ? a : b;
             ASSERT_TRUE(sameBits(snapped[lane], snapDenormal(s))) << s << " lane " << lane;
             ASSERT_TRUE(sameBits(tanh[lane], tanhFast(s))) << s << " lane " << lane;
+            ASSERT_TRUE(sameBits(tanhE[lane], tanhExpFast(s))) << s << " lane " << lane;
             ASSERT_TRUE(sameBits(absolute[lane], std::fabs(s))) << s << " lane " << lane;
         }
         if (std::fabs(a) < 0x1p51 && std::fabs(b) < 0x1p51) {
