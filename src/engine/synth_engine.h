@@ -74,7 +74,7 @@ public:
         voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
         return voice.step();
     }
-    [[gnu::always_inline]] Stereo processEffects(double voiceSample);
+    Stereo processEffects(double voiceSample);
 
     // State, read only.
     double sampleRate() const { return sampleRate_; }
