@@ -91,7 +91,12 @@ extern const PairConstants kPairConstants;
 // registers for a later use and save them on the stack at every sample.
 [[gnu::always_inline]] inline Pair tanhFast(Pair x, const PairConstants& k) {
     const Pair a = absPair(x);
-    const Pair y = select(a < k.tanhTiny, x, tanhRational(x, k.tanhRational));
+    // Below 2^-28 in size the rational form rounds to x itself (its correction
+    // is under a sixteenth of an ulp of x), but for -0, where it adds +0: the
+    // sign of x put back is the scalar's small-argument branch. Elsewhere the
+    // result has the sign of x already, a NaN included (it is x's own).
+    const Pair y = reinterpret_cast<Pair>(reinterpret_cast<PairMask>(tanhRational(x, k.tanhRational)) |
+                                          (reinterpret_cast<PairMask>(x) & ~k.absMask));
     const PairMask large = a >= k.tanhLarge;
     if (anyLane(large)) return select(large, Pair{tanhFast(x[0]), tanhFast(x[1])}, y);
     return y;

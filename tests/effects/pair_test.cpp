@@ -18,7 +18,14 @@ bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // special values, and noise at many sizes.
 std::vector<double> laneValues() {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> v = {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e-300, -4.9e-324};
+    std::vector<double> v = {0.0,
+                             -0.0,
+                             inf,
+                             -inf,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             1e-300,
+                             -4.9e-324};
     for (const double edge : {1e-24, 0x1p-28, 0.25, 0.5, 0.625, 1.0, 22.0, 0x1p51}) {
         double below = edge, above = edge;
         for (int i = 0; i < 4; ++i) {
