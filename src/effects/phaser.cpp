@@ -5,17 +5,26 @@
 namespace zorvane {
 
 namespace {
-// kAllpassTan in both lanes.
-struct AllpassTanPairs {
-    Pair k[11];
+// The refresh's constants in both lanes: kAllpassTan, then the stage factors
+// and the corner limit of 20 Hz. Read through a pointer the compiler cannot
+// follow, each is an operand where it is used: seen, it would be loaded as one
+// double and copied into the second lane at every refresh.
+struct RefreshConstants {
+    Pair allpassTan[11];
+    Pair stageFactors[PhaserStage::kStages];
+    Pair lowest;
 };
-constexpr AllpassTanPairs bothLanes() {
-    AllpassTanPairs t{};
+constexpr Pair both(double x) { return Pair{x, x}; }
+constexpr RefreshConstants bothLanes() {
+    RefreshConstants t{};
     for (int i = 0; i < 11; ++i)
-        t.k[i] = Pair{kAllpassTan[i], kAllpassTan[i]};
+        t.allpassTan[i] = both(kAllpassTan[i]);
+    for (int k = 0; k < PhaserStage::kStages; ++k)
+        t.stageFactors[k] = both(PhaserStage::kStageFactors[k]);
+    t.lowest = both(20.0);
     return t;
 }
-constexpr AllpassTanPairs kAllpassTanBoth = bothLanes();
+constexpr RefreshConstants kRefreshConstants = bothLanes();
 } // namespace
 
 void PhaserStage::prepare(double rate) { sampleRate = rate; }
@@ -41,19 +50,22 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
 }
 
 void PhaserStage::refreshStageCoefs() {
+    const RefreshConstants* k = &kRefreshConstants;
+    asm("" : "+r"(k));
     // Both channels in the lanes of Pairs (left, right).
     const Pair maxHz = splat(0.42 * sampleRate);
-    const Pair lowest = splat(20.0);
+    const Pair rate = splat(sampleRate);
     // The angle in turns: a quarter cycle times the depth ahead on the right.
     const Pair turns = Pair{0.0, 1.0} * 0.25 * depth + lfoPhase;
     // +-2.4 octaves around 800 Hz at full depth.
     const Pair octaves = sinTurns(turns) * depth * 2.4;
     const Pair centre = 800.0 * exp2Fast(octaves);
-    for (int k = 0; k < kStages; ++k) {
+#pragma GCC unroll 6
+    for (int i = 0; i < kStages; ++i) {
         // maxpd and minpd give their second operand unless the first wins, so
         // a NaN passes as it would through the comparisons it stands for.
-        const Pair f = __builtin_ia32_minpd(maxHz, __builtin_ia32_maxpd(lowest, centre * kStageFactors[k]));
-        stageCoefs[k] = allpassCoefficient(f / sampleRate, kAllpassTanBoth.k);
+        const Pair f = __builtin_ia32_minpd(maxHz, __builtin_ia32_maxpd(k->lowest, centre * k->stageFactors[i]));
+        stageCoefs[i] = allpassCoefficient(f / rate, k->allpassTan);
     }
 }
 
