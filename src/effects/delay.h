@@ -83,9 +83,10 @@ struct DelayStage {
         const double m = modDepthSamples > 0.0 ? modulation() : 0.0;
 
         // Both channels in the lanes of a Pair. Without modulation both lines are read
-        // at the same position, worked out once.
+        // at the same position, worked out once; with it, at t + m and t - m, which is
+        // t + (-m) exactly.
         const Pair raw = m == 0.0 ? readPair(lineLeft, lineRight, timeSamples + m)
-                                  : Pair{lineLeft.read(timeSamples + m), lineRight.read(timeSamples - m)};
+                                  : readPair(lineLeft, lineRight, splat(timeSamples) + Pair{m, -m});
         // The low-cuts run even when unused, so switching the filters on does not click.
         const Pair hp = lowCut.step(raw);
 

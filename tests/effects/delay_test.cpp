@@ -223,6 +223,40 @@ TEST(Delay, WithoutPingPongOrModulationTheEchoesAreCentred) {
     }
 }
 
+TEST(Delay, ModulatedEchoesReadEachLineAtItsOwnPosition) {
+    // A plain echo while the read positions glide and swing: the left line is read
+    // at time + m and the right at time - m, with the one-line read rule (limits,
+    // wrap, interpolation). A reference line takes the same input.
+    struct Case {
+        double timeMs;
+        double depthMs;
+    };
+    const Case cases[] = {
+        {320, 4},  // gliding in from 320 ms onto the target
+        {40, 15},  // the deepest swing around a short time
+        {1500, 9}, // a long time: the read positions cross the lines' wrap
+    };
+    for (const Case& c : cases) {
+        ParamValues p = cleanEcho(c.timeMs);
+        p[ParamId::DelayModulationDepth] = c.depthMs;
+        p[ParamId::DelayModulationRate] = 5.0;
+        DelayStage d;
+        d.prepare(kRate);
+        d.updateCoefficients(p, 120);
+        DelayLine ref;
+        ASSERT_TRUE(ref.allocate(d.lineLeft.size()));
+        const std::vector<double> x = noiseSamples(2 * d.lineLeft.size() / 5, 1.0, 6);
+        for (std::size_t n = 0; n < x.size(); ++n) {
+            const Stereo s = d.process(x[n]);
+            // The time and phase this sample used.
+            const double m = sinTurns(d.modPhase) * d.modDepthSamples;
+            ASSERT_TRUE(test::sameBits(s.left, ref.read(d.timeSamples + m))) << c.timeMs << " ms, sample " << n;
+            ASSERT_TRUE(test::sameBits(s.right, ref.read(d.timeSamples - m))) << c.timeMs << " ms, sample " << n;
+            ref.write(x[n]);
+        }
+    }
+}
+
 TEST(Delay, WidthScalesTheSideOfTheEchoes) {
     // With full ping-pong the first echo is (1, 0): mid 0.5, side 0.5.
     struct Case {
