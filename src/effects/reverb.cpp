@@ -169,12 +169,11 @@ void ReverbStage::updateCombs(double size, double decay) {
 }
 
 void ReverbStage::catchUpLines() {
-    for (auto& channel : combs)
-        for (ReverbComb& comb : channel)
-            comb.line.w += runAt;
-    for (auto& channel : allpasses)
-        for (ReverbAllpass& ap : channel)
-            ap.line.w += runAt;
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < 8; ++i) {
+        combs[i / 4][i % 4].line.w += runAt;
+        allpasses[i / 4][i % 4].line.w += runAt;
+    }
     preDelayLeft.w += runAt;
     preDelayRight.w += runAt;
     runAt = 0;
@@ -183,7 +182,9 @@ void ReverbStage::catchUpLines() {
 void ReverbStage::startRun() {
     const bool taps = wholeTaps();
     std::size_t n = std::min(preDelayLeft.putsBeforeEnd(), preDelayRight.putsBeforeEnd());
+#pragma GCC unroll 2
     for (std::size_t ch = 0; ch < 2; ++ch) {
+#pragma GCC unroll 4
         for (std::size_t k = 0; k < 4; ++k) {
             DelayLine& line = combs[ch][k].line;
             n = std::min(n, line.putsBeforeEnd());
@@ -196,6 +197,7 @@ void ReverbStage::startRun() {
                 n = std::min(n, line.size() - at);
             }
         }
+#pragma GCC unroll 4
         for (std::size_t j = 0; j < 4; ++j) {
             DelayLine& line = allpasses[ch][j].line;
             n = std::min(n, line.putsBeforeEnd());
