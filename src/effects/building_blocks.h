@@ -124,6 +124,19 @@ struct DelayLine {
         else
             put(snapped);
     }
+    // As if `count` samples (at most N - w) had been put, by an owner that stored
+    // them itself at w, w + 1 ...: the index, and what may be other than zero,
+    // move on as the puts would have moved them.
+    void advance(std::size_t count) {
+        w += count;
+        if (w == buffer.size()) {
+            w = 0;
+            if (from == 0 || pastEnd)
+                wrapped = true;
+            else
+                pastEnd = true;
+        }
+    }
     // How many puts in a row can be putBeforeEnd().
     std::size_t putsBeforeEnd() const { return buffer.size() - 1 - static_cast<std::size_t>(w); }
 

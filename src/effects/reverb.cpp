@@ -171,23 +171,26 @@ void ReverbStage::updateCombs(double size, double decay) {
 void ReverbStage::catchUpLines() {
 #pragma GCC unroll 8
     for (std::size_t i = 0; i < 8; ++i) {
-        combs[i / 4][i % 4].line.w += runAt;
-        allpasses[i / 4][i % 4].line.w += runAt;
+        combs[i / 4][i % 4].line.advance(runAt);
+        allpasses[i / 4][i % 4].line.advance(runAt);
     }
-    preDelayLeft.w += runAt;
-    preDelayRight.w += runAt;
+    preDelayLeft.advance(runAt);
+    preDelayRight.advance(runAt);
     runAt = 0;
 }
 
 void ReverbStage::startRun() {
+    if (runAt != 0) catchUpLines();
     const bool taps = wholeTaps();
-    std::size_t n = std::min(preDelayLeft.putsBeforeEnd(), preDelayRight.putsBeforeEnd());
+    // Samples each line takes before its write index reaches the buffer's end.
+    const auto before = [](const DelayLine& line) { return line.size() - static_cast<std::size_t>(line.w); };
+    std::size_t n = std::min(before(preDelayLeft), before(preDelayRight));
 #pragma GCC unroll 2
     for (std::size_t ch = 0; ch < 2; ++ch) {
 #pragma GCC unroll 4
         for (std::size_t k = 0; k < 4; ++k) {
             DelayLine& line = combs[ch][k].line;
-            n = std::min(n, line.putsBeforeEnd());
+            n = std::min(n, before(line));
             runFrom.combWrite[ch * 4 + k] = line.buffer.begin() + line.w;
             runFrom.combWriteAt[ch * 4 + k] = static_cast<double>(static_cast<std::int64_t>(line.w));
             // Read by position otherwise, from the write index.
@@ -200,7 +203,7 @@ void ReverbStage::startRun() {
 #pragma GCC unroll 4
         for (std::size_t j = 0; j < 4; ++j) {
             DelayLine& line = allpasses[ch][j].line;
-            n = std::min(n, line.putsBeforeEnd());
+            n = std::min(n, before(line));
             runFrom.allpass[ch * 4 + j] = line.buffer.begin() + line.w;
         }
     }

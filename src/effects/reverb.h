@@ -116,11 +116,11 @@ struct ReverbStage {
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
-    // Samples that every comb, allpass and pre-delay line can take without its
-    // write index reaching the buffer's end, nor (for whole comb lengths) its tap:
-    // within such a run the lines step without a wrap check. Worked out at the
-    // sample that ends a run; whoever moves a write index or a whole length
-    // from outside the step ends it (endRun).
+    // Samples left that every comb, allpass and pre-delay line can take before
+    // its write index, or any whole tap, passes the buffer's end: within such a
+    // run the lines step without a wrap check. Worked out when a run is used up
+    // (the lines that reached their end start again at 0); whoever moves a write
+    // index or a whole length from outside the step ends it (endRun).
     std::size_t run = 0;
     // Within a run every line moves on by one sample per step, so the lines
     // share one index: `runAt` samples since the run began, counted from where
@@ -166,42 +166,29 @@ struct ReverbStage {
     void skipSilentSample() { advanceModulation(); }
 
     [[gnu::always_inline]] Stereo process(Stereo in) {
-        if (run != 0) {
-            --run;
-            const Stereo out = step<true>(in);
-            ++runAt;
-            return out;
-        }
-        if (runAt != 0) catchUpLines();
-        const Stereo out = step<false>(in);
-        startRun();
+        if (run == 0) startRun();
+        --run;
+        const Stereo out = step(in);
+        ++runAt;
         return out;
     }
 
 private:
-    // One sample; kInRun: every line is inside the current run.
-    template <bool kInRun> [[gnu::always_inline]] Stereo step(Stereo in) {
+    // One sample, inside the current run.
+    [[gnu::always_inline]] Stereo step(Stereo in) {
         // Coefficients in locals: every buffer write may alias a double member. Both
         // channels run in the lanes of Pairs (left, right).
         const double preDelay = preDelaySamples;
         const double early = earlyReflections;
         Pair x{in.left, in.right};
-        // The lines' write index now: within a run, where it stood at the run's start
-        // plus the steps since (both pre-delay lines have one length and take every
-        // sample, so one index serves both).
-        const std::size_t k = kInRun ? runAt : 0;
+        // The lines' write index now: where it stood at the run's start plus the
+        // steps since (both pre-delay lines have one length and take every sample,
+        // so one index serves both).
+        const std::size_t k = runAt;
         const std::uint64_t preAt = preDelayLeft.w + k;
-        const std::size_t wholePre = wholePreDelay;
-        // A whole pre-delay: the sample at its tap.
-        const auto pre = [&](const DelayLine& line, std::size_t ch) {
-            if constexpr (kInRun)
-                return runFrom.preDelayTap[ch][k];
-            else
-                return line.tap(wholePre);
-        };
-        const Pair p = !(preDelay >= 1.0) ? x
-                       : wholePre != 0    ? Pair{pre(preDelayLeft, 0), pre(preDelayRight, 1)}
-                                          : readPairAt(preDelayLeft, preDelayRight, preAt, preDelay);
+        const Pair p = !(preDelay >= 1.0)   ? x
+                       : wholePreDelay != 0 ? Pair{runFrom.preDelayTap[0][k], runFrom.preDelayTap[1][k]}
+                                            : readPairAt(preDelayLeft, preDelayRight, preAt, preDelay);
         Pair er{};
         if (early > 0.0) {
             // The six reads in the order of kReflectionReads.
@@ -211,13 +198,8 @@ private:
             const DelayLine& L = preDelayLeft;
             const DelayLine& R = preDelayRight;
             if (wholeReflections) {
-                if constexpr (kInRun) {
-                    const auto& t = runFrom.reflectionTaps;
-                    er = sums(t[0][k], t[1][k], t[2][k], t[3][k], t[4][k], t[5][k]);
-                } else {
-                    const auto& t = wholeReflectionTaps;
-                    er = sums(L.tap(t[0]), L.tap(t[1]), R.tap(t[2]), R.tap(t[3]), R.tap(t[4]), L.tap(t[2]));
-                }
+                const auto& t = runFrom.reflectionTaps;
+                er = sums(t[0][k], t[1][k], t[2][k], t[3][k], t[4][k], t[5][k]);
             } else {
                 const auto& t = reflectionTaps;
                 er = sums(L.readAt(preAt, t[0]), L.readAt(preAt, t[1]), R.readAt(preAt, t[2]), R.readAt(preAt, t[3]),
@@ -225,28 +207,27 @@ private:
             }
         }
         const Pair fed = snapDenormal(x);
-        put<kInRun>(preDelayLeft, runFrom.preDelayWrite[0], k, fed[0]);
-        put<kInRun>(preDelayRight, runFrom.preDelayWrite[1], k, fed[1]);
+        runFrom.preDelayWrite[0][k] = fed[0];
+        runFrom.preDelayWrite[1][k] = fed[1];
 
         advanceModulation();
         const bool modulated = modDepthSamples > 0.0;
         const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
-        Pair v = wholeTaps() ? combPass<kInRun, CombRead::Tap>(m, u, k) : combPassByPosition<kInRun>(m, u, k);
+        Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, k) : combPassByPosition(m, u, k);
         const double front = frontBlend;
         const double back = backBlend;
 #pragma GCC unroll 4
         for (std::size_t j = 0; j < 4; ++j) {
             // Always stepped, so the diffusers are filled when the diffusion is raised.
-            DelayLine& left = allpasses[0][j].line;
-            DelayLine& right = allpasses[1][j].line;
-            double* const leftAt = runFrom.allpass[j];
-            double* const rightAt = runFrom.allpass[4 + j];
-            const Pair b = kInRun ? Pair{leftAt[k], rightAt[k]} : Pair{left.oldest(), right.oldest()};
+            // The oldest sample is where the next one goes.
+            double* const left = runFrom.allpass[j];
+            double* const right = runFrom.allpass[4 + j];
+            const Pair b{left[k], right[k]};
             const Pair fed = snapDenormal(b * kPairConstants.half + v);
-            put<kInRun>(left, leftAt, k, fed[0]);
-            put<kInRun>(right, rightAt, k, fed[1]);
+            left[k] = fed[0];
+            right[k] = fed[1];
             const Pair y = b - v;
             const double w = j < 2 ? front : back;
             if (w == 1.0)
@@ -278,8 +259,8 @@ private:
     // modulation m; returns their sum. Tap: whole lengths, each read one stored
     // sample (the interpolation would add 0 x its neighbour, which changes
     // nothing); Inside: every read within the line's limits; Limited: the full read.
-    // `k`: the steps since the run began (0 outside a run).
-    template <bool kInRun, CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u, std::size_t k) {
+    // `k`: the steps since the run began.
+    template <CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u, std::size_t k) {
         const Pair damp = dampBoth;
         const Pair undamped = undampedBoth;
         const double kd = static_cast<double>(static_cast<std::int64_t>(k));
@@ -290,26 +271,21 @@ private:
             ReverbComb& right = combs[1][c];
             // The right comb's modulation is the left's with the sign turned.
             const double mk = kReverbCombModulation[c] * m;
-            // Every comb line has taken as many samples as the pre-delay lines.
             // Sums of whole numbers below 2^53: exact.
-            const double leftW =
-                kInRun ? runFrom.combWriteAt[c] + kd : static_cast<double>(static_cast<std::int64_t>(left.line.w));
-            const double rightW =
-                kInRun ? runFrom.combWriteAt[4 + c] + kd : static_cast<double>(static_cast<std::int64_t>(right.line.w));
+            const double leftW = runFrom.combWriteAt[c] + kd;
+            const double rightW = runFrom.combWriteAt[4 + c] + kd;
             Pair r;
             if constexpr (kRead == CombRead::Inside)
                 r = Pair{left.readInsideAt(leftW, left.length + mk * 1.0),
                          right.readInsideAt(rightW, right.length + mk * -1.0)};
             else if constexpr (kRead == CombRead::Limited)
                 r = Pair{left.readAt(leftW, left.length + mk * 1.0), right.readAt(rightW, right.length + mk * -1.0)};
-            else if constexpr (kInRun)
-                r = Pair{runFrom.combTap[c][k], runFrom.combTap[4 + c][k]};
             else
-                r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
+                r = Pair{runFrom.combTap[c][k], runFrom.combTap[4 + c][k]};
             combStores[c] = snapDenormal(damp * combStores[c] + undamped * r);
             const Pair fed = snapDenormal(combStores[c] * combFeedback[c] + u);
-            put<kInRun>(left.line, runFrom.combWrite[c], k, fed[0]);
-            put<kInRun>(right.line, runFrom.combWrite[4 + c], k, fed[1]);
+            runFrom.combWrite[c][k] = fed[0];
+            runFrom.combWrite[4 + c][k] = fed[1];
             v += r;
         }
         return v;
@@ -317,19 +293,10 @@ private:
 
     // The comb pass that reads by position. Out of line: inlined beside the
     // whole taps, it crowds the registers of the whole chain's step.
-    template <bool kInRun> [[gnu::noinline]] Pair combPassByPosition(double m, double u, std::size_t k) {
-        return combsInside ? combPass<kInRun, CombRead::Inside>(m, u, k) : combPass<kInRun, CombRead::Limited>(m, u, k);
+    [[gnu::noinline]] Pair combPassByPosition(double m, double u, std::size_t k) {
+        return combsInside ? combPass<CombRead::Inside>(m, u, k) : combPass<CombRead::Limited>(m, u, k);
     }
 
-    // Within a run: the sample `k` steps on from where the line's index stood at
-    // the run's start (`from`), with no index to move on; otherwise put().
-    template <bool kInRun>
-    [[gnu::always_inline]] static void put(DelayLine& line, double* from, std::size_t k, double snapped) {
-        if constexpr (kInRun)
-            from[k] = snapped;
-        else
-            line.put(snapped);
-    }
     // The write index of every line moves on by the steps of the run so far.
     void catchUpLines();
     // Works out the run from here (and where each whole comb length is tapped).

@@ -537,6 +537,7 @@ TEST(Reverb, RunsWithoutWrapChecksSoundLikeCheckingEverySample) {
         }
         EXPECT_GT(running.runAt, 0u) << c.rate << " Hz, model " << c.model; // stopped inside a run
         running.endRun();
+        checked.endRun();
         for (int ch = 0; ch < 2; ++ch) {
             for (std::size_t k = 0; k < 4; ++k) {
                 EXPECT_EQ(running.combs[ch][k].line.w, checked.combs[ch][k].line.w) << "comb " << ch << k;
