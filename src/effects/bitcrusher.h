@@ -42,7 +42,8 @@ private:
     [[gnu::always_inline]] bool advanceHold() {
         holdPhase += holdStep;
         if (holdPhase < 1.0) return false;
-        holdPhase -= floorWhole(holdPhase);
+        // A step is at most 1, so the phase is below 2 but for rounding at the top.
+        holdPhase -= holdPhase < 2.0 ? 1.0 : floorWhole(holdPhase);
         return true;
     }
 };

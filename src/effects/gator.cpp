@@ -47,6 +47,8 @@ void GatorStage::updateCoefficients(const ParamValues& plain, double tempo) {
     if (smoothingMemo.changed({plain[ParamId::GatorSmoothing]}))
         edgeCoef = timeConstantCoef(plain[ParamId::GatorSmoothing] * 0.001, sampleRate);
     depth = plain[ParamId::GatorDepth] * 0.01;
+    undepth = 1.0 - depth;
+    gating = depth > 0.0;
     rateIndex = tableIndex(plain[ParamId::GatorRate], kGatorStepBeats.size());
     patternIndex = tableIndex(plain[ParamId::GatorPattern], kGatorPatternBits.size());
 

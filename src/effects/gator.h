@@ -41,6 +41,8 @@ struct GatorStage {
     double gateLength = 0.5;            // open fraction of a step, 0.05..0.95
     double edgeCoef = 0.0;              // exp(-1 / (sr x smoothing))
     double depth = 0.0;                 // 0..1
+    double undepth = 1.0;               // 1 - depth, the gain the closed gate leaves
+    bool gating = false;                // depth > 0
     double gateLevel = 1.0;             // smoothed gate, 0..1
     std::uint64_t samplesSincePosition = 0;
     std::int32_t rateIndex = 0;    // into kGatorStepBeats
@@ -92,8 +94,8 @@ struct GatorStage {
     [[gnu::always_inline]] Stereo process(Stereo in) {
         advanceGate();
 
-        if (depth > 0.0) {
-            const double g = depth * gateLevel + (1.0 - depth);
+        if (gating) {
+            const double g = depth * gateLevel + undepth;
             return {in.left * g, in.right * g};
         }
         return in;

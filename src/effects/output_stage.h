@@ -73,9 +73,10 @@ struct OutputStage {
 private:
     // Per sample, independent of the sample rate.
     [[gnu::always_inline]] void fadeBypass(bool bypassOn) {
+        // Fully open it stays there: 1 + (1 - 1) x 0.005 is 1.
         if (bypassOn)
             bypassGain *= 0.995;
-        else
+        else if (bypassGain != 1.0)
             bypassGain += (1.0 - bypassGain) * 0.005;
     }
     [[gnu::always_inline]] void glideMonoCheck(bool on, double smoothingCoef) {
