@@ -101,7 +101,10 @@ struct DelayStage {
         // echo is on the left only and the repeats alternate.
         // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
         const double drive = saturationDrive;
-        const Pair sat = drive == 1.0 ? tanhFast(fb) : tanhFast(fb * drive) / drive;
+        // The constants as operands where they are used (unseenPairConstants): kept
+        // for the later stages' tanh, they would be saved on the stack every sample.
+        const PairConstants& constants = unseenPairConstants();
+        const Pair sat = drive == 1.0 ? tanhFast(fb, constants) : tanhFast(fb * drive, constants) / drive;
         const Pair fed = snapDenormal(sat * feedbackBoth + Pair{a, fromRight[1] * a});
         lineLeft.putStep<kInRun>(fed[0]);
         lineRight.putStep<kInRun>(fed[1]);
