@@ -1,6 +1,7 @@
 #include "effects/flanger.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zorvane {
 
@@ -11,6 +12,9 @@ bool FlangerStage::prepare(double rate) {
     for (DelayLine& line : lines)
         allocated &= line.allocate(length);
     dcBlock.setCorner(20.0, rate);
+    const double n = static_cast<double>(static_cast<std::int64_t>(lines[0].size()));
+    lineSize = splat(n);
+    lineTop = splat(n - 2.0);
     return allocated;
 }
 
@@ -37,6 +41,7 @@ void FlangerStage::updateCoefficients(const ParamValues& plain) {
     mix = plain[ParamId::FlangerDryWet] * 0.01;
     wetNormBoth = splat(wetNorm);
     mixBoth = splat(mix);
+    wet = mix > 0.0;
 }
 
 } // namespace zorvane

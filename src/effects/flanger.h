@@ -26,9 +26,12 @@ struct FlangerStage {
     // depthMs and sampleRate in both lanes: operands of the pair arithmetic as they stand.
     Pair sweep{};
     Pair rate{};
+    Pair lineSize{}; // the lines' length N and N - 2, set when they are allocated
+    Pair lineTop{};
     Pair feedbackBoth{};
     Pair wetNormBoth{1.0, 1.0};
     Pair mixBoth{};
+    bool wet = false; // mix > 0: the blend is made (a flag, so the step tests no double)
 
     // Allocates both lines: floor(sr x 12 ms) + 4 samples (the sweep reaches 9 ms).
     // False when the memory is refused.
@@ -50,13 +53,13 @@ struct FlangerStage {
         const PairConstants& k = kPairConstants;
         const Pair d = ((lfo * k.half + k.half) * sweep + k.one) * k.milli * rate;
         // Both lines have one length and are written together: their write indices agree.
-        const Pair r = readPair(lines[0], lines[1], d);
+        const Pair r = readPair(lines[0], lines[1], d, lineSize, lineTop);
         const Pair h = dcBlock.step(r);
         const Pair x{in.left, in.right};
         const Pair fed = snapDenormal(tanhFast(h, unseenPairConstants()) * feedbackBoth + x);
         lines[0].putStep<kInRun>(fed[0]);
         lines[1].putStep<kInRun>(fed[1]);
-        if (mix > 0.0) {
+        if (wet) {
             const Pair y = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
             return {y[0], y[1]};
         }

@@ -182,15 +182,17 @@ extern const PairConstants kPairConstants;
 // of times, each at its own delay (lane 0 of `d` in the left line, lane 1 in the
 // right): the limits, the wrap and the fraction in both lanes at once, the same
 // operations as the scalar read lane by lane, so bit for bit the two reads.
-[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, Pair d) {
+// `size` and `top` are the lines' length N and N - 2 in both lanes, kept by
+// the caller as operands; the overload without them works them out.
+[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, Pair d, Pair size,
+                                            Pair top) {
     const PairConstants& k = kPairConstants;
     const auto length = static_cast<std::int64_t>(left.size());
-    const double n = static_cast<double>(length);
-    const Pair nBoth = splat(n);
+    const Pair nBoth = size;
     // maxpd gives its second operand unless the first is greater, so below 1,
     // or NaN, which must never become an index, reads at 1; whatever passes the
     // top (at least 6) is not NaN, and minpd limits it.
-    d = __builtin_ia32_minpd(splat(n - 2.0), __builtin_ia32_maxpd(d, k.one));
+    d = __builtin_ia32_minpd(top, __builtin_ia32_maxpd(d, k.one));
     Pair p = splat(static_cast<double>(static_cast<std::int64_t>(left.w))) - d;
     // Adding or taking away +0 where no wrap is due leaves p as it is (p is
     // never -0: a whole w less a d of at least 1 is +0 where they meet).
@@ -206,6 +208,10 @@ extern const PairConstants kPairConstants;
     const Pair later{left.buffer[atLeft == last ? 0 : atLeft + 1], right.buffer[atRight == last ? 0 : atRight + 1]};
     const Pair earlier{left.buffer[atLeft], right.buffer[atRight]};
     return f * later + (k.one - f) * earlier;
+}
+[[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, Pair d) {
+    const double n = static_cast<double>(static_cast<std::int64_t>(left.size()));
+    return readPair(left, right, d, splat(n), splat(n - 2.0));
 }
 
 // OnePoleHighPass on both lanes, with one coefficient.

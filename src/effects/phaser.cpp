@@ -47,6 +47,7 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
     mix = plain[ParamId::PhaserDryWet] * 0.01;
     wetNormBoth = splat(wetNorm);
     mixBoth = splat(mix);
+    wet = mix > 0.0;
 }
 
 void PhaserStage::refreshStageCoefs() {

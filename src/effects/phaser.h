@@ -35,6 +35,7 @@ struct PhaserStage {
     Pair feedbackBoth{};                     // feedback in both lanes
     Pair wetNormBoth{1.0, 1.0};              // wetNorm and mix in both lanes
     Pair mixBoth{};
+    bool wet = false; // mix > 0: the blend is made (a flag, so the step tests no double)
     // A refresh that fell in silence: the phase and depth it would have used.
     double pendingRefreshPhase = 0.0;
     double pendingRefreshDepth = 0.0;
@@ -87,7 +88,7 @@ struct PhaserStage {
             v = out;
         }
         feedbackSample = snapDenormal(v);
-        if (mix > 0.0) {
+        if (wet) {
             const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
             return {y[0], y[1]};
         }
