@@ -56,14 +56,17 @@ struct OutputStage {
         double outL = limited[0];
         double outR = limited[1];
 
-        glideMonoCheck(monoCheckOn, smoothingCoef);
-        if (monoCheckLevel > 0.0) {
-            const double mid = (outL + outR) * 0.5;
-            if (monoCheckLevel == 1.0) {
-                outL = outR = mid;
-            } else {
-                outL += (mid - outL) * monoCheckLevel;
-                outR += (mid - outR) * monoCheckLevel;
+        // Off and at rest on 0, the glide stays there and nothing is summed.
+        if (monoCheckOn || monoCheckLevel != 0.0) {
+            glideMonoCheck(monoCheckOn, smoothingCoef);
+            if (monoCheckLevel > 0.0) {
+                const double mid = (outL + outR) * 0.5;
+                if (monoCheckLevel == 1.0) {
+                    outL = outR = mid;
+                } else {
+                    outL += (mid - outL) * monoCheckLevel;
+                    outR += (mid - outR) * monoCheckLevel;
+                }
             }
         }
         out = {outL, outR};

@@ -86,21 +86,36 @@ TEST(OutputStage, MonoCheckGlidesToIdenticalChannels) {
     o.updateCoefficients(0.0);
     const double c = 1.0 - std::exp(-1.0 / (0.008 * 48000.0));
     Stereo out;
-    o.process({0.4, -0.2}, false, true, c, out);
+    // A twin that never sums shows what the stage gives once the check is off again.
+    OutputStage stereo = o;
+    Stereo plain;
+    const auto step = [&](bool monoCheckOn) {
+        o.process({0.4, -0.2}, false, monoCheckOn, c, out);
+        stereo.process({0.4, -0.2}, false, false, c, plain);
+    };
+    step(true);
     EXPECT_NE(out.left, out.right);
     int n = 1;
     while (o.monoCheckLevel != 1.0 && n < 48000) {
-        o.process({0.4, -0.2}, false, true, c, out);
+        step(true);
         ++n;
     }
     EXPECT_EQ(o.monoCheckLevel, 1.0);
-    o.process({0.4, -0.2}, false, true, c, out);
+    step(true);
     EXPECT_EQ(out.left, out.right);
     // Switched off from rest, it glides back: 1/e of the way left after 8 ms.
     for (int i = 0; i < 384; ++i)
-        o.process({0.4, -0.2}, false, false, c, out);
+        step(false);
     EXPECT_NEAR(o.monoCheckLevel, std::exp(-1.0), 1e-3);
     EXPECT_NE(out.left, out.right);
+    // Within 1e-12 of 0 it is set to 0, and the frames are the twin's again.
+    for (n = 0; o.monoCheckLevel != 0.0 && n < 48000; ++n)
+        step(false);
+    EXPECT_EQ(o.monoCheckLevel, 0.0);
+    for (int i = 0; i < 16; ++i) {
+        step(false);
+        EXPECT_TRUE(out.left == plain.left && out.right == plain.right) << i;
+    }
 }
 
 TEST(EffectsChain, NeutralChainIsTheVoiceHighPassedTwiceAndLimited) {
