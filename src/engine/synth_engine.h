@@ -182,13 +182,14 @@ inline Stereo SynthEngine::processEffects(double voiceSample) {
 // The transport calls come once per block: inline, so a host's one-sample
 // blocks do not pay a call for each.
 inline void SynthEngine::setTempo(double bpm) {
-    if (!(std::isfinite(bpm) && bpm > 0.0) || bpm == tempo_) return;
+    // A host sends the same tempo block after block: that comparison first.
+    if (bpm == tempo_ || !(bpm > 0.0 && bpm < HUGE_VAL)) return;
     tempo_ = bpm;
     controlInputsMoved_ = true;
 }
 
 inline void SynthEngine::setMusicalPosition(double quarterNotes) {
-    if (std::isfinite(quarterNotes) && std::fabs(quarterNotes) < 1e9)
+    if (std::fabs(quarterNotes) < 1e9) // false for infinities and NaN too
         effects.anchorBeatClock(quarterNotes);
     else
         effects.clearBeatPosition();
