@@ -38,6 +38,7 @@ void DelayStage::reset() {
     // Start from 320 ms, not the target, so the first echoes after a reset glide in.
     timeSamples = 0.32 * sampleRate;
     timeSettled = false;
+    timeInside = false; // until the next update looks (the time may be put back after a reset)
     tone = Pair{};
     lowCut.reset();
     modPhase = 0.0;
@@ -61,6 +62,10 @@ void DelayStage::updateCoefficients(const ParamValues& plain, double tempo) {
     const double target = std::clamp(sr * delaySeconds(plain, tempo), 1.0, kDelayMaxSeconds * sr);
     if (target != targetSamples) timeSettled = false;
     targetSamples = target;
+    // Each glide step lands between the time and the target (the step is at most
+    // their difference, rounded towards it). NaN fails.
+    const double top = static_cast<double>(static_cast<std::int64_t>(lineLeft.size())) - 2.0;
+    timeInside = target >= 1.0 && target <= top && timeSamples >= 1.0 && timeSamples <= top;
 
     feedback = plain[ParamId::DelayFeedback] * 0.01;
     feedbackBoth = splat(feedback);

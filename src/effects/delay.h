@@ -45,6 +45,9 @@ struct DelayStage {
     bool filtersOn = false;
     double targetSamples = 1.0; // [1, 8 x sr]
     bool timeSettled = false;   // timeSamples is the glide's fixed point for this target
+    // The time and its target lie in the read limits [1, N - 2], and so does every
+    // step of the glide between them: unmodulated, the limits change nothing.
+    bool timeInside = false;
     double timeSmoothing = 0.0; // 45 ms glide of the read position
     double feedback = 0.0;      // 0..0.9
     double mix = 0.0;           // 0..1
@@ -85,8 +88,9 @@ struct DelayStage {
         // Both channels in the lanes of a Pair. Without modulation both lines are read
         // at the same position, worked out once; with it, at t + m and t - m, which is
         // t + (-m) exactly.
-        const Pair raw = m == 0.0 ? readPair(lineLeft, lineRight, timeSamples + m)
-                                  : readPair(lineLeft, lineRight, splat(timeSamples) + Pair{m, -m});
+        const Pair raw = m != 0.0     ? readPair(lineLeft, lineRight, splat(timeSamples) + Pair{m, -m})
+                         : timeInside ? readPairInsideAt(lineLeft, lineRight, lineLeft.w, timeSamples)
+                                      : readPair(lineLeft, lineRight, timeSamples + m);
         // The low-cuts run even when unused, so switching the filters on does not click.
         const Pair hp = lowCut.step(raw);
 

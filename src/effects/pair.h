@@ -154,14 +154,12 @@ extern const PairConstants kPairConstants;
 // of times (so their write indices agree), at a delay of `d` samples in both:
 // the position is worked out once. Bit for bit the two reads. readPairAt: as
 // it would be with both write indices at `writeAt` (see DelayLine::readAt).
-[[gnu::always_inline]] inline Pair readPairAt(const DelayLine& left, const DelayLine& right, std::uint64_t writeAt,
-                                              double d) {
+// readPairInsideAt: for a `d` the caller knows to lie in [1, N - 2], where the
+// limits change nothing.
+[[gnu::always_inline]] inline Pair readPairInsideAt(const DelayLine& left, const DelayLine& right,
+                                                    std::uint64_t writeAt, double d) {
     const auto length = static_cast<std::int64_t>(left.size());
     const double n = static_cast<double>(length);
-    if (d > n - 2.0)
-        d = n - 2.0;
-    else if (!(d >= 1.0))
-        d = 1.0;
     double p = static_cast<double>(static_cast<std::int64_t>(writeAt)) - d;
     if (p < 0.0) p += n;
     if (p >= n) p -= n;
@@ -172,6 +170,16 @@ extern const PairConstants kPairConstants;
     const Pair later{left.buffer[next], right.buffer[next]};
     const Pair earlier{left.buffer[at], right.buffer[at]};
     return f * later + (1.0 - f) * earlier;
+}
+
+[[gnu::always_inline]] inline Pair readPairAt(const DelayLine& left, const DelayLine& right, std::uint64_t writeAt,
+                                              double d) {
+    const double n = static_cast<double>(static_cast<std::int64_t>(left.size()));
+    if (d > n - 2.0)
+        d = n - 2.0;
+    else if (!(d >= 1.0))
+        d = 1.0;
+    return readPairInsideAt(left, right, writeAt, d);
 }
 
 [[gnu::always_inline]] inline Pair readPair(const DelayLine& left, const DelayLine& right, double d) {

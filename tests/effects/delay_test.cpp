@@ -257,6 +257,62 @@ TEST(Delay, ModulatedEchoesReadEachLineAtItsOwnPosition) {
     }
 }
 
+TEST(Delay, UnmodulatedReadsInsideTheLimitsSoundLikeTheLimitedRead) {
+    // Without modulation the read position is the gliding time, which stays between
+    // where it was and its target: with both inside the read limits the stage skips
+    // them. A twin made to take the limited read must agree in every bit, through
+    // glides up and down, the shortest and the longest times.
+    struct Case {
+        double rate;
+        double fromMs; // "Delay time" before the change
+        double toMs;
+        double longSync; // 3 ("1/1") at 30 BPM is the 8 s limit
+    };
+    const Case cases[] = {
+        {48000, 320, 40, 0},
+        {44100, 40, 1500, 0},
+        {8000, 1500, 40, 0},
+        {96000, 40, 0, 3},
+    };
+    for (const Case& c : cases) {
+        ParamValues p = cleanEcho(c.fromMs);
+        p[ParamId::DelayFeedback] = 50;
+        DelayStage inside, limited;
+        for (DelayStage* d : {&inside, &limited}) {
+            d->prepare(c.rate);
+            d->updateCoefficients(p, 30);
+        }
+        const std::vector<double> x = noiseSamples(static_cast<std::size_t>(1.5 * c.rate), 1.0, 8);
+        for (std::size_t n = 0; n < x.size(); ++n) {
+            if (n % 16 == 0) {
+                if (n == x.size() / 3) {
+                    p[ParamId::DelayTime] = c.toMs;
+                    p[ParamId::DelayLongSync] = c.longSync;
+                }
+                inside.updateCoefficients(p, 30);
+                limited.updateCoefficients(p, 30);
+                ASSERT_TRUE(inside.timeInside) << c.rate << " Hz, sample " << n;
+            }
+            limited.timeInside = false;
+            const Stereo a = inside.process(x[n]);
+            const Stereo b = limited.process(x[n]);
+            ASSERT_TRUE(test::sameBits(a.left, b.left)) << c.rate << " Hz, sample " << n;
+            ASSERT_TRUE(test::sameBits(a.right, b.right)) << c.rate << " Hz, sample " << n;
+        }
+    }
+    // A time outside the limits keeps them.
+    DelayStage d;
+    d.prepare(kRate);
+    d.updateCoefficients(cleanEcho(40), 120);
+    ASSERT_TRUE(d.timeInside);
+    d.timeSamples = 0.5;
+    d.updateCoefficients(cleanEcho(40), 120);
+    EXPECT_FALSE(d.timeInside);
+    d.timeSamples = std::nan("");
+    d.updateCoefficients(cleanEcho(40), 120);
+    EXPECT_FALSE(d.timeInside);
+}
+
 TEST(Delay, WidthScalesTheSideOfTheEchoes) {
     // With full ping-pong the first echo is (1, 0): mid 0.5, side 0.5.
     struct Case {
