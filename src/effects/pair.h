@@ -4,6 +4,7 @@
 #include "effects/dsp_math.h"
 
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace zorvane {
 
@@ -79,9 +80,7 @@ extern const PairConstants kPairConstants;
 // True when any lane of the mask is set.
 // (A comparison sets all of a lane or none: movmskpd gathers the two sign
 // bits in one instruction, where taking both lanes out costs four.)
-[[gnu::always_inline]] inline bool anyLane(PairMask mask) {
-    return __builtin_ia32_movmskpd(reinterpret_cast<Pair>(mask)) != 0;
-}
+[[gnu::always_inline]] inline bool anyLane(PairMask mask) { return _mm_movemask_pd(reinterpret_cast<Pair>(mask)) != 0; }
 
 // tanhFast of both lanes, each bit for bit the scalar result. The small and
 // middle ranges, where audio spends its time, are computed for both lanes at
@@ -200,7 +199,7 @@ extern const PairConstants kPairConstants;
     // maxpd gives its second operand unless the first is greater, so below 1,
     // or NaN, which must never become an index, reads at 1; whatever passes the
     // top (at least 6) is not NaN, and minpd limits it.
-    d = __builtin_ia32_minpd(top, __builtin_ia32_maxpd(d, k.one));
+    d = _mm_min_pd(top, _mm_max_pd(d, k.one));
     Pair p = splat(static_cast<double>(static_cast<std::int64_t>(left.w))) - d;
     // Adding or taking away +0 where no wrap is due leaves p as it is (p is
     // never -0: a whole w less a d of at least 1 is +0 where they meet).
@@ -208,10 +207,10 @@ extern const PairConstants kPairConstants;
     // w - d a hair below 0 rounds up to exactly n after the wrap.
     p -= onlyWhere(p >= nBoth, nBoth);
     // p lies in [0, n), far below 2^31: the 32-bit truncation is the 64-bit one.
-    const auto whole = __builtin_ia32_cvttpd2dq(p);
-    const Pair f = p - __builtin_ia32_cvtdq2pd(whole);
-    const auto atLeft = static_cast<std::size_t>(whole[0]);
-    const auto atRight = static_cast<std::size_t>(whole[1]);
+    const __m128i whole = _mm_cvttpd_epi32(p);
+    const Pair f = p - _mm_cvtepi32_pd(whole);
+    const auto atLeft = static_cast<std::size_t>(_mm_cvtsi128_si32(whole));
+    const auto atRight = static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1)));
     const auto last = static_cast<std::size_t>(length - 1);
     const Pair later{left.buffer[atLeft == last ? 0 : atLeft + 1], right.buffer[atRight == last ? 0 : atRight + 1]};
     const Pair earlier{left.buffer[atLeft], right.buffer[atRight]};

@@ -65,7 +65,7 @@ void PhaserStage::refreshStageCoefs() {
     for (int i = 0; i < kStages; ++i) {
         // maxpd and minpd give their second operand unless the first wins, so
         // a NaN passes as it would through the comparisons it stands for.
-        const Pair f = __builtin_ia32_minpd(maxHz, __builtin_ia32_maxpd(k->lowest, centre * k->stageFactors[i]));
+        const Pair f = _mm_min_pd(maxHz, _mm_max_pd(k->lowest, centre * k->stageFactors[i]));
         stageCoefs[i] = allpassCoefficient(f / rate, k->allpassTan);
     }
 }
