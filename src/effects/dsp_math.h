@@ -141,19 +141,8 @@ inline constexpr double kSinQuarter[11] = {-4.2502807923692647e-14, 6.0642540263
                                            5.6921726984781161e-08,  -3.5988432342295587e-06, 0.0001604411847870968,
                                            -0.0046817541353186476,  0.079692626246167048,    -0.64596409750624628,
                                            1.5707963267948966,      6.123233995736766e-17};
-inline constexpr double kCosQuarter[11] = {3.3381577240979788e-15,
-                                           -5.2920460680192732e-13,
-                                           6.5659315920884532e-11,
-                                           -6.3866028214522181e-09,
-                                           4.7108747774150892e-07,
-                                           -2.5202042373012404e-05,
-                                           0.00091926027483941629,
-                                           -0.020863480763352961,
-                                           0.25366950790104803,
-                                           -1.2337005501361697,
-                                           1.0};
 
-// For a double or a pair of them; `k` is kSinQuarter or kCosQuarter in the type of u.
+// For a double or a pair of them; `k` is kSinQuarter in the type of u.
 template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u, const T* k) {
     const T z = u * u;
     T p = k[0];
@@ -161,15 +150,6 @@ template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u, const T
     for (int i = 1; i < 9; ++i)
         p = p * z + k[i];
     return k[9] * u + (k[10] * u + u * (z * p));
-}
-
-template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u, const T* k) {
-    const T z = u * u;
-    T p = k[0];
-#pragma GCC unroll 10
-    for (int i = 1; i < 11; ++i)
-        p = p * z + k[i];
-    return p;
 }
 
 // sin(2 pi t) for |t| < 2^51, within 3 ulp (7e-16): the modulation oscillators'
@@ -187,18 +167,6 @@ template <class T> [[gnu::always_inline]] inline T cosQuarterKernel(T u, const T
     else if (r < -0.25)
         r = -0.5 - r;
     return sinQuarterKernel(4.0 * r, kSinQuarter);
-}
-
-// tan(pi x) for 0 <= x <= 0.45, within 4 ulp: the phaser's allpass corners
-// (x = f / sr <= 0.42). Above 1/4 it is 1 / tan(pi (1/2 - x)), so neither
-// kernel meets the cancellation of a cosine near zero.
-inline double tanHalfTurns(double x) {
-    if (x > 0.25) {
-        const double u = 2.0 * (0.5 - x);
-        return cosQuarterKernel(u, kCosQuarter) / sinQuarterKernel(u, kSinQuarter);
-    }
-    const double u = 2.0 * x;
-    return sinQuarterKernel(u, kSinQuarter) / cosQuarterKernel(u, kCosQuarter);
 }
 
 // log2 of a positive finite x, within 3 ulp: x = 2^e m with m in [1/sqrt 2,

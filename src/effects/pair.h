@@ -35,8 +35,6 @@ struct alignas(16) PairConstants {
     Pair half;            // 0.5
     Pair four;            // 4
     Pair sinQuarter[11];  // kSinQuarter
-    Pair cosQuarter[11];  // kCosQuarter
-    Pair two;             // 2
     Pair one;             // 1
     Pair milli;           // 0.001
     Pair sixTenths;       // 0.6, the spatializer's diffuser gain
@@ -136,17 +134,6 @@ extern const PairConstants kPairConstants;
     for (int i = 1; i < 12; ++i)
         p = p * f + k.exp2Half[i];
     return p * reinterpret_cast<Pair>(reinterpret_cast<PairMask>(n + k.exponentBias) << 52);
-}
-
-// tanHalfTurns of both lanes, each bit for bit the scalar result: each lane
-// takes the quotient its own branch would.
-[[gnu::always_inline]] inline Pair tanHalfTurns(Pair x) {
-    const PairConstants& k = kPairConstants;
-    const PairMask above = x > k.quarter;
-    const Pair u = select(above, k.two * (k.half - x), k.two * x);
-    const Pair s = sinQuarterKernel(u, k.sinQuarter);
-    const Pair c = cosQuarterKernel(u, k.cosQuarter);
-    return select(above, c, s) / select(above, s, c);
 }
 
 // DelayLine::read of two lines of one length that were written the same number

@@ -159,37 +159,6 @@ TEST(SinTurns, StaysWithinThreeUlpOfTheTrueSineEverywhere) {
     EXPECT_LE(worst, 3.0) << "at t = " << worstAt;
 }
 
-// Over the phaser's whole range of corners, 20 Hz at 384 kHz up to 0.42 x the rate
-// and a little beyond, dense and around the switch at 1/4.
-TEST(TanHalfTurns, StaysWithinFourUlpOfTheTrueTangentOverThePhasersRange) {
-    std::vector<double> xs{0.0};
-    for (int i = 1; i <= 450000; ++i)
-        xs.push_back(i * 1e-6);
-    for (double e = -40.0; e <= -1.2; e += 0.01)
-        xs.push_back(std::exp2(e));
-    double below = 0.25, above = 0.25;
-    for (int i = 0; i < 64; ++i) {
-        below = std::nextafter(below, 0.0);
-        above = std::nextafter(above, 1.0);
-        xs.insert(xs.end(), {below, above});
-    }
-    xs.push_back(0.25);
-    double worst = 0.0, worstAt = 0.0;
-    for (const double x : xs) {
-        const double got = tanHalfTurns(x);
-        if (x == 0.0) {
-            ASSERT_EQ(got, 0.0);
-            continue;
-        }
-        const double e = ulpsFrom(got, std::tan(kTwoPiLong / 2.0L * static_cast<long double>(x)));
-        if (e > worst) {
-            worst = e;
-            worstAt = x;
-        }
-    }
-    EXPECT_LE(worst, 4.0) << "at x = " << worstAt;
-}
-
 // Over every positive double: each binade from the smallest subnormal to the
 // largest, with mantissas at and around the fold at sqrt 2 and a sweep
 // between, and densely around 1, where the logarithm crosses zero.

@@ -65,12 +65,6 @@ TEST(Pair, EveryOperationIsTheScalarOneInEachLane) {
             ASSERT_TRUE(sameBits(sine[0], sinTurns(a))) << a;
             ASSERT_TRUE(sameBits(sine[1], sinTurns(b))) << b;
         }
-        // Where the phaser uses it, and a little around: both branches, the switch at 1/4.
-        if (std::fabs(a) <= 0.5 && std::fabs(b) <= 0.5) {
-            const Pair tangent = tanHalfTurns(x);
-            ASSERT_TRUE(sameBits(tangent[0], tanHalfTurns(a))) << a;
-            ASSERT_TRUE(sameBits(tangent[1], tanHalfTurns(b))) << b;
-        }
     }
 }
 
