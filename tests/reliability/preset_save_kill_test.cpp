@@ -57,10 +57,16 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
     ASSERT_TRUE(savePresetFile(temporaryPresetPath(target, 1, 2), initial, message)) << message;
 
     std::mt19937 rng(20240611);
+    // At least kRounds rounds, and more (up to kMaxRounds) until one kill has come
+    // after a third save: on a loaded machine the saver may be held up so long
+    // that every kill of the first rounds lands early.
     constexpr int kRounds = 200;
+    constexpr int kMaxRounds = 2000;
+    int rounds = 0;
     int killedLater = 0; // rounds in which the kill came after a third save had replaced the target
     int restarts = 0;    // saver programs that never started
-    for (int round = 1; round <= kRounds; ++round) {
+    for (int round = 1; round <= kRounds || (killedLater == 0 && round <= kMaxRounds); ++round) {
+        rounds = round;
         SCOPED_TRACE("round " + std::to_string(round));
         test::ChildProcess saver;
         std::string error;
@@ -113,7 +119,7 @@ TEST(PresetSaveKill, TargetSurvivesSaversKilledAtRandomMoments) {
     for (const auto& e : fs::directory_iterator(folder.path()))
         if (e.path().filename().string().find(".tmp-") != std::string::npos) ++leftovers;
     std::printf("%d of %d kills came after a third save; %d temporary files left behind; %d savers restarted\n",
-                killedLater, kRounds, leftovers, restarts);
+                killedLater, rounds, leftovers, restarts);
     EXPECT_GT(killedLater, 0) << "no kill landed while the saver was replacing the file";
 }
 
