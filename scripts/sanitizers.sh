@@ -19,7 +19,12 @@
 # no name a suppression could match. So test programs, and the programs they
 # start, run with pixman and Pango's Cairo binding (which brings the rest)
 # preloaded, as they are in any host that draws with Cairo itself.
-# fontconfig's configuration (Pango never calls FcFini) is suppressed by name.
+# fontconfig's configuration (Pango never calls FcFini) is suppressed by name,
+# and so are libXext's extension records: libXext makes them lazily and
+# without a lock, and after an X11 test that drives a second client from
+# another thread LeakSanitizer once reported 296 bytes of them in five blocks
+# (allocated in XextCreateExtension and XextAddDisplay, nothing of ours on the
+# stacks); the same test passed in the other runs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +41,7 @@ step() { printf '\n=== %s\n' "$*"; }
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer: build ($asan)"
 mkdir -p "$asan"
-printf 'leak:libfontconfig.so\n' >"$asan/lsan.supp"
+printf 'leak:libfontconfig.so\nleak:libXext.so\n' >"$asan/lsan.supp"
 # Test binaries (and their discovery) start through this launcher.
 # GCC's shared ASan runtime must come first in the preload list.
 preload=$("${CXX:-c++}" -print-file-name=libasan.so 2>/dev/null || true)
