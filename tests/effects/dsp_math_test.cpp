@@ -2,6 +2,7 @@
 #include "effects/effects_chain.h"
 #include "params/param_specs.h"
 #include "support/sounds.h"
+#include "support/ulps.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,10 @@ TEST(TanhFast, SpecialValues) {
     }
 }
 
-// Error in units of the last place of the true value, which is worked out in
-// long double (11 more bits than a double, so it resolves thousandths of an ulp).
-double ulpsFrom(double got, long double truth) {
-    const double nearest = static_cast<double>(truth);
-    const double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
-    return static_cast<double>(std::fabs(static_cast<long double>(got) - truth) / ulp);
-}
+// Errors in units of the last place of the true value, worked out in long
+// double (11 more bits than a double, so it resolves thousandths of an ulp).
+using test::ulpsFrom;
+using test::worstUlps;
 
 constexpr long double kTwoPiLong = 6.283185307179586476925286766559005768L;
 
@@ -199,16 +197,10 @@ TEST(Exp2Fast, StaysWithinOneAndAHalfUlpOfTheTruePowerOverTheNormalRange) {
         xs.insert(xs.end(), {i * 0.5, std::nextafter(i * 0.5, -2000.0), std::nextafter(i * 0.5, 2000.0)});
     for (int i = -400000; i <= 400000; ++i)
         xs.push_back(i * 1e-4 + 1e-9 * std::sin(i * 0.1));
-    double worst = 0.0, worstAt = 0.0;
-    for (const double x : xs) {
-        if (x < -1022.0 || x >= 1024.0) continue;
-        const double e = ulpsFrom(exp2Fast(x), std::exp2(static_cast<long double>(x)));
-        if (e > worst) {
-            worst = e;
-            worstAt = x;
-        }
-    }
-    EXPECT_LE(worst, 1.5) << "at x = " << worstAt;
+    std::erase_if(xs, [](double x) { return x < -1022.0 || x >= 1024.0; });
+    const auto worst = worstUlps(
+        xs, [](double x) { return exp2Fast(x); }, [](double x) { return std::exp2(static_cast<long double>(x)); });
+    EXPECT_LE(worst.ulps, 1.5) << "at x = " << worst.at;
 }
 
 // expFast over its whole range: dense where tanh takes it (1.25 to 44), at the
@@ -225,15 +217,9 @@ TEST(ExpFast, StaysWithinOnePointOneUlpOfTheTrueExponential) {
         const auto mid = static_cast<double>((n + 0.5L) * ln2Over32);
         xs.insert(xs.end(), {mid, std::nextafter(mid, -1000.0), std::nextafter(mid, 1000.0)});
     }
-    double worst = 0.0, worstAt = 0.0;
-    for (const double x : xs) {
-        const double e = ulpsFrom(expFast(x), std::exp(static_cast<long double>(x)));
-        if (e > worst) {
-            worst = e;
-            worstAt = x;
-        }
-    }
-    EXPECT_LE(worst, 1.1) << "at x = " << worstAt;
+    const auto worst = worstUlps(
+        xs, [](double x) { return expFast(x); }, [](double x) { return std::exp(static_cast<long double>(x)); });
+    EXPECT_LE(worst.ulps, 1.1) << "at x = " << worst.at;
     EXPECT_EQ(expFast(0.0), 1.0);
 }
 

@@ -11,7 +11,7 @@
 namespace zorvane {
 namespace {
 
-using test::ulpsFrom;
+using test::worstUlps;
 
 // Over its whole range, |x| < 1000: densely where the corner lives (0 to 14
 // octaves above the cutoff), at and beside every 64th (where the rounding to
@@ -27,15 +27,8 @@ TEST(CornerExp2, StaysWithinOneUlpOfTheTruePowerOverItsRange) {
     for (int i = -99900; i <= 99900; ++i)
         xs.push_back(i * 0.01 + 0.003);
     xs.insert(xs.end(), {999.99, -999.99, std::nextafter(1000.0, 0.0), -std::nextafter(1000.0, 0.0), 0.0, -0.0});
-    double worst = 0.0, worstAt = 0.0;
-    for (const double x : xs) {
-        const double e = ulpsFrom(cornerExp2(x), std::exp2(static_cast<long double>(x)));
-        if (e > worst) {
-            worst = e;
-            worstAt = x;
-        }
-    }
-    EXPECT_LE(worst, 0.6) << "at x = " << worstAt;
+    const auto worst = worstUlps(xs, cornerExp2, [](double x) { return std::exp2(static_cast<long double>(x)); });
+    EXPECT_LE(worst.ulps, 0.6) << "at x = " << worst.at;
 }
 
 // Outside it, the library's answers, infinities and NaN included.

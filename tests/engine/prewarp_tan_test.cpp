@@ -11,7 +11,7 @@
 namespace zorvane {
 namespace {
 
-using test::ulpsFrom;
+using test::worstUlps;
 
 // Over the whole range the ladder feeds it: densely in [0, 0.7], at every size
 // down to the smallest double, and at the largest corner each sample rate can
@@ -27,16 +27,10 @@ TEST(PrewarpTan, StaysWithinOneUlpOfTheTrueTangentOverTheLaddersRange) {
         ws.push_back(kPi * top / (2.0 * rate));
         ws.push_back(kPi * 20.0 / (2.0 * rate));
     }
-    double worst = 0.0, worstAt = 0.0;
-    for (const double w : ws) {
+    for (const double w : ws)
         ASSERT_LE(w, 0.7);
-        const double e = ulpsFrom(prewarpTan(w), std::tan(static_cast<long double>(w)));
-        if (e > worst) {
-            worst = e;
-            worstAt = w;
-        }
-    }
-    EXPECT_LE(worst, 1.0) << "at w = " << worstAt;
+    const auto worst = worstUlps(ws, prewarpTan, [](double w) { return std::tan(static_cast<long double>(w)); });
+    EXPECT_LE(worst.ulps, 1.0) << "at w = " << worst.at;
     EXPECT_EQ(prewarpTan(0.0), 0.0);
 }
 
