@@ -1,0 +1,49 @@
+-- The factory presets as Ardour's instance of Zorvane knows them: every entry
+-- of the bank in its place with its label, and loading each one sets the
+-- values the bank holds. Expects SESSION_DIR, SESSION_NAME, FACTORY (written
+-- by ardour_factory_bank_lua) and session_line.lua before this file.
+start_engine ()
+Session = create_session (SESSION_DIR, SESSION_NAME, 48000)
+assert (Session, "no new session in " .. SESSION_DIR)
+local info = ARDOUR.LuaAPI.new_plugin_info ("Zorvane", ARDOUR.PluginType.VST3)
+assert (not info:isnil (), "Zorvane is not in Ardour's plug-in list")
+local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
+	ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, info, nil, nil, 1, TRACK_NAME,
+	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local insert, plugin, port = zorvane_on (tracks:front ())
+
+-- Ardour's Lua lists no presets for an instance, but finds each by its URI:
+-- VST3-P:<class id>:<index> for the factory programs.
+local listed = {}
+for j = 0, 127 do
+	local p = plugin:preset_by_uri (string.format ("VST3-P:%s:%04d", info.unique_id, j))
+	if p and p.valid then listed[#listed + 1] = p end
+end
+print (string.format ("%d factory presets listed", #listed))
+assert (#listed == #FACTORY, string.format ("Ardour lists %d factory presets, the bank holds %d", #listed, #FACTORY))
+for k, entry in ipairs (FACTORY) do
+	assert (listed[k].label == entry.label,
+		string.format ("factory preset %d is \"%s\" in Ardour, \"%s\" in the bank", k, listed[k].label, entry.label))
+	assert (not listed[k].user, entry.label .. " is listed as a user preset")
+end
+
+-- Each preset chosen in turn from the last to the first, so every one moves
+-- values away from those of the one before.
+for k = #FACTORY, 1, -1 do
+	local entry = FACTORY[k]
+	assert (plugin:load_preset (listed[k]), "Ardour could not load " .. entry.label)
+	local checked, wrong = 0, {}
+	for label, want in pairs (entry.values) do
+		local got = value_of (insert, port, label)
+		checked = checked + 1
+		if math.abs (got - want) > 1e-4 * math.max (1, math.abs (want)) then
+			wrong[#wrong + 1] = string.format ("%s %g (the bank: %g)", label, got, want)
+		end
+	end
+	local last = plugin:last_preset ()
+	print (string.format ("%-28s %d values checked; Ardour shows the preset as \"%s\"", entry.label, checked,
+		last.valid and last.label or "(none)"))
+	assert (#wrong == 0, entry.label .. " loaded, but " .. table.concat (wrong, ", "))
+	assert (last.valid and last.label == entry.label, "Ardour does not show " .. entry.label .. " as chosen")
+end
+close_session ()
