@@ -4,11 +4,23 @@
 # read or written: the user's own Ardour configuration, plug-in cache and
 # plug-in folders stay untouched.
 
+ardour_fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
 # ardour_home_setup FOLDER: a fresh, empty home in FOLDER for everything below.
+# A FOLDER left by an earlier run is emptied first; any other folder that is
+# not empty is refused, so a wrong argument cannot wipe someone's files.
 ardour_home_setup() {
     ardour_root=$1
+    if [ -e "$ardour_root" ] && [ ! -f "$ardour_root/.ardour-test-home" ] &&
+        [ -n "$(ls -A "$ardour_root" 2>/dev/null)" ]; then
+        ardour_fail "$ardour_root is not empty and was not made by these scripts"
+    fi
     rm -rf "$ardour_root"
     mkdir -p "$ardour_root"
+    touch "$ardour_root/.ardour-test-home"
     ardour_root=$(cd "$ardour_root" && pwd)
     export HOME=$ardour_root/home
     export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
@@ -35,11 +47,6 @@ XML
     # hold what the plug-in produced.
     cp "$ardour_scripts/export/float-wav.format" "$ardour_scripts/export/float-wav.preset" \
         "$XDG_CONFIG_HOME/ardour7/export/"
-}
-
-ardour_fail() {
-    echo "FAILED: $*" >&2
-    exit 1
 }
 
 # ardour_install_bundle BUNDLE [copy]: puts BUNDLE (a link to it, or with

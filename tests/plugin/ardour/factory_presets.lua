@@ -5,12 +5,8 @@
 start_engine ()
 Session = create_session (SESSION_DIR, SESSION_NAME, 48000)
 assert (Session, "no new session in " .. SESSION_DIR)
-local info = ARDOUR.LuaAPI.new_plugin_info ("Zorvane", ARDOUR.PluginType.VST3)
-assert (not info:isnil (), "Zorvane is not in Ardour's plug-in list")
-local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
-	ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, info, nil, nil, 1, TRACK_NAME,
-	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-local insert, plugin, port = zorvane_on (tracks:front ())
+local route, info = new_zorvane_track ()
+local insert, plugin, port = zorvane_on (route)
 
 -- Ardour's Lua lists no presets for an instance, but finds each by its URI:
 -- VST3-P:<class id>:<index> for the factory programs.

@@ -7,13 +7,7 @@ Session = create_session (SESSION_DIR, SESSION_NAME, 48000)
 assert (Session, "no new session in " .. SESSION_DIR)
 assert (Session:nominal_sample_rate () == 48000, "the session runs at " .. Session:nominal_sample_rate () .. " Hz")
 
-local info = ARDOUR.LuaAPI.new_plugin_info ("Zorvane", ARDOUR.PluginType.VST3)
-assert (not info:isnil (), "Zorvane is not in Ardour's plug-in list")
-local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
-	ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, info, nil, nil, 1, TRACK_NAME,
-	ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-assert (tracks:size () == 1, "no MIDI track with Zorvane")
-local route = tracks:front ()
+local route = new_zorvane_track ()
 local insert, plugin, port = zorvane_on (route)
 print (string.format ("track %s with %s, %d parameters listed", route:name (), plugin:name (), plugin:parameter_count ()))
 

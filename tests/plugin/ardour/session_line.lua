@@ -29,6 +29,21 @@ function expected_line_texts ()
 	return texts
 end
 
+-- A new MIDI track with Zorvane, returned as a route. Without strict I/O:
+-- with it, Ardour 7.3 makes the track's outputs again once the instrument is
+-- in, and in about one run in four that collides with the port of the same
+-- name ("Port already exists: (:Bass/audio_out 1)") and the process aborts.
+-- The track still has Zorvane's two outputs.
+function new_zorvane_track ()
+	local info = ARDOUR.LuaAPI.new_plugin_info ("Zorvane", ARDOUR.PluginType.VST3)
+	assert (not info:isnil (), "Zorvane is not in Ardour's plug-in list")
+	local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
+		ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), false, info, nil, nil, 1, TRACK_NAME,
+		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+	assert (tracks:size () == 1, "no MIDI track with Zorvane")
+	return tracks:front (), info
+end
+
 -- Zorvane's insert on the track and the index of each of its parameters by
 -- name, as Ardour lists them.
 function zorvane_on (route)
