@@ -19,9 +19,11 @@
 
 namespace {
 
-// A sound read down to one channel: the sum of all of them.
+// A sound read down to one channel (the sum of all of them), and the largest
+// magnitude of any channel in each frame.
 struct Sound {
     std::vector<double> mono;
+    std::vector<double> loudest;
     int channels = 0;
     int rate = 0;
     double peak = 0.0;
@@ -47,6 +49,7 @@ bool readSound(const char* path, Sound& s) {
         return false;
     }
     s.mono.assign(static_cast<size_t>(info.frames), 0.0);
+    s.loudest.assign(static_cast<size_t>(info.frames), 0.0);
     double squares = 0.0;
     for (size_t i = 0; i < frames.size(); ++i) {
         const double v = frames[i];
@@ -56,7 +59,9 @@ bool readSound(const char* path, Sound& s) {
         }
         s.peak = std::max(s.peak, std::fabs(v));
         squares += v * v;
-        s.mono[i / static_cast<size_t>(info.channels)] += v;
+        const size_t frame = i / static_cast<size_t>(info.channels);
+        s.mono[frame] += v;
+        s.loudest[frame] = std::max(s.loudest[frame], std::fabs(v));
     }
     if (!frames.empty()) s.rms = std::sqrt(squares / static_cast<double>(frames.size()));
     return true;
@@ -66,8 +71,8 @@ bool readSound(const char* path, Sound& s) {
 // note starts and a note's very first sample may be tiny, so anything above
 // -180 dBFS counts: this is the frame the first note was played at.
 long onsetFrame(const Sound& s) {
-    for (size_t i = 0; i < s.mono.size(); ++i)
-        if (std::fabs(s.mono[i]) > 1e-9) return static_cast<long>(i);
+    for (size_t i = 0; i < s.loudest.size(); ++i)
+        if (s.loudest[i] > 1e-9) return static_cast<long>(i);
     return -1;
 }
 
@@ -152,13 +157,13 @@ int checkMatch(const char* a, const char* b) {
     }
     const long maxLag = sa.rate / 100; // 10 ms
     const Alignment wave = bestAlignment(sa.mono, sb.mono, maxLag);
-    const Alignment level = bestAlignment(envelope(sa), envelope(sb), maxLag);
+    const Alignment envelopes = bestAlignment(envelope(sa), envelope(sb), maxLag);
     const double levelDifference = dBFS(sb.rms) - dBFS(sa.rms);
     std::printf("%s against %s: first sound at frames %ld and %ld; level %+.2f dB; waveforms best aligned at %+ld "
                 "frames (correlation %.4f), envelopes at %+ld frames (correlation %.4f)\n",
-                a, b, onsetFrame(sa), onsetFrame(sb), levelDifference, wave.lag, wave.correlation, level.lag,
-                level.correlation);
-    if (!(std::fabs(levelDifference) <= 1.0) || !(level.correlation >= 0.95)) {
+                a, b, onsetFrame(sa), onsetFrame(sb), levelDifference, wave.lag, wave.correlation, envelopes.lag,
+                envelopes.correlation);
+    if (!(std::fabs(levelDifference) <= 1.0) || !(envelopes.correlation >= 0.95)) {
         std::fprintf(stderr, "%s and %s do not play the same notes at the same level\n", a, b);
         return 1;
     }
