@@ -7,8 +7,9 @@
 # track playing a line with one accent through Zorvane, one parameter set,
 # saved and exported; the session reopened in a second process with the
 # plug-in, the parameter and the notes back, and exported again; every
-# factory preset in Ardour's list under its label, and loading each one sets
-# the bank's values. Both exports must hold sound that starts on the frame of
+# factory preset in Ardour's list under its label, loading each one sets the
+# bank's values, and the line played with one of them sounds as the render
+# tool plays it with that preset. Both exports must hold sound that starts on the frame of
 # the first note, as the render tool's does for the MIDI file Ardour saved.
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 BUNDLE WORK EXPORT_CHECK FACTORY_BANK_LUA RENDER_TOOL" >&2; exit 2; }
@@ -37,7 +38,7 @@ variables line | ardour_run_lua reopen "$ardour_scripts/session_line.lua" "$ardo
 
 echo "== the factory presets in Ardour's list, each one loaded"
 "$factory_bank_lua" >"$ardour_root/factory_bank.lua" || ardour_fail "the factory bank could not be written as Lua"
-variables presets | ardour_run_lua presets "$ardour_scripts/session_line.lua" "$ardour_root/factory_bank.lua" \
+{ variables presets; echo "EXPORTED_PRESET = 5"; } | ardour_run_lua presets "$ardour_scripts/session_line.lua" "$ardour_root/factory_bank.lua" \
     "$ardour_scripts/factory_presets.lua"
 
 echo "== the exports"
@@ -45,15 +46,19 @@ echo "== the exports"
 # plug-in is silent before it and sounds from that very frame on.
 midi=$(find "$sessions/line/interchange" -name '*.mid' | head -n 1)
 [ -n "$midi" ] || ardour_fail "Ardour saved no MIDI file for the line"
-"$render_tool" "$midi" --set "Cutoff=1200 Hz" --length 3 --tail 0 -o "$exports/render.wav" >/dev/null ||
+"$render_tool" "$midi" --set "Cutoff=1200 Hz" --length 3 --tail 0 -o "$exports/render.wav" >/dev/null &&
+    "$render_tool" "$midi" --preset 5 --length 3 --tail 0 -o "$exports/render-preset.wav" >/dev/null ||
     ardour_fail "the render tool could not play $midi"
 status=0
-for take in first second render; do
+for take in first second render preset render-preset; do
     "$export_check" sound "$exports/$take.wav" 24000 || status=1
 done
 # The same notes with the same sound: the same level and envelope. The
 # oscillators run freely, so each take's waveform stands at another phase.
 "$export_check" match "$exports/first.wav" "$exports/second.wav" || status=1
 "$export_check" match "$exports/render.wav" "$exports/first.wav" || status=1
+# The factory preset Ardour loaded is the sound the render tool plays with it
+# (factory presets differ from each other by 3 dB or more in this line).
+"$export_check" match "$exports/render-preset.wav" "$exports/preset.wav" || status=1
 [ $status -eq 0 ] || ardour_fail "the exports are not what the session plays"
 echo "Ardour session test passed in $(($(date +%s) - started)) s."

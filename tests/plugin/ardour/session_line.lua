@@ -44,6 +44,29 @@ function new_zorvane_track ()
 	return tracks:front (), info
 end
 
+-- LINE in a new region on the route's track, from frame 0; returns the notes
+-- the region holds, as line_text gives them. Ardour's Lua has no call for a
+-- new MIDI region; bouncing the empty track's MIDI, taken before the
+-- instrument, gives one.
+function add_line (route)
+	local track = route:to_track ()
+	local region = track:bounce_range (0, EXPORT_FRAMES, ARDOUR.InterThreadInfo (), route:nth_plugin (0), false, "Line")
+	assert (not region:isnil () and not region:to_midiregion ():isnil (), "no MIDI region for the line")
+	track:playlist ():add_region (region, Temporal.timepos_t (0), 1, false)
+	local model = region:to_midiregion ():model ()
+	local diff = model:new_note_diff_command ("line")
+	for _, e in ipairs (LINE) do
+		diff:add (ARDOUR.LuaAPI.new_noteptr (0, Temporal.Beats (e[1], e[2]), Temporal.Beats (0, e[3]), e[4], e[5]))
+	end
+	model:apply_command (Session, diff)
+	local texts = {}
+	for note in ARDOUR.LuaAPI.note_list (model):iter () do
+		texts[#texts + 1] = line_text (note)
+	end
+	assert (#texts == #LINE, string.format ("the region holds %d notes, not %d", #texts, #LINE))
+	return texts
+end
+
 -- Zorvane's insert on the track and the index of each of its parameters by
 -- name, as Ardour lists them.
 function zorvane_on (route)
@@ -66,9 +89,10 @@ function value_of (insert, port, label)
 	return ARDOUR.LuaAPI.get_processor_param (insert, port[label])
 end
 
--- A few process cycles, so the processor has taken over what was set.
-function settle ()
-	ARDOUR.LuaAPI.usleep (200000)
+-- Process cycles, so the processor has taken over what was set (a 1024-frame
+-- cycle lasts 21 ms): 0.2 s unless told.
+function settle (seconds)
+	ARDOUR.LuaAPI.usleep (math.floor ((seconds or 0.2) * 1e6))
 end
 
 -- The session from frame 0 on, through the float WAV preset, to FOLDER/NAME.wav.
