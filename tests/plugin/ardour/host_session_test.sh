@@ -9,8 +9,9 @@
 # plug-in, the parameter and the notes back, and exported again; every
 # factory preset in Ardour's list under its label, loading each one sets the
 # bank's values, and the line played with one of them sounds as the render
-# tool plays it with that preset. Both exports must hold sound that starts on the frame of
-# the first note, as the render tool's does for the MIDI file Ardour saved.
+# tool plays it with that preset. Every export must hold sound that starts on
+# the frame of the first note, as the render tool's does for the MIDI file
+# Ardour saved.
 set -euo pipefail
 [ $# -eq 5 ] || { echo "usage: $0 BUNDLE WORK EXPORT_CHECK FACTORY_BANK_LUA RENDER_TOOL" >&2; exit 2; }
 ardour_scripts=$(cd "$(dirname "$0")" && pwd)
@@ -38,8 +39,9 @@ variables line | ardour_run_lua reopen "$ardour_scripts/session_line.lua" "$ardo
 
 echo "== the factory presets in Ardour's list, each one loaded"
 "$factory_bank_lua" >"$ardour_root/factory_bank.lua" || ardour_fail "the factory bank could not be written as Lua"
-{ variables presets; echo "EXPORTED_PRESET = 5"; } | ardour_run_lua presets "$ardour_scripts/session_line.lua" "$ardour_root/factory_bank.lua" \
-    "$ardour_scripts/factory_presets.lua"
+{ variables presets; echo "EXPORTED_PRESET = 5"; } |
+    ardour_run_lua presets "$ardour_scripts/session_line.lua" "$ardour_root/factory_bank.lua" \
+        "$ardour_scripts/factory_presets.lua"
 
 echo "== the exports"
 # The line's first note is on beat 1 at 120 BPM, frame 24000 at 48 kHz; the
@@ -58,7 +60,7 @@ done
 "$export_check" match "$exports/first.wav" "$exports/second.wav" || status=1
 "$export_check" match "$exports/render.wav" "$exports/first.wav" || status=1
 # The factory preset Ardour loaded is the sound the render tool plays with it
-# (factory presets differ from each other by 3 dB or more in this line).
+# (presets 1, 6 and 21 play this line 3 dB or more louder than 5).
 "$export_check" match "$exports/render-preset.wav" "$exports/preset.wav" || status=1
 [ $status -eq 0 ] || ardour_fail "the exports are not what the session plays"
 echo "Ardour session test passed in $(($(date +%s) - started)) s."
