@@ -13,6 +13,7 @@ packages=(
     clang-14 libclang-rt-14-dev libfuzzer-14-dev
     locales xvfb x11-utils libxtst-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
+    ardour
 )
 
 as_root() {

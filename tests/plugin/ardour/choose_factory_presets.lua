@@ -1,13 +1,15 @@
 -- A MIDI track with Zorvane in a new session: the factory presets Ardour
 -- lists, two of them chosen from that list, a knob turned, the session saved.
--- Expects SESSION_DIR and SESSION_NAME to be set before this file.
+-- Expects SESSION_DIR and SESSION_NAME to be set before this file. The track
+-- is made without strict I/O: with it, Ardour 7.3 aborts now and then (see
+-- session_line.lua).
 AudioEngine:set_backend ("None (Dummy)", "", "")
 assert (AudioEngine:start (false) == 0)
 Session = create_session (SESSION_DIR, SESSION_NAME, 48000)
 assert (Session)
 local pi = ARDOUR.LuaAPI.new_plugin_info ("Zorvane", ARDOUR.PluginType.VST3)
 assert (not pi:isnil (), "Zorvane is not in Ardour's plug-in list")
-local tl = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), true, pi, nil, nil, 1, "Bass", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local tl = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1), ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), false, pi, nil, nil, 1, "Bass", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 local insert = tl:front ():nth_plugin (0):to_insert ()
 local plugin = insert:plugin (0)
 print ("parameters listed:", plugin:parameter_count ())
