@@ -2,6 +2,7 @@
 
 #include "engine/plugin_ids.h"
 #include "engine/processor_state.h"
+#include "engine/stream_reads.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "presets/factory_bank.h"
@@ -89,19 +90,6 @@ void widen(const char* text, String128 out) {
     for (; i < kMaxTextChars && text[i] != '\0'; ++i)
         out[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
     out[i] = 0;
-}
-
-// Reads until `size` bytes arrived or the stream has no more; returns the count.
-std::size_t readUpTo(IBStream* stream, void* buffer, std::size_t size) {
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    std::size_t total = 0;
-    while (total < size) {
-        int32 got = 0;
-        const int32 want = static_cast<int32>(std::min<std::size_t>(size - total, 0x7FFFFFFF));
-        if (stream->read(bytes + total, want, &got) != kResultOk || got <= 0) break;
-        total += static_cast<std::size_t>(std::min(got, want));
-    }
-    return total;
 }
 
 std::uint32_t readLittleEndian32(const std::uint8_t* p) {
