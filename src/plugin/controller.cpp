@@ -190,9 +190,22 @@ tresult Controller::chooseFactoryProgram(ParamValue value) {
     // would race with the editor on the reference preset and the values, so only
     // the thread the host initialised us on may choose.
     if (!std::isfinite(value) || std::this_thread::get_id() != uiThread) return kResultFalse;
-    if (!selectFactoryPreset(factoryProgramIndex(value))) return kResultFalse;
+    const int index = factoryProgramIndex(value);
+    // The entry that already is the sound: hosts answer our report of the
+    // editor's choice by choosing it themselves (Ardour does, from inside the
+    // report), and applying it again would send the host a second grouped edit.
+    if (isCurrentFactorySound(index)) {
+        EditControllerEx1::setParamNormalized(kFactoryProgramParamId, factoryProgramValue(index));
+        return kResultTrue;
+    }
+    if (!applyFactoryPreset(index)) return kResultFalse;
     programChosenSinceState = true;
     return kResultTrue;
+}
+
+bool Controller::isCurrentFactorySound(int index) {
+    if (index < 0 || index >= static_cast<int>(kFactoryPresetCount) || !reference.name.empty()) return false;
+    return valuesMatch(captureCurrentValues(), factoryPresetBank()[static_cast<std::size_t>(index)].values);
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
@@ -350,6 +363,20 @@ ParamValues Controller::captureCurrentValues() {
 void Controller::resetReferencePreset() { reference = PresetData{}; }
 
 bool Controller::selectFactoryPreset(int index) {
+    if (!applyFactoryPreset(index)) return false;
+    // The host's own preset display follows: the program parameter moves as it
+    // would for the host's choice, and hosts that show the program list's entry
+    // instead (Ardour) hear of it through the unit handler, after the sound, so
+    // that the sound's edits do not mark their entry as modified.
+    const ParamValue program = factoryProgramValue(index);
+    beginEdit(kFactoryProgramParamId);
+    performEdit(kFactoryProgramParamId, program);
+    endEdit(kFactoryProgramParamId);
+    notifyProgramListChange(kFactoryProgramListId, index);
+    return true;
+}
+
+bool Controller::applyFactoryPreset(int index) {
     if (index < 0 || index >= static_cast<int>(kFactoryPresetCount)) return false;
     resetReferencePreset();
     applyPresetValues(factoryPresetBank()[static_cast<std::size_t>(index)].values);
