@@ -436,15 +436,18 @@ TEST_F(BrowserTest, FlowsGoOnFromLateAnswersAndTheViewWaitsForThem) {
     ASSERT_EQ(ui->dialogs.size(), 1u);
     ASSERT_TRUE(ui->busy());
     log.clear();
-    // Input while the dialog is open goes nowhere: no edit, no new flow, no page change.
+    // Input while the dialog is open goes nowhere: no edit, no new flow, no page
+    // change; each press brings the dialog forward instead.
     const auto knob = centre(ParamId::Resonance);
     editor->onMouseWheel(knob.x, knob.y, 120, false);
+    EXPECT_EQ(ui->broughtForward, 0);
     click(knob);
     click(device(load.x + 5, load.y + 5));
     selectPage(EditorPage::CrushDistPage);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(ui->dialogs.size(), 1u);
     EXPECT_EQ(editor->paintModel().currentPage, static_cast<std::int32_t>(EditorPage::SpatializerPage));
+    EXPECT_EQ(ui->broughtForward, 3);
 
     // The chosen file is unreadable: the flow goes on to its message, and ends only
     // once that has been closed.
