@@ -160,12 +160,8 @@ public:
     bool busy() const override { return !pending_.empty(); }
 
     void bringForward() override {
-        // Copies: raising may run the host's event handling, which may end a dialog.
-        std::vector<std::function<void()>> raises;
         for (const auto& p : pending_)
-            raises.push_back(p->raise);
-        for (const auto& raise : raises)
-            raise();
+            p->raise();
     }
 
 private:
