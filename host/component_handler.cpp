@@ -24,8 +24,11 @@ void RecordingComponentHandler::clear() {
 }
 
 void RecordingComponentHandler::record(const Call& call) {
-    std::lock_guard lock(mutex_);
-    calls_.push_back(call);
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+    }
+    if (onCall) onCall(call);
 }
 
 tresult PLUGIN_API RecordingComponentHandler::beginEdit(Vst::ParamID id) {
@@ -68,6 +71,16 @@ tresult PLUGIN_API RecordingComponentHandler::finishGroupEdit() {
     return kResultOk;
 }
 
+tresult PLUGIN_API RecordingComponentHandler::notifyUnitSelection(Vst::UnitID unitId) {
+    record({Kind::NotifyUnitSelection, static_cast<Vst::ParamID>(unitId)});
+    return kResultOk;
+}
+
+tresult PLUGIN_API RecordingComponentHandler::notifyProgramListChange(Vst::ProgramListID listId, int32 programIndex) {
+    record({Kind::NotifyProgramListChange, static_cast<Vst::ParamID>(listId), 0.0, programIndex});
+    return kResultOk;
+}
+
 const char* toString(Kind kind) {
     switch (kind) {
     case Kind::BeginEdit: return "beginEdit";
@@ -78,6 +91,8 @@ const char* toString(Kind kind) {
     case Kind::RequestOpenEditor: return "requestOpenEditor";
     case Kind::StartGroupEdit: return "startGroupEdit";
     case Kind::FinishGroupEdit: return "finishGroupEdit";
+    case Kind::NotifyUnitSelection: return "notifyUnitSelection";
+    case Kind::NotifyProgramListChange: return "notifyProgramListChange";
     }
     return "?";
 }

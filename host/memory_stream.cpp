@@ -31,7 +31,7 @@ Bytes streamBytes(const MemoryStream& stream) {
 tresult PLUGIN_API BoundedStream::read(void* buffer, int32 numBytes, int32* numBytesRead) {
     if (numBytesRead) *numBytesRead = 0;
     if (numBytes < 0 || (!buffer && numBytes > 0)) return kInvalidArgument;
-    size_t n = std::min({static_cast<size_t>(numBytes), content_.size() - readPos_, readChunk_});
+    size_t n = std::min({static_cast<size_t>(numBytes), content_.size() - readPos_, readChunks_()});
     if (n > 0) std::memcpy(buffer, content_.data() + readPos_, n);
     readPos_ += n;
     if (numBytesRead) *numBytesRead = static_cast<int32>(n);

@@ -4,6 +4,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -18,12 +19,17 @@ Steinberg::IPtr<Steinberg::MemoryStream> makeMemoryStream(std::span<const std::u
 Bytes streamBytes(const Steinberg::MemoryStream& stream);
 
 // A stream for fault tests: it serves `content` to readers at most `readChunk`
-// bytes per call and accepts at most `writeLimit` bytes in total; a write that
+// bytes per call (or, with `readChunks`, at most as many as it answers for each
+// call in turn) and accepts at most `writeLimit` bytes in total; a write that
 // would pass the limit writes what fits and reports the short count.
 class BoundedStream final : public Steinberg::IBStream {
 public:
+    using ReadChunks = std::function<size_t()>;
+
     BoundedStream(Bytes content, size_t writeLimit, size_t readChunk = SIZE_MAX)
-        : content_(std::move(content)), writeLimit_(writeLimit), readChunk_(readChunk) {}
+        : BoundedStream(std::move(content), writeLimit, [readChunk] { return readChunk; }) {}
+    BoundedStream(Bytes content, size_t writeLimit, ReadChunks readChunks)
+        : content_(std::move(content)), writeLimit_(writeLimit), readChunks_(std::move(readChunks)) {}
 
     const Bytes& written() const { return written_; }
 
@@ -41,7 +47,7 @@ private:
     Bytes content_;
     Bytes written_;
     size_t writeLimit_;
-    size_t readChunk_;
+    ReadChunks readChunks_;
     size_t readPos_ = 0;
 };
 

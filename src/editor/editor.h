@@ -71,18 +71,25 @@ public:
 
     //--- From the platform window (client coordinates in device pixels). While a menu
     // or dialog of ours is open the pointer input is dropped, as it would be for an
-    // owner window under a modal dialog: every flow ends before the next click.
+    // owner window under a modal dialog: every flow ends before the next click, and
+    // a click brings what is open to the front.
     void onMouseMove(int x, int y, bool shiftDown) {
         if (takesInput()) mouse_.mouseMove(x, y, shiftDown);
     }
     void onLeftButtonDown(int x, int y) {
-        if (takesInput()) mouse_.leftButtonDown(x, y);
+        if (takesInput())
+            mouse_.leftButtonDown(x, y);
+        else
+            platformUi_->bringForward();
     }
     void onLeftButtonUp() {
         if (takesInput()) mouse_.leftButtonUp();
     }
     void onLeftButtonDoubleClick(int x, int y) {
-        if (takesInput()) mouse_.leftButtonDoubleClick(x, y);
+        if (takesInput())
+            mouse_.leftButtonDoubleClick(x, y);
+        else
+            platformUi_->bringForward();
     }
     void onMouseWheel(int x, int y, int delta, bool shiftDown) {
         if (takesInput()) mouse_.wheel(x, y, delta, shiftDown);

@@ -117,6 +117,9 @@ public:
     // Something is open and its answer still to come: the view takes no input then,
     // as an owner window under a modal dialog would not.
     virtual bool busy() const = 0;
+    // The user clicked the view while busy(): what is open comes to the front with
+    // the keyboard focus, as a modal dialog does when its owner is clicked.
+    virtual void bringForward() = 0;
 };
 
 // The editor's child window as the view logic sees it. The platform shell implements

@@ -120,12 +120,23 @@ void PresetBrowser::stepThrough(const std::vector<UserPresetEntry>& entries, int
         return;
     }
 
+    // A user preset that cannot be loaded is stepped over, so that both arrows
+    // always get through the ring; the user hears of the first one once. The
+    // factory presets always load, so the walk ends within one round.
     const int step = direction < 0 ? -1 : 1;
-    const int next = (ringSize + position + step) % ringSize;
-    if (next < factoryCount)
-        controller_.selectFactoryPreset(next);
-    else
-        loadPresetFile(entries[static_cast<std::size_t>(next - factoryCount)].path);
+    std::string firstFailure;
+    for (int tried = 1; tried <= ringSize; ++tried) {
+        const int next = ((position + step * tried) % ringSize + ringSize) % ringSize;
+        if (next < factoryCount) {
+            controller_.selectFactoryPreset(next);
+            break;
+        }
+        std::string message;
+        if (tryLoadPresetFile(entries[static_cast<std::size_t>(next - factoryCount)].path, message)) break;
+        if (firstFailure.empty()) firstFailure = std::move(message);
+    }
+    window_.invalidate();
+    if (!firstFailure.empty()) showPresetMessage(firstFailure);
 }
 
 void PresetBrowser::runPresetFileDialog(bool save) {
@@ -176,16 +187,21 @@ void PresetBrowser::savePreset(const std::filesystem::path& path) {
 }
 
 void PresetBrowser::loadPresetFile(const std::filesystem::path& path) {
-    PresetData preset;
     std::string message;
-    if (!readPresetFile(path, preset, message)) {
-        showPresetMessage(message);
-        return;
-    }
+    if (!tryLoadPresetFile(path, message)) showPresetMessage(message);
+    window_.invalidate();
+}
+
+bool PresetBrowser::tryLoadPresetFile(const std::filesystem::path& path, std::string& message) {
+    PresetData preset;
+    if (!readPresetFile(path, preset, message)) return false;
     // The file name is the preset's name: a file renamed in the folder shows its new name.
     preset.name = presetNameFromPath(path);
-    if (!controller_.loadPresetData(preset)) showPresetMessage(kPresetRefusedMessage);
-    window_.invalidate();
+    if (!controller_.loadPresetData(preset)) {
+        message = kPresetRefusedMessage;
+        return false;
+    }
+    return true;
 }
 
 void PresetBrowser::openPresetFolder() {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,9 @@ private:
     void actOnMenuChoice(int id, const std::vector<UserPresetEntry>& entries);
     void stepThrough(const std::vector<UserPresetEntry>& entries, int direction);
     void finishFileDialog(bool save, const FileDialogResult& result);
+    // Reads the file and makes it the current sound; false, with the message to
+    // show and the sound kept, when it cannot be read or is refused.
+    bool tryLoadPresetFile(const std::filesystem::path& path, std::string& message);
     void savePreset(const std::filesystem::path& path);
 
     Controller& controller_;

@@ -1,6 +1,7 @@
 #include "engine/processor_state.h"
 
 #include "base/source/fstreamer.h"
+#include "engine/stream_reads.h"
 #include "params/param_specs.h"
 
 #include <algorithm>
@@ -10,7 +11,8 @@ namespace zorvane {
 
 bool readProcessorState(Steinberg::IBStream* stream, ParamValues& values) {
     if (!stream) return false;
-    Steinberg::IBStreamer in(stream, kLittleEndian);
+    // Hosts may hand the bytes over in pieces of any size.
+    WholeFieldStreamer in(stream, kLittleEndian);
     Steinberg::int32 magic = 0, version = 0, count = 0;
     if (!in.readInt32(magic) || !in.readInt32(version) || !in.readInt32(count)) return false;
     if (magic != kProcessorStateMagic || version != kProcessorStateVersion) return false;

@@ -2,6 +2,7 @@
 
 #include "engine/plugin_ids.h"
 #include "engine/processor_state.h"
+#include "engine/stream_reads.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "presets/factory_bank.h"
@@ -89,19 +90,6 @@ void widen(const char* text, String128 out) {
     for (; i < kMaxTextChars && text[i] != '\0'; ++i)
         out[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
     out[i] = 0;
-}
-
-// Reads until `size` bytes arrived or the stream has no more; returns the count.
-std::size_t readUpTo(IBStream* stream, void* buffer, std::size_t size) {
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    std::size_t total = 0;
-    while (total < size) {
-        int32 got = 0;
-        const int32 want = static_cast<int32>(std::min<std::size_t>(size - total, 0x7FFFFFFF));
-        if (stream->read(bytes + total, want, &got) != kResultOk || got <= 0) break;
-        total += static_cast<std::size_t>(std::min(got, want));
-    }
-    return total;
 }
 
 std::uint32_t readLittleEndian32(const std::uint8_t* p) {
@@ -202,9 +190,22 @@ tresult Controller::chooseFactoryProgram(ParamValue value) {
     // would race with the editor on the reference preset and the values, so only
     // the thread the host initialised us on may choose.
     if (!std::isfinite(value) || std::this_thread::get_id() != uiThread) return kResultFalse;
-    if (!selectFactoryPreset(factoryProgramIndex(value))) return kResultFalse;
+    const int index = factoryProgramIndex(value);
+    // The entry that already is the sound: hosts answer our report of the
+    // editor's choice by choosing it themselves (Ardour does, from inside the
+    // report), and applying it again would send the host a second grouped edit.
+    if (isCurrentFactorySound(index)) {
+        EditControllerEx1::setParamNormalized(kFactoryProgramParamId, factoryProgramValue(index));
+        return kResultTrue;
+    }
+    if (!applyFactoryPreset(index)) return kResultFalse;
     programChosenSinceState = true;
     return kResultTrue;
+}
+
+bool Controller::isCurrentFactorySound(int index) {
+    if (index < 0 || index >= static_cast<int>(kFactoryPresetCount) || !reference.name.empty()) return false;
+    return valuesMatch(captureCurrentValues(), factoryPresetBank()[static_cast<std::size_t>(index)].values);
 }
 
 tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
@@ -362,6 +363,20 @@ ParamValues Controller::captureCurrentValues() {
 void Controller::resetReferencePreset() { reference = PresetData{}; }
 
 bool Controller::selectFactoryPreset(int index) {
+    if (!applyFactoryPreset(index)) return false;
+    // The host's own preset display follows: the program parameter moves as it
+    // would for the host's choice, and hosts that show the program list's entry
+    // instead (Ardour) hear of it through the unit handler, after the sound, so
+    // that the sound's edits do not mark their entry as modified.
+    const ParamValue program = factoryProgramValue(index);
+    beginEdit(kFactoryProgramParamId);
+    performEdit(kFactoryProgramParamId, program);
+    endEdit(kFactoryProgramParamId);
+    notifyProgramListChange(kFactoryProgramListId, index);
+    return true;
+}
+
+bool Controller::applyFactoryPreset(int index) {
     if (index < 0 || index >= static_cast<int>(kFactoryPresetCount)) return false;
     resetReferencePreset();
     applyPresetValues(factoryPresetBank()[static_cast<std::size_t>(index)].values);

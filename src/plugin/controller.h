@@ -80,8 +80,10 @@ public:
     void resetReferencePreset();
     const PresetData& referencePreset() const { return reference; }
 
-    // Index 0..23 of the factory bank; anything else does nothing and returns false.
-    // The program-change parameter follows, so hosts show the entry chosen last.
+    // The editor's choice of index 0..23 of the factory bank; anything else does
+    // nothing and returns false. The program-change parameter follows, reported to
+    // the host as its own choice would be, so that the host shows the entry chosen
+    // last; a user preset or an edit leaves it where it is.
     bool selectFactoryPreset(int index);
     // Lowest bank index matching the current values, or -1.
     int findMatchingFactoryPreset();
@@ -105,6 +107,10 @@ public:
 private:
     // A host's program change: the factory entry for a normalised value.
     Steinberg::tresult chooseFactoryProgram(Steinberg::Vst::ParamValue value);
+    // Entry `index` as the sound, and the program parameter on it (not reported).
+    bool applyFactoryPreset(int index);
+    // No user preset is the reference and the sound is entry `index`.
+    bool isCurrentFactorySound(int index);
 
     PresetData reference;
     // The host's UI thread, the only one allowed to choose a program (see chooseFactoryProgram).

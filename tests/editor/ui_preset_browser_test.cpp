@@ -63,6 +63,58 @@ TEST_F(BrowserTest, ArrowsContinueFromTheFactoryBankIntoTheSortedUserPresets) {
     EXPECT_EQ(shown(), "24  SPACE BASS Orbit");
 }
 
+// A user preset that cannot be loaded is stepped over with one message, so that
+// neither arrow gets stuck in front of it.
+TEST_F(BrowserTest, ArrowsStepOverADamagedUserPresetWithOneMessage) {
+    const fs::path bad = folder / "0bad.zorvpreset";
+    std::ofstream(bad, std::ios::binary) << "ZRVPREST and then nothing a reader accepts";
+    PresetData ignored;
+    std::string unreadable;
+    ASSERT_FALSE(readPresetFile(bad, ignored, unreadable));
+    const fs::path a = writeUserPreset("A", 1);
+
+    const struct {
+        const char* what;
+        bool fromA; // else from the last factory preset
+        int direction;
+        const char* expected;
+    } cases[] = {
+        {"< from A", true, -1, "24  SPACE BASS Orbit"},
+        {"> from the last factory preset", false, +1, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.fromA) {
+            browser().loadPresetFile(a);
+            ASSERT_EQ(shown(), "A");
+        } else {
+            controller->selectFactoryPreset(23);
+        }
+        ui->messages.clear();
+        browser().stepPreset(c.direction);
+        EXPECT_EQ(shown(), c.expected);
+        EXPECT_THAT(messageTexts(), ElementsAre(unreadable));
+        // And on round the ring, past the damaged preset again.
+        ui->messages.clear();
+        browser().stepPreset(-c.direction);
+        EXPECT_EQ(shown(), c.fromA ? "A" : "24  SPACE BASS Orbit");
+        EXPECT_THAT(messageTexts(), ElementsAre(unreadable));
+    }
+
+    // Two in a row, one unreadable and one the controller refuses (a name of blanks):
+    // still one step, and one message, the first one met.
+    writeUserPreset("   ", 2);
+    browser().loadPresetFile(a);
+    ui->messages.clear();
+    browser().stepPreset(-1);
+    EXPECT_EQ(shown(), "24  SPACE BASS Orbit");
+    EXPECT_THAT(messageTexts(), ElementsAre(unreadable));
+    ui->messages.clear();
+    browser().stepPreset(+1);
+    EXPECT_EQ(shown(), "A");
+    EXPECT_THAT(messageTexts(), ElementsAre("Invalid preset name or settings. The current sound was kept."));
+}
+
 TEST_F(BrowserTest, ArrowsStartOverWhenTheSoundIsNowhereInTheRing) {
     const fs::path a = writeUserPreset("A", 1);
     writeUserPreset("B", 2);
@@ -384,15 +436,18 @@ TEST_F(BrowserTest, FlowsGoOnFromLateAnswersAndTheViewWaitsForThem) {
     ASSERT_EQ(ui->dialogs.size(), 1u);
     ASSERT_TRUE(ui->busy());
     log.clear();
-    // Input while the dialog is open goes nowhere: no edit, no new flow, no page change.
+    // Input while the dialog is open goes nowhere: no edit, no new flow, no page
+    // change; each press brings the dialog forward instead.
     const auto knob = centre(ParamId::Resonance);
     editor->onMouseWheel(knob.x, knob.y, 120, false);
+    EXPECT_EQ(ui->broughtForward, 0);
     click(knob);
     click(device(load.x + 5, load.y + 5));
     selectPage(EditorPage::CrushDistPage);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(ui->dialogs.size(), 1u);
     EXPECT_EQ(editor->paintModel().currentPage, static_cast<std::int32_t>(EditorPage::SpatializerPage));
+    EXPECT_EQ(ui->broughtForward, 3);
 
     // The chosen file is unreadable: the flow goes on to its message, and ends only
     // once that has been closed.

@@ -253,6 +253,29 @@ TEST_F(Win32PlatformUiTest, MessageBoxAndShellOpenGetTheirArgumentsAndAnswers) {
     EXPECT_EQ(s.show, SW_SHOWNORMAL);
 }
 
+// Dialogs, message boxes and the shell's windows are owned by the host's top-level
+// window around the view, however deep the view sits; the menu by the view's window,
+// which receives the menu's messages.
+TEST_F(Win32PlatformUiTest, DialogsAreOwnedByTheHostsTopLevelWindowAndMenusByTheView) {
+    const ChildWindow hostPanel(owner.hwnd());
+    const ChildWindow view(hostPanel.hwnd());
+    {
+        const win32::OwnerScope scope(view.hwnd());
+        ui->popupMenu({MenuItem::command(201, "x")}, {}, {});
+        ui->messageBox("Zorvane - Presets", "text", {});
+        ui->fileDialog(FileDialogRequest{}, {});
+        ui->openFolder(L"C:\\Presets", {});
+    }
+    ASSERT_EQ(standIns.menus.size(), 1u);
+    EXPECT_EQ(standIns.menus[0].owner, view.hwnd());
+    ASSERT_EQ(standIns.boxes.size(), 1u);
+    EXPECT_EQ(standIns.boxes[0].owner, owner.hwnd());
+    ASSERT_EQ(standIns.dialogs.size(), 1u);
+    EXPECT_EQ(standIns.dialogs[0].owner, owner.hwnd());
+    ASSERT_EQ(standIns.shells.size(), 1u);
+    EXPECT_EQ(standIns.shells[0].owner, owner.hwnd());
+}
+
 TEST_F(Win32PlatformUiTest, WhileACallIsOpenTheViewTakesNoInputAndARemovedViewGetsNoAnswer) {
     std::vector<bool> busyDuring;
     int answers = 0;
@@ -428,6 +451,55 @@ TEST_F(Win32ModalCalls, MessageBoxShowsTheTextUnderItsTitleUntilClosed) {
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(title, L"Zorvane - Presets");
     EXPECT_EQ(text, L"Cannot open the preset folder in Explorer.");
+}
+
+// The real calls, opened from the view's window deep inside the host's: the host's
+// window owns them and is disabled while they are open, as under any modal dialog.
+TEST(Win32ModalOwner, TheHostsWindowOwnsTheMessageBoxAndTheFileDialog) {
+    HostWindow host;
+    const ChildWindow hostPanel(host.hwnd());
+    const ChildWindow view(hostPanel.hwnd());
+    std::unique_ptr<PlatformUi> ui = win32::makeWin32PlatformUi(win32::UiCalls::system());
+    const win32::OwnerScope scope(view.hwnd());
+
+    struct Seen {
+        HWND owner = nullptr;
+        BOOL hostEnabled = TRUE;
+    };
+    const auto closeWhenSeen = [&](Seen& seen, const wchar_t* title) {
+        return [&seen, title] {
+            for (HWND dialog : threadWindows(L"#32770")) {
+                if (windowText(dialog) != title) continue;
+                seen.owner = ::GetWindow(dialog, GW_OWNER);
+                seen.hostEnabled = ::IsWindowEnabled(seen.owner);
+                ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                return true;
+            }
+            return false;
+        };
+    };
+
+    Seen box;
+    {
+        ModalScript script(closeWhenSeen(box, L"Zorvane - Presets"));
+        ui->messageBox("Zorvane - Presets", "Cannot open the preset folder in Explorer.", {});
+        EXPECT_FALSE(script.gaveUp());
+    }
+    EXPECT_EQ(box.owner, host.hwnd());
+    EXPECT_FALSE(box.hostEnabled);
+
+    Seen dialog;
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Load;
+    request.title = "Load Zorvane preset";
+    {
+        ModalScript script(closeWhenSeen(dialog, L"Load Zorvane preset"));
+        ui->fileDialog(request, {});
+        EXPECT_FALSE(script.gaveUp());
+    }
+    EXPECT_EQ(dialog.owner, host.hwnd());
+    EXPECT_FALSE(dialog.hostEnabled);
+    EXPECT_TRUE(::IsWindowEnabled(host.hwnd()));
 }
 
 TEST_F(Win32ModalCalls, SaveDialogCompletesATypedNameInTheProposedFolderAndLoadCanBeCancelled) {

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -222,6 +224,47 @@ TEST_F(X11MessageBoxTest, AQuestionAnswersWithTheButtonThatClosedIt) {
             << c.what;
         EXPECT_EQ(error, "") << c.what;
         EXPECT_EQ(answer, std::optional<int>(c.expected)) << c.what;
+    }
+}
+
+// The box is transient for the host's top-level window as the window manager knows
+// it (not the manager's frame, nor the window the view is in), and comes to the
+// front with the focus when asked, as after a click on the view under it.
+TEST_F(X11MessageBoxTest, StaysWithTheHostsTopLevelWindowAndComesForwardWhenAsked) {
+    const XClient::FramedHost framed = client->createFramedHost(600, 400, 150, 120);
+    const Window plainView = client->createChild(parent, 500, 300, 0, 40);
+    const struct {
+        const char* what;
+        Window view;     // the window the editor is in
+        Window expected; // what the box is transient for
+        Window onRoot;   // the host's window on the root, which covers the box
+    } cases[] = {
+        {"no window manager", plainView, parent, parent},
+        {"framed by a window manager", framed.viewParent, framed.topLevel, framed.frame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const x11::OwnerWindow owner{nullptr, c.view, 1.0};
+        std::unique_ptr<OwnDialog> box = x11::openMessageBox({kTitle, kText, {"OK"}, 0}, &owner);
+        ASSERT_TRUE(box);
+        std::optional<Window> shown;
+        ASSERT_TRUE(XClient::waitUntil([&] {
+            box->step(5);
+            return (shown = client->windowTitled(kTitle)).has_value() && client->focus() == *shown;
+        }));
+        EXPECT_EQ(client->transientFor(*shown), std::optional<Window>(c.expected));
+
+        XRaiseWindow(client->display(), c.onRoot);
+        client->giveFocusTo(c.onRoot);
+        ASSERT_FALSE(client->above(*shown, c.onRoot));
+        box->raise();
+        EXPECT_TRUE(XClient::waitUntil([&] {
+            box->step(5);
+            return client->above(*shown, c.onRoot) && client->focus() == *shown;
+        }));
+        EXPECT_FALSE(box->step(0)) << "raising it answered it";
+        box.reset();
+        EXPECT_FALSE(client->windowTitled(kTitle));
     }
 }
 

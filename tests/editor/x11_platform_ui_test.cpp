@@ -206,6 +206,63 @@ TEST_F(LinuxPlatformUiTest, KdialogServesWhenZenityIsMissing) {
                                                  "/home/u/presets/", "*.zorvpreset|Zorvane presets (*.zorvpreset)"));
 }
 
+// The dialog tools' windows are attached to the host's top-level window, so that
+// the window manager keeps them with it; with no such window nothing is added.
+TEST_F(LinuxPlatformUiTest, DialogToolsAreAttachedToTheHostsWindow) {
+    windows->hostWindow = 0x2a00017;
+    const std::string id = std::to_string(0x2a00017);
+    {
+        FakeTool zenity(tools.path(), "zenity", "", 1);
+        dialog(loadRequest());
+        EXPECT_THAT(zenity.arguments(), ElementsAre("--attach=" + id, "--file-selection", "--title=Load Zorvane preset",
+                                                    "--filename=/home/u/presets/",
+                                                    "--file-filter=Zorvane presets (*.zorvpreset) | *.zorvpreset"));
+        windows->answers = {std::nullopt}; // our window cannot be shown: the tool asks
+        ui->messageBox("Zorvane - Presets", "text", {});
+        EXPECT_THAT(zenity.arguments(), ElementsAre("--attach=" + id, "--warning", "--no-markup",
+                                                    "--title=Zorvane - Presets", "--text=text"));
+    }
+    fs::remove(tools.path() / "zenity");
+    FakeTool kdialog(tools.path(), "kdialog", "", 1);
+    dialog(saveRequest("K.zorvpreset"));
+    EXPECT_THAT(kdialog.arguments(),
+                ElementsAre("--attach", id, "--title", "Save Zorvane preset - choose a name", "--getsavefilename",
+                            "/home/u/presets/K.zorvpreset", "*.zorvpreset|Zorvane presets (*.zorvpreset)"));
+    windows->answers = {std::nullopt};
+    ui->messageBox("Zorvane - Presets", "text", {});
+    EXPECT_THAT(kdialog.arguments(), ElementsAre("--attach", id, "--title", "Zorvane - Presets", "--sorry", "text"));
+
+    windows->hostWindow = 0;
+    dialog(loadRequest());
+    EXPECT_THAT(kdialog.arguments(), ElementsAre("--title", "Load Zorvane preset", "--getopenfilename",
+                                                 "/home/u/presets/", "*.zorvpreset|Zorvane presets (*.zorvpreset)"));
+}
+
+// A click on the view while a dialog is open brings that dialog forward: our own
+// window, or the windows of the dialog tool's process.
+TEST_F(LinuxPlatformUiTest, BringingForwardReachesWhatIsOpen) {
+    attachToRunLoop();
+    ui->bringForward(); // nothing open: nothing to do
+    EXPECT_EQ(windows->raised, 0);
+    EXPECT_THAT(windows->raisedProcesses, IsEmpty());
+
+    windows->holdOpen = true;
+    ui->messageBox("T", "text", {});
+    ui->bringForward();
+    EXPECT_EQ(windows->raised, 1);
+    windows->released = true;
+    ASSERT_TRUE(pumpUntil([&] { return !ui->busy(); }));
+
+    FakeTool zenity(tools.path(), "zenity", "", 1, /*held=*/true);
+    ui->fileDialog(loadRequest(), {});
+    ASSERT_TRUE(zenity.waitUntilRun());
+    ui->bringForward();
+    EXPECT_THAT(windows->raisedProcesses, ElementsAre(*zenity.pid()));
+    EXPECT_EQ(windows->raised, 1);
+    zenity.release();
+    ASSERT_TRUE(pumpUntil([&] { return !ui->busy(); }));
+}
+
 TEST_F(LinuxPlatformUiTest, WithoutADialogToolTheFailureSaysWhatToInstall) {
     const auto result = dialog(saveRequest("x.zorvpreset"));
     EXPECT_EQ(result.status, FileDialogResult::Status::Failed);

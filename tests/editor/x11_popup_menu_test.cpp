@@ -72,7 +72,7 @@ protected:
                 hand.tap(XK_Escape);
             }
         });
-        const x11::OwnerScope owner({client->display(), parent, scale});
+        const x11::OwnerScope owner({client->display(), ownerWindow != 0 ? ownerWindow : parent, scale});
         const std::optional<int> chosen = x11::runPopupMenu(items, anchor);
         user.join();
         EXPECT_EQ(error, "");
@@ -85,6 +85,7 @@ protected:
     }
 
     Window parent = 0;
+    Window ownerWindow = 0; // the view's window when it is not `parent`
 };
 
 struct Action {
@@ -178,6 +179,25 @@ TEST_F(X11PopupMenuTest, OpensAtTheAnchorOfTheOwnerWindowAtItsScale) {
         EXPECT_EQ(seen.width, static_cast<int>(std::lround(geometry.width * scale))) << scale;
         EXPECT_EQ(seen.height, static_cast<int>(std::lround(geometry.height * scale))) << scale;
     }
+}
+
+// Every menu window, the submenu's too, is transient for the host's top-level window
+// as the window manager knows it, not for its frame or the view's window.
+TEST_F(X11PopupMenuTest, MenusAreTransientForTheHostsTopLevelWindow) {
+    const XClient::FramedHost framed = client->createFramedHost(600, 500, 60, 40);
+    ownerWindow = framed.viewParent;
+    const std::vector<MenuItem> items = sampleMenu();
+    std::vector<std::optional<Window>> seen;
+    const auto chosen = run(items, [&](XClient& hand, Window menu) {
+        hand.pointerTo(menu, 30, rowCentre(items, 4)); // opens "More"
+        XClient::waitUntil([&] { return hand.popups().size() == 2; });
+        for (Window w : hand.popups())
+            seen.push_back(hand.transientFor(w));
+        hand.tap(XK_Escape);
+        hand.tap(XK_Escape);
+    });
+    EXPECT_EQ(chosen, std::optional<int>(0));
+    EXPECT_EQ(seen, (std::vector<std::optional<Window>>(2, framed.topLevel)));
 }
 
 TEST_F(X11PopupMenuTest, DrawsCheckMarksAndGreysDisabledItems) {

@@ -24,6 +24,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -479,6 +481,74 @@ TEST_F(X11WindowTest, WhileAMenuOrAMessageIsOpenTheHostKeepsRunning) {
         EXPECT_EQ(runLoop.timers().size(), 1u) << c.what;
         EXPECT_EQ(runLoop.eventHandlers().size(), 1u) << c.what;
     }
+}
+
+// Our dialogs stay with the host's window: the message window is transient for the
+// host's top-level window and the dialog tool is attached to it. A click in the
+// editor while one is open (behind the host's window, say, after the user clicked
+// there) brings it to the front with the focus, and does nothing in the editor.
+TEST_F(X11WindowTest, DialogsStayWithTheHostWindowAndAClickInTheEditorBringsThemForward) {
+    test::TempDir dataHome;
+    test::TempDir tools;
+    test::ScopedEnv env;
+    env.set("XDG_DATA_HOME", dataHome.path().string());
+    env.set("PATH", tools.path().string());
+    const XClient::FramedHost host = client->createFramedHost(1100, 840);
+    parent = host.viewParent;
+    attach();
+    const EscapeGuard guard;
+    const Rect tab = tabRect(0);
+    const auto clickAt = [&](const Rect& r) {
+        client->pointerTo(child, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+        client->click();
+    };
+    // The host's window comes over `dialog` and takes the focus; then the user
+    // clicks a tab of the editor.
+    const auto coverThenClickTheEditor = [&](Window dialog) {
+        XRaiseWindow(client->display(), host.frame);
+        client->giveFocusTo(host.topLevel);
+        ASSERT_FALSE(client->above(dialog, host.frame));
+        log.clear();
+        clickAt(tab);
+        EXPECT_TRUE(pumpUntil([&] { return client->above(dialog, host.frame) && client->focus() == dialog; }));
+        EXPECT_EQ(editor->mouse().currentPage(), kOpeningPage) << "the click reached the editor";
+        EXPECT_TRUE(log.empty());
+    };
+
+    {
+        SCOPED_TRACE("dialog tool");
+        test::FakeTool zenity(tools.path(), "zenity", "", 1, /*held=*/true);
+        clickAt(kTopButtons[0].box); // SAVE AS...
+        ASSERT_TRUE(pumpUntil([&] { return zenity.wasRun() && zenity.pid().has_value(); }));
+        const auto args = zenity.arguments();
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(args[0], "--attach=" + std::to_string(host.topLevel));
+        // The window the tool would open, known by its process.
+        const Window dialog = client->createWindowOfProcess(*zenity.pid(), 400, 300, 300, 200);
+        coverThenClickTheEditor(dialog);
+        zenity.release();
+        EXPECT_TRUE(pumpUntil([&] { return runLoop.timers().size() == 1; })) << "the flow did not end";
+        XDestroyWindow(client->display(), dialog);
+        std::filesystem::remove(tools.path() / "zenity");
+    }
+    {
+        SCOPED_TRACE("message window");
+        clickAt(kTopButtons[1].box); // LOAD...: no dialog tool, so a message of ours
+        std::optional<Window> box;
+        // Shown, and focused by itself.
+        ASSERT_TRUE(pumpUntil(
+            [&] { return (box = client->windowTitled("Zorvane - Presets")).has_value() && client->focus() == *box; }));
+        EXPECT_EQ(client->transientFor(*box), std::optional<Window>(host.topLevel));
+        coverThenClickTheEditor(*box);
+        client->pointerTo(*box, 10, 10);
+        client->tap(XK_Return);
+        EXPECT_TRUE(pumpUntil([&] { return !client->windowTitled("Zorvane - Presets"); }));
+        EXPECT_TRUE(pumpUntil([&] { return runLoop.timers().size() == 1; }));
+    }
+    // Nothing open: a tab switches (another one: a second press on the same spot
+    // would make a double-click).
+    clickAt(tabRect(1));
+    EXPECT_TRUE(pumpUntil([&] { return editor->mouse().currentPage() == 1; }));
 }
 
 TEST_F(X11WindowTest, RemovingTheViewWhileAMenuIsOpenClosesItWithoutAnEdit) {

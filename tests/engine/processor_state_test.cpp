@@ -3,6 +3,7 @@
 
 #include "params/param_specs.h"
 #include "public.sdk/source/common/memorystream.h"
+#include "support/read_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,43 @@ TEST(ProcessorState, RejectedStreamsChangeNothing) {
     EXPECT_EQ(p->setState(nullptr), kResultFalse);
     ParamValues v{};
     EXPECT_FALSE(readProcessorState(nullptr, v));
+}
+
+// A host's stream may hand the state over in pieces: the processor takes what one
+// read of the whole stream would give, and still refuses one that ends early.
+TEST(ProcessorState, AStateHandedOverInPiecesReadsAsInOneRead) {
+    std::vector<double> values = ramp(85);
+    values[30] = 1.0;
+    values[7] = 1.5;
+    auto whole = stateBytes(0x5A525653, 1, 85, values);
+    whole.insert(whole.end(), {'x', 'y'});
+    ParamValues expected{};
+    ASSERT_TRUE(readProcessorState(streamOf(whole), expected));
+    auto truncated = whole;
+    truncated.resize(12 + 8 * 84 + 5);
+    const auto bytesOf = [](const std::vector<char>& chars) { return host::Bytes(chars.begin(), chars.end()); };
+
+    for (const test::ReadPieces& pieces : test::hostReadPieces()) {
+        SCOPED_TRACE(pieces.name);
+        IPtr<Processor> p(new Processor, false);
+        host::BoundedStream handedOver(bytesOf(whole), 0, pieces.chunks());
+        ASSERT_EQ(p->setState(&handedOver), kResultOk);
+        IPtr<MemoryStream> out(new MemoryStream, false);
+        ASSERT_EQ(p->getState(out), kResultOk);
+        out->seek(0, IBStream::kIBSeekSet, nullptr);
+        ParamValues back{};
+        ASSERT_TRUE(readProcessorState(out, back));
+        EXPECT_EQ(back, expected);
+
+        IPtr<MemoryStream> before(new MemoryStream, false);
+        p->getState(before);
+        host::BoundedStream endsEarly(bytesOf(truncated), 0, pieces.chunks());
+        EXPECT_EQ(p->setState(&endsEarly), kResultFalse);
+        IPtr<MemoryStream> after(new MemoryStream, false);
+        p->getState(after);
+        ASSERT_EQ(after->getSize(), 692);
+        EXPECT_EQ(std::memcmp(after->getData(), before->getData(), 692), 0);
+    }
 }
 
 TEST(ProcessorState, SetStateReachesTheEngineAtTheNextProcessAndEndsNotes) {

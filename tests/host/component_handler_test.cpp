@@ -25,17 +25,23 @@ TEST(RecordingComponentHandler, RecordsEveryCallInOrder) {
     h2->finishGroupEdit();
     h2->setDirty(true);
     h1->restartComponent(Vst::kParamValuesChanged);
+    auto units = queryAs<Vst::IUnitHandler>(h1);
+    ASSERT_TRUE(units);
+    units->notifyProgramListChange(1, 5);
 
     const auto calls = handler.calls();
-    ASSERT_EQ(calls.size(), 7u);
-    const Kind kinds[] = {Kind::StartGroupEdit,  Kind::BeginEdit, Kind::PerformEdit,     Kind::EndEdit,
-                          Kind::FinishGroupEdit, Kind::SetDirty,  Kind::RestartComponent};
+    ASSERT_EQ(calls.size(), 8u);
+    const Kind kinds[] = {
+        Kind::StartGroupEdit,  Kind::BeginEdit, Kind::PerformEdit,      Kind::EndEdit,
+        Kind::FinishGroupEdit, Kind::SetDirty,  Kind::RestartComponent, Kind::NotifyProgramListChange};
     for (size_t i = 0; i < calls.size(); ++i)
         EXPECT_EQ(calls[i].kind, kinds[i]) << i << ": " << toString(calls[i].kind);
     EXPECT_EQ(calls[2].id, 3u);
     EXPECT_EQ(calls[2].value, 0.25);
     EXPECT_EQ(calls[5].flags, 1);
     EXPECT_EQ(calls[6].flags, Vst::kParamValuesChanged);
+    EXPECT_EQ(calls[7].id, 1u);
+    EXPECT_EQ(calls[7].flags, 5);
 
     ASSERT_EQ(handler.callsOf(Kind::EndEdit).size(), 1u);
     handler.clear();

@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "presets/preset_file.h"
+#include "support/read_pieces.h"
 
 #include <limits>
 #include <string>
@@ -19,6 +20,12 @@ PresetData acidPreset() {
     p.values[ParamId::Cutoff] = 0.125;
     p.values[ParamId::Resonance] = 0.9;
     p.values[ParamId::GatorPattern] = 1.0;
+    return p;
+}
+
+PresetData userPresetNamed(const std::string& name) {
+    PresetData p = acidPreset();
+    p.name = name;
     return p;
 }
 
@@ -149,6 +156,42 @@ TEST_F(ControllerStateTest, StateArrivingInSmallPiecesIsReadWhole) {
     BoundedStream stream(controllerStateBytes(presetImage(acidPreset())), 0, 5);
     ASSERT_EQ(controller->setState(&stream), kResultOk);
     EXPECT_EQ(controller->referencePreset().name, "My Acid Preset");
+}
+
+// Both states, handed over in pieces of any size, read as in one read; cut short,
+// they are refused as they are when whole.
+TEST_F(ControllerStateTest, StatesHandedOverInPiecesReadAsInOneRead) {
+    const Bytes own = controllerStateBytes(presetImage(acidPreset()));
+    Bytes ownCut = own;
+    ownCut.resize(own.size() - 1);
+    std::vector<double> sound(85, 0.25);
+    sound[index(ParamId::Cutoff)] = 0.75;
+    const Bytes component = processorStateBytes(sound);
+    Bytes componentCut = component;
+    componentCut.resize(12 + 8 * 70 + 1);
+
+    for (const ReadPieces& pieces : hostReadPieces()) {
+        SCOPED_TRACE(pieces.name);
+        controller->resetReferencePreset();
+        set(ParamId::Cutoff, 0.5);
+
+        BoundedStream componentCutStream(componentCut, 0, pieces.chunks());
+        EXPECT_EQ(controller->setComponentState(&componentCutStream), kResultFalse);
+        EXPECT_EQ(value(ParamId::Cutoff), 0.5);
+        BoundedStream componentStream(component, 0, pieces.chunks());
+        ASSERT_EQ(controller->setComponentState(&componentStream), kResultOk);
+        EXPECT_EQ(value(ParamId::Cutoff), 0.75);
+        EXPECT_EQ(value(ParamId::GatorPattern), 0.25);
+
+        BoundedStream ownStream(own, 0, pieces.chunks());
+        ASSERT_EQ(controller->setState(&ownStream), kResultOk);
+        EXPECT_EQ(controller->referencePreset().name, "My Acid Preset");
+        EXPECT_EQ(controller->referencePreset().values, acidPreset().values);
+        controller->rememberSavedPreset(userPresetNamed("Kept"));
+        BoundedStream ownCutStream(ownCut, 0, pieces.chunks());
+        EXPECT_EQ(controller->setState(&ownCutStream), kResultFalse);
+        EXPECT_EQ(controller->referencePreset().name, "Kept");
+    }
 }
 
 TEST_F(ControllerStateTest, MissingStreamsAreInvalidArguments) {

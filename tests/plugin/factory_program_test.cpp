@@ -25,6 +25,12 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // What a host sends for program i: i / 23, kept in single precision as Ardour does.
 double hostValueFor(int index) { return static_cast<float>(index / 23.0); }
 
+// An edit of the program parameter, or news of the program list.
+bool touchesProgram(const host::RecordingComponentHandler::Call& call) {
+    const bool edit = call.kind == Kind::BeginEdit || call.kind == Kind::PerformEdit || call.kind == Kind::EndEdit;
+    return (edit && call.id == kProgram) || call.kind == Kind::NotifyProgramListChange;
+}
+
 std::string bankName(int index) { return factoryPresetBank()[static_cast<std::size_t>(index)].name; }
 
 PresetData userPreset(const std::string& name) {
@@ -132,8 +138,12 @@ TEST_F(ControllerTest, HostProgramChangeDoesWhatTheEditorsFactoryMenuDoes) {
         ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(index)), kResultTrue);
         ASSERT_TRUE(editorSide->selectFactoryPreset(index));
 
+        // The same, but for the editor's report of its choice to the host: the
+        // host knows its own choice already.
         const auto calls = handler.calls();
-        const auto expected = editorHandler.calls();
+        auto expected = editorHandler.calls();
+        ASSERT_GE(expected.size(), 4u);
+        expected.resize(expected.size() - 4);
         ASSERT_EQ(calls.size(), expected.size());
         for (std::size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(calls[i].kind, expected[i].kind) << i;
@@ -169,6 +179,77 @@ TEST_F(ControllerTest, HostProgramChangeDoesWhatTheEditorsFactoryMenuDoes) {
     editorSide->terminate();
 }
 
+// The editor's choice reaches the host's preset display as the host's own choice
+// would: the program parameter moves through the edit calls, after the sound, and
+// the host hears the program list's entry changed. A host that answers by choosing
+// that entry itself (Ardour, from inside the notification) gets no second sound.
+TEST_F(ControllerTest, TheEditorsFactoryChoiceMovesTheHostsProgramOnce) {
+    for (const bool hostAnswers : {false, true}) {
+        SCOPED_TRACE(hostAnswers ? "host chooses the entry it was told of" : "host only listens");
+        std::vector<tresult> answers;
+        if (hostAnswers) {
+            handler.onCall = [&](const host::RecordingComponentHandler::Call& call) {
+                if (call.kind != Kind::NotifyProgramListChange) return;
+                const auto chosen = static_cast<float>(controller->getParamNormalized(kProgram));
+                answers.push_back(controller->setParamNormalized(kProgram, chosen));
+            };
+        }
+        for (int index : {5, 0, 23, 23}) {
+            SCOPED_TRACE(bankName(index));
+            set(ParamId::Cutoff, 0.01);
+            handler.clear();
+            ASSERT_TRUE(controller->selectFactoryPreset(index));
+
+            const auto calls = handler.calls();
+            ASSERT_GE(calls.size(), 4u);
+            const auto* report = &calls[calls.size() - 4];
+            EXPECT_EQ(report[0].kind, Kind::BeginEdit);
+            EXPECT_EQ(report[0].id, kProgram);
+            EXPECT_EQ(report[1].kind, Kind::PerformEdit);
+            EXPECT_EQ(report[1].id, kProgram);
+            EXPECT_DOUBLE_EQ(report[1].value, index / 23.0);
+            EXPECT_EQ(report[2].kind, Kind::EndEdit);
+            EXPECT_EQ(report[2].id, kProgram);
+            EXPECT_EQ(report[3].kind, Kind::NotifyProgramListChange);
+            EXPECT_EQ(report[3].id, Controller::kFactoryProgramListId);
+            EXPECT_EQ(report[3].flags, index);
+            // Before the report: the sound, once, and nothing about the program.
+            EXPECT_EQ(handler.callsOf(Kind::StartGroupEdit).size(), 1u);
+            const auto edits = handler.callsOf(Kind::PerformEdit);
+            EXPECT_EQ(edits.size(), 81u);
+            for (std::size_t i = 0; i + 4 < calls.size(); ++i)
+                EXPECT_FALSE(touchesProgram(calls[i])) << i;
+            EXPECT_EQ(controller->displayedPresetName(), bankName(index));
+            EXPECT_DOUBLE_EQ(controller->getParamNormalized(kProgram), index / 23.0);
+        }
+        if (hostAnswers) {
+            EXPECT_EQ(answers, std::vector<tresult>(4, kResultTrue));
+        }
+        handler.onCall = nullptr;
+    }
+}
+
+// A user preset or a turned knob is no entry of the host's list: the program
+// parameter stays where it was (the host shows its entry as modified).
+TEST_F(ControllerTest, UserPresetsAndEditsLeaveTheHostsProgramWhereItIs) {
+    ASSERT_TRUE(controller->selectFactoryPreset(7));
+    handler.clear();
+    ASSERT_TRUE(controller->loadPresetData(userPreset("Mine")));
+    const auto cutoff = static_cast<ParamID>(ParamId::Cutoff);
+    controller->beginEdit(cutoff);
+    controller->setParamNormalized(cutoff, 0.4);
+    controller->performEdit(cutoff, 0.4);
+    controller->endEdit(cutoff);
+    controller->resetReferencePreset();
+    set(ParamId::Resonance, 0.77);
+    EXPECT_EQ(controller->displayedPresetName(), "CUSTOM / MODIFIED");
+
+    ASSERT_FALSE(handler.calls().empty());
+    for (const auto& call : handler.calls())
+        EXPECT_FALSE(touchesProgram(call)) << host::toString(call.kind);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kProgram), 7 / 23.0);
+}
+
 TEST_F(ControllerTest, ChoosingTheCurrentProgramAgainRestoresIt) {
     ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(6)), kResultTrue);
     setPlain(ParamId::Cutoff, 2000.0);
@@ -178,6 +259,16 @@ TEST_F(ControllerTest, ChoosingTheCurrentProgramAgainRestoresIt) {
     ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(6)), kResultTrue);
     EXPECT_EQ(controller->displayedPresetName(), "07  Acid Razor");
     EXPECT_EQ(handler.callsOf(Kind::PerformEdit).size(), 80u);
+
+    // A user preset with exactly that sound is still another preset: choosing the
+    // entry makes the factory sound the reference again.
+    PresetData sameSound = userPreset("Same");
+    sameSound.values = factoryPresetBank()[6].values;
+    ASSERT_TRUE(controller->loadPresetData(sameSound));
+    handler.clear();
+    ASSERT_EQ(controller->setParamNormalized(kProgram, hostValueFor(6)), kResultTrue);
+    EXPECT_EQ(controller->referencePreset().name, "");
+    EXPECT_EQ(handler.callsOf(Kind::StartGroupEdit).size(), 1u);
 }
 
 TEST_F(ControllerTest, ProgramChangesThatAreNoChoiceChangeNothing) {

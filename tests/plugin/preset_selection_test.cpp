@@ -1,5 +1,7 @@
 #include "controller_fixture.h"
 
+#include <algorithm>
+
 #include "presets/factory_bank.h"
 
 #include <cmath>
@@ -88,7 +90,8 @@ TEST_F(ControllerTest, SelectingAFactoryPresetAppliesItAndClearsTheUserReference
                 260.0, 1e-9);
     EXPECT_EQ(value(ParamId::ModWheel), 0.4);
     EXPECT_EQ(handler.callsOf(Kind::StartGroupEdit).size(), 1u);
-    EXPECT_EQ(handler.callsOf(Kind::PerformEdit).size(), 80u);
+    const auto edits = handler.callsOf(Kind::PerformEdit);
+    EXPECT_EQ(std::count_if(edits.begin(), edits.end(), [](const auto& e) { return e.id < kParamCount; }), 80);
 
     // Entry 21 stores MORPH 25 %; the macro is applied later, not to the stored values.
     ASSERT_TRUE(controller->selectFactoryPreset(20));
@@ -152,7 +155,8 @@ TEST_F(ControllerTest, LoadedUserPresetIsNamedAndMarkedWhenChanged) {
     handler.clear();
     ASSERT_TRUE(controller->loadPresetData(userPreset("My Acid Preset")));
     EXPECT_EQ(handler.callsOf(Kind::StartGroupEdit).size(), 1u);
-    EXPECT_EQ(handler.callsOf(Kind::PerformEdit).size(), 80u);
+    const auto edits = handler.callsOf(Kind::PerformEdit);
+    EXPECT_EQ(std::count_if(edits.begin(), edits.end(), [](const auto& e) { return e.id < kParamCount; }), 80);
     EXPECT_EQ(value(ParamId::Cutoff), 0.61);
     EXPECT_EQ(controller->displayedPresetName(), "My Acid Preset");
 

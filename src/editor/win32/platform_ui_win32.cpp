@@ -67,14 +67,14 @@ public:
 
     void messageBox(std::string_view title, std::string_view text, MessageDone done) override {
         const MessageBoxArguments a = messageBoxArguments(title, text);
-        HWND owner = currentOwner();
+        HWND owner = dialogOwner();
         runModal([&] { return calls_.messageBox(owner, a.text.c_str(), a.title.c_str(), a.flags); },
                  [&](int) { answer(done); });
     }
 
     void fileDialog(const FileDialogRequest& request, DialogDone done) override {
         FileDialogArguments a = fileDialogArguments(request);
-        OPENFILENAMEW ofn = openFileName(a, currentOwner());
+        OPENFILENAMEW ofn = openFileName(a, dialogOwner());
         runModal(
             [&]() -> FileDialogResult {
                 const BOOL chosen = a.save ? calls_.getSaveFileName(&ofn) : calls_.getOpenFileName(&ofn);
@@ -87,7 +87,7 @@ public:
 
     void openFolder(const std::filesystem::path& folder, FolderDone done) override {
         const ShellOpenArguments a = shellOpenArguments(folder);
-        HWND owner = currentOwner();
+        HWND owner = dialogOwner();
         runModal(
             [&] {
                 return shellOpenSucceeded(
@@ -107,6 +107,9 @@ public:
     }
 
     bool busy() const override { return depth_ > 0; }
+    // Our modal calls disable the host's window they are owned by: Windows itself
+    // brings them forward when it is clicked.
+    void bringForward() override {}
 
 private:
     // Runs a modal call and hands its result on, unless the view was removed (or

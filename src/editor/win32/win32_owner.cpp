@@ -1,5 +1,7 @@
 #include "editor/win32/win32_owner.h"
 
+#include <windows.h>
+
 namespace zorvane::win32 {
 namespace {
 
@@ -13,5 +15,11 @@ OwnerScope::OwnerScope(HWND__* window) : outer_(tCurrent) { tCurrent = window; }
 OwnerScope::~OwnerScope() { tCurrent = outer_; }
 
 HWND__* currentOwner() { return tCurrent; }
+
+HWND__* dialogOwner() {
+    if (tCurrent == nullptr) return nullptr;
+    HWND top = ::GetAncestor(tCurrent, GA_ROOT);
+    return top != nullptr ? top : tCurrent;
+}
 
 } // namespace zorvane::win32

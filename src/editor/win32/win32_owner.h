@@ -1,8 +1,8 @@
 #pragma once
 
 // The editor window that is handling a message right now. Menus, dialogs and message
-// boxes are opened from inside that handling; they are owned by this window, and a
-// menu's anchor is a point of its client area.
+// boxes are opened from inside that handling; a menu is owned by this window and
+// anchored at a point of its client area, dialogs by the host's window around it.
 
 struct HWND__;
 
@@ -23,5 +23,10 @@ private:
 
 // Null when no editor window of this thread is handling a message.
 HWND__* currentOwner();
+
+// What owns our dialogs and message boxes: the host's top-level window that holds
+// the current owner. A modal dialog disables its owner; owned by our child window
+// it would leave the host's window working, and could fall behind it.
+HWND__* dialogOwner();
 
 } // namespace zorvane::win32

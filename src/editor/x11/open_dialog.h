@@ -22,6 +22,9 @@ public:
     virtual bool step(int waitMs) = 0;
     // Readable when step() has something to do; -1 when only the timer tells.
     virtual int descriptor() const { return -1; }
+    // Brings the dialog's window to the front with the keyboard focus: the user
+    // clicked the view it belongs to.
+    virtual void raise() {}
 };
 
 // A menu or message window of our own.

@@ -55,6 +55,20 @@ template <class F, class... Args> void answer(const F& done, Args&&... args) {
     if (done) done(std::forward<Args>(args)...);
 }
 
+// The arguments that attach a dialog tool's window to the host's (`host` 0: none).
+std::vector<std::string> attachArguments(bool zenity, unsigned long host) {
+    if (host == 0) return {};
+    if (zenity) return {"--attach=" + std::to_string(host)};
+    return {"--attach", std::to_string(host)};
+}
+
+// What a click on the view does to the dialog it waits for.
+void bringForward(OwnDialog& dialog, OwnDialogs*) { dialog.raise(); }
+void bringForward(ToolProcess& tool, OwnDialogs* own) {
+    if (own != nullptr) own->raiseWindowsOf(tool.pid());
+}
+void bringForward(DetachedLaunch&, OwnDialogs*) {} // a file manager is no dialog
+
 // Two kinds of question: a warning to acknowledge, and whether to replace a file.
 enum class Question { Warning, Replace };
 
@@ -95,9 +109,11 @@ public:
         // A trailing separator makes both tools open the folder rather than select it.
         const std::string start =
             save ? (request.folder / request.proposedName).string() : (request.folder / "").string();
-        std::vector<std::string> args;
+        std::vector<std::string> args{zenity ? *zenity : *kdialog};
+        const auto attach = attachArguments(zenity.has_value(), hostWindow());
+        args.insert(args.end(), attach.begin(), attach.end());
         if (zenity) {
-            args = {*zenity, "--file-selection", "--title=" + request.title, "--filename=" + start};
+            args.insert(args.end(), {"--file-selection", "--title=" + request.title, "--filename=" + start});
             if (save) {
                 args.push_back("--save");
                 args.push_back("--confirm-overwrite");
@@ -105,7 +121,8 @@ public:
             if (!request.filterPattern.empty())
                 args.push_back("--file-filter=" + request.filterName + " | " + request.filterPattern);
         } else {
-            args = {*kdialog, "--title", request.title, save ? "--getsavefilename" : "--getopenfilename", start};
+            args.insert(args.end(),
+                        {"--title", request.title, save ? "--getsavefilename" : "--getopenfilename", start});
             if (!request.filterPattern.empty()) args.push_back(request.filterPattern + "|" + request.filterName);
         }
         follow(std::make_unique<ToolProcess>(args),
@@ -142,13 +159,22 @@ public:
 
     bool busy() const override { return !pending_.empty(); }
 
+    void bringForward() override {
+        for (const auto& p : pending_)
+            p->raise();
+    }
+
 private:
-    // What the run loop follows: the dialog, and what to do once it has ended.
+    // What the run loop follows: the dialog, what to do once it has ended, and how
+    // to bring it forward.
     struct Pending {
         std::unique_ptr<OpenDialog> dialog;
         std::function<void()> finish;
+        std::function<void()> raise;
         std::unique_ptr<x11::RunLoopHook> hook;
     };
+
+    unsigned long hostWindow() const { return own_ ? own_->hostWindow() : 0; }
 
     // `finish` (Dialog&) runs once the dialog has ended: before this returns without
     // a run loop, from the run loop otherwise.
@@ -161,6 +187,7 @@ private:
                                                                    [this, key = pending.get()] { service(key); });
                 if (pending->hook->registered()) {
                     pending->finish = [typed, finish = std::move(finish)] { finish(*typed); };
+                    pending->raise = [this, typed] { zorvane::bringForward(*typed, own_.get()); };
                     pending->dialog = std::move(dialog);
                     pending_.push_back(std::move(pending));
                     return;
@@ -218,13 +245,20 @@ private:
         const bool replace = question == Question::Replace;
         std::vector<std::string> args;
         if (auto zenity = findExecutable("zenity")) {
-            args = {*zenity, replace ? "--question" : "--warning", "--no-markup", "--title=" + title, "--text=" + text};
+            args = {*zenity};
+            const auto attach = attachArguments(true, hostWindow());
+            args.insert(args.end(), attach.begin(), attach.end());
+            args.insert(args.end(),
+                        {replace ? "--question" : "--warning", "--no-markup", "--title=" + title, "--text=" + text});
             if (replace) {
                 args.push_back(std::string("--ok-label=") + kReplaceButton);
                 args.push_back(std::string("--cancel-label=") + kCancelButton);
             }
         } else if (auto kdialog = findExecutable("kdialog")) {
-            args = {*kdialog, "--title", title, replace ? "--warningcontinuecancel" : "--sorry", text};
+            args = {*kdialog};
+            const auto attach = attachArguments(false, hostWindow());
+            args.insert(args.end(), attach.begin(), attach.end());
+            args.insert(args.end(), {"--title", title, replace ? "--warningcontinuecancel" : "--sorry", text});
             if (replace) {
                 args.push_back("--continue-label");
                 args.push_back(kReplaceButton);

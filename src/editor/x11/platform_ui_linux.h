@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace zorvane {
 
 // The menus and message windows the binding draws itself: X11 windows in the
@@ -33,6 +35,12 @@ public:
                                                    std::size_t focusedButton) = 0;
     // The view left the host's window: nothing may be placed on it any more.
     virtual void viewRemoved() {}
+
+    // The host's top-level window the view is in, which the dialog tools are
+    // attached to; 0 when there is none to name.
+    virtual unsigned long hostWindow() { return 0; }
+    // Brings the windows the dialog tool `pid` opened to the front with the focus.
+    virtual void raiseWindowsOf(pid_t /*pid*/) {}
 };
 
 // `ownDialogs` may be null: then there are no menus, and messages go to the dialog

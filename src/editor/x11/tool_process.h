@@ -40,6 +40,8 @@ public:
     bool step(int waitMs) override;
     // Final once step() has returned true.
     const Outcome& outcome() const { return outcome_; }
+    // The tool's process while it runs (its windows carry it), -1 before and after.
+    pid_t pid() const { return ended_ ? -1 : pid_; }
 
 private:
     void readOutput();

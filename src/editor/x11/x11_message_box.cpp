@@ -5,6 +5,7 @@
 #include "editor/x11/x11_backbuffer.h"
 #include "editor/x11/x11_error_trap.h"
 #include "editor/x11/x11_owner.h"
+#include "editor/x11/x11_stacking.h"
 #include "editor/x11/x11_text_metrics.h"
 
 #include <X11/Xatom.h>
@@ -38,22 +39,6 @@ constexpr auto kMapTimeout = std::chrono::seconds(2);
 
 constexpr long kBoxEvents =
     ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-
-// The window just below the root that holds `window`: what a window manager knows.
-Window topLevelOf(Display* display, Window window) {
-    Window current = window;
-    for (int depth = 0; depth < 64; ++depth) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) return 0;
-        if (children != nullptr) XFree(children);
-        if (parent == root || parent == 0) return current;
-        current = parent;
-    }
-    return 0;
-}
 
 void setUtf8Property(Display* display, Window window, const char* name, std::string_view value) {
     XChangeProperty(display, window, XInternAtom(display, name, False), XInternAtom(display, "UTF8_STRING", False), 8,
@@ -94,7 +79,7 @@ public:
                 XTranslateCoordinates(display_, owner->window, root, 0, 0, &ox, &oy, &child) != 0 && trap.sync()) {
                 cx = ox + attributes.width / 2;
                 cy = oy + attributes.height / 2;
-                transientFor = topLevelOf(display_, owner->window);
+                transientFor = hostTopLevel(display_, owner->window);
             }
             if (!trap.sync()) transientFor = 0;
         }
@@ -113,7 +98,7 @@ public:
         setUtf8Property(display_, window_, "_NET_WM_NAME", title_);
         setAtomProperty(display_, window_, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
         setAtomProperty(display_, window_, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
-        if (transientFor != 0) XSetTransientForHint(display_, window_, transientFor);
+        makeTransientFor(display_, window_, transientFor);
         deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
         XSetWMProtocols(display_, window_, &deleteWindow_, 1);
         XSizeHints* hints = XAllocSizeHints();
@@ -141,6 +126,9 @@ public:
 
     bool done() const { return result_.has_value(); }
     bool mapped() const { return mapped_; }
+    // Also before the map has been seen: the stacking holds, and the focus follows
+    // at the map.
+    void raise() { bringForward(display_, window_); }
     int result() const { return result_.value_or(static_cast<int>(buttons_.size()) - 1); }
 
     void handle(XEvent& event) {
@@ -310,6 +298,12 @@ public:
     }
     int descriptor() const override { return display_ != nullptr ? ConnectionNumber(display_) : -1; }
     std::optional<int> answer() const override { return answer_; }
+    void raise() override {
+        if (display_ == nullptr) return;
+        ErrorTrap trap(display_);
+        session_->raise();
+        trap.sync();
+    }
 
 private:
     void close() {

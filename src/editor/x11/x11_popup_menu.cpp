@@ -6,6 +6,7 @@
 #include "editor/x11/x11_backbuffer.h"
 #include "editor/x11/x11_error_trap.h"
 #include "editor/x11/x11_owner.h"
+#include "editor/x11/x11_stacking.h"
 #include "editor/x11/x11_text_metrics.h"
 
 #include <X11/Xlib.h>
@@ -60,7 +61,9 @@ struct Level {
 
 class PopupSession {
 public:
-    PopupSession(Display* display, double scale) : display_(display), scale_(scale) {
+    // `transientFor`: the host's window the menu belongs to, 0 for none.
+    PopupSession(Display* display, double scale, Window transientFor)
+        : display_(display), scale_(scale), transientFor_(transientFor) {
         screen_ = DefaultScreen(display_);
         root_ = RootWindow(display_, screen_);
         screenWidth_ = DisplayWidth(display_, screen_);
@@ -132,6 +135,7 @@ private:
             XCreateWindow(display_, root_, level.x, level.y, static_cast<unsigned>(level.width),
                           static_cast<unsigned>(level.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+        makeTransientFor(display_, level.window, transientFor_);
         level.buffer = std::make_unique<Backbuffer>(display_, level.window, DefaultVisual(display_, screen_));
         XMapRaised(display_, level.window);
         levels_.push_back(std::move(level));
@@ -413,6 +417,7 @@ private:
 
     Display* display_;
     double scale_;
+    Window transientFor_;
     int screen_ = 0;
     Window root_ = 0;
     int screenWidth_ = 0;
@@ -440,6 +445,11 @@ public:
             owner != nullptr &&
             XTranslateCoordinates(display_, owner->window, root, anchor.x, anchor.y, &x, &y, &child) != 0 &&
             trap.sync();
+        Window host = 0;
+        if (placed) {
+            host = hostTopLevel(display_, owner->window);
+            if (!trap.sync()) host = 0;
+        }
         if (!placed) {
             Window rootReturn = 0;
             int wx = 0;
@@ -453,7 +463,7 @@ public:
         }
         // The press that opened the menu still holds the pointer for the owner.
         if (owner != nullptr) releaseOwnerPointer(*owner);
-        session_ = std::make_unique<PopupSession>(display_, owner != nullptr ? owner->scale : 1.0);
+        session_ = std::make_unique<PopupSession>(display_, owner != nullptr ? owner->scale : 1.0, host);
         if (!session_->open(items_, x, y)) answer_ = 0;
     }
     ~X11PopupMenu() override { close(); }

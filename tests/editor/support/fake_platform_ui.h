@@ -41,6 +41,7 @@ public:
     Steinberg::IPlugFrame* frame = nullptr;
     int attachments = 0;
     int removals = 0;
+    int broughtForward = 0;
 
     void popupMenu(const std::vector<MenuItem>& items, ClientPoint anchor, MenuDone done) override {
         menus.push_back({items, anchor});
@@ -81,6 +82,7 @@ public:
         ++removals;
     }
     bool busy() const override { return !held.empty(); }
+    void bringForward() override { ++broughtForward; }
 
     // Hands the oldest held answer over; false when none is held.
     bool answerHeld() {

@@ -37,6 +37,9 @@ public:
         int open = 0; // dialogs not yet destroyed
         int removals = 0;
         std::vector<Opened> opened;
+        unsigned long hostWindow = 0;       // what the binding is told the host's window is
+        int raised = 0;                     // raise() calls on our own dialogs
+        std::vector<pid_t> raisedProcesses; // whose windows were brought forward
     };
 
     explicit ScriptedDialogs(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -59,6 +62,8 @@ public:
         return open(std::move(o), static_cast<int>(buttons.size()) - 1);
     }
     void viewRemoved() override { ++state_->removals; }
+    unsigned long hostWindow() override { return state_->hostWindow; }
+    void raiseWindowsOf(pid_t pid) override { state_->raisedProcesses.push_back(pid); }
 
 private:
     class Dialog final : public OwnDialog {
@@ -79,6 +84,7 @@ private:
             return false;
         }
         std::optional<int> answer() const override { return ended_ ? answer_ : std::nullopt; }
+        void raise() override { ++state_->raised; }
 
     private:
         std::shared_ptr<State> state_;

@@ -31,6 +31,11 @@ inline constexpr int kHostOriginY = 12;
 class HostWindow {
 public:
     explicit HostWindow(int width = 1040, int height = 780) {
+        hwnd_ = ::CreateWindowExW(0, windowClass(), L"Host", WS_POPUP | WS_VISIBLE, kHostOriginX, kHostOriginY, width,
+                                  height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+    // The plain window class of the tests' host windows.
+    static const wchar_t* windowClass() {
         static const ATOM atom = [] {
             WNDCLASSEXW wc{};
             wc.cbSize = sizeof wc;
@@ -40,14 +45,33 @@ public:
             return ::RegisterClassExW(&wc);
         }();
         (void)atom;
-        hwnd_ = ::CreateWindowExW(0, L"ZorvaneTestHost", L"Host", WS_POPUP | WS_VISIBLE, kHostOriginX, kHostOriginY,
-                                  width, height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        return L"ZorvaneTestHost";
     }
     ~HostWindow() {
         if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
     }
     HostWindow(const HostWindow&) = delete;
     HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// A child window inside `parent`, as a host nests the window it gives a plug-in's
+// view (or as the view's own window sits in it).
+class ChildWindow {
+public:
+    explicit ChildWindow(HWND parent, int width = 1040, int height = 780) {
+        hwnd_ = ::CreateWindowExW(0, HostWindow::windowClass(), L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, parent,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+    ~ChildWindow() {
+        if (hwnd_ && ::IsWindow(hwnd_)) ::DestroyWindow(hwnd_);
+    }
+    ChildWindow(const ChildWindow&) = delete;
+    ChildWindow& operator=(const ChildWindow&) = delete;
 
     HWND hwnd() const { return hwnd_; }
 

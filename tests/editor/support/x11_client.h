@@ -1,5 +1,6 @@
 #pragma once
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace zorvane::test {
 
@@ -95,6 +98,74 @@ public:
         XMapWindow(display_, w);
         waitUntil([&] { return viewable(w); });
         return w;
+    }
+
+    // A mapped window inside `parent`.
+    Window createChild(Window parent, int width, int height, int x = 0, int y = 0) {
+        XSetWindowAttributes a{};
+        a.background_pixel = 0x304050;
+        const Window w =
+            XCreateWindow(display_, parent, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
+        XMapWindow(display_, w);
+        XSync(display_, False);
+        return w;
+    }
+
+    // A host's window as a reparenting window manager leaves it: the manager's frame
+    // on the root, the host's top-level window (with WM_STATE) inside it, and the
+    // window the host gives a plug-in's view inside that.
+    struct FramedHost {
+        Window frame = 0;
+        Window topLevel = 0;
+        Window viewParent = 0;
+    };
+    FramedHost createFramedHost(int width, int height, int x = 40, int y = 30) {
+        FramedHost h;
+        h.frame = createTopLevel(width + 8, height + 30, x, y);
+        h.topLevel = createChild(h.frame, width, height, 4, 26);
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        const long state[2] = {NormalState, None};
+        XChangeProperty(display_, h.topLevel, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 2);
+        h.viewParent = createChild(h.topLevel, width, height - 20, 0, 20);
+        waitUntil([&] { return viewable(h.viewParent); });
+        return h;
+    }
+
+    // A mapped top-level window that says process `pid` made it (_NET_WM_PID).
+    Window createWindowOfProcess(pid_t pid, int width, int height, int x, int y) {
+        const Window w = createTopLevel(width, height, x, y);
+        const long value = pid;
+        XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+        XSync(display_, False);
+        return w;
+    }
+
+    std::optional<Window> transientFor(Window w) {
+        Window owner = 0;
+        if (XGetTransientForHint(display_, w, &owner) == 0) return std::nullopt;
+        return owner;
+    }
+
+    // Whether `a` is stacked above `b`, both windows on the root.
+    bool above(Window a, Window b) {
+        const auto order = childrenOf(root()); // bottom to top
+        const auto ia = std::find(order.begin(), order.end(), a);
+        const auto ib = std::find(order.begin(), order.end(), b);
+        return ia != order.end() && ib != order.end() && ia > ib;
+    }
+
+    Window focus() {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &w, &revert);
+        return w;
+    }
+    void giveFocusTo(Window w) {
+        XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+        XSync(display_, False);
     }
 
     bool viewable(Window w) {
