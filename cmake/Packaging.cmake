@@ -82,6 +82,9 @@ function(zorvane_install)
 endfunction()
 
 zorvane_install(VST3 "${_vst3_dir}" BIN "${_bin_dir}" DOC "${_doc_dir}" DOCS "${_manual}" "${_license}")
+if(ZORVANE_RENDER_MAN_PAGE)
+    install(FILES "${ZORVANE_RENDER_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+endif()
 
 # The archives: the bundle at the top, ready to be copied into a VST 3 folder.
 zorvane_install(VST3 . DOC . DOCS "${PROJECT_SOURCE_DIR}/README.md" "${_license}" COMPONENT release)
@@ -89,9 +92,9 @@ zorvane_install(VST3 . DOC . DOCS "${PROJECT_SOURCE_DIR}/README.md" "${_license}
 if(WIN32)
     set(_platform windows-x64)
     set(CPACK_GENERATOR ZIP NSIS)
-    # The installer's staging tree: VST3/ goes into the system's VST 3 folder,
+    # The installer's staging tree: vst3/ goes into the system's VST 3 folder,
     # program/ into the program folder with the uninstaller (cmake/NSIS.template.in).
-    zorvane_install(VST3 VST3 BIN program DOC program DOCS "${_manual}" COMPONENT installer)
+    zorvane_install(VST3 vst3 BIN program DOC program DOCS "${_manual}" COMPONENT installer)
     install(FILES "${_license}" DESTINATION program RENAME LICENSE.txt COMPONENT installer EXCLUDE_FROM_ALL)
 else()
     set(_platform linux-x86_64)
@@ -109,6 +112,7 @@ else()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/debian/changelog")
     zorvane_install(VST3 lib/vst3 BIN bin DOC share/doc/zorvane
         DOCS "${_manual}" "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${_changelog}" COMPONENT deb)
+    install(FILES "${ZORVANE_RENDER_MAN_PAGE}" DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME Zorvane)

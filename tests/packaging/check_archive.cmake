@@ -12,9 +12,15 @@ foreach(var CPACK_CONFIG WORK ARCHIVE LIBRARY RENDER)
 endforeach()
 string(REPLACE "," ";" RENDER "${RENDER}")
 
+if(ARCHIVE MATCHES "\\.zip$")
+    set(generator ZIP)
+else()
+    set(generator TGZ)
+endif()
+
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${CPACK_CONFIG}" -B "${WORK}"
+execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G ${generator} --config "${CPACK_CONFIG}" -B "${WORK}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT EXISTS "${WORK}/${ARCHIVE}")
     message(FATAL_ERROR "cpack did not write ${ARCHIVE}:\n${out}")
