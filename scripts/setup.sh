@@ -13,6 +13,8 @@ packages=(
     clang-14 libclang-rt-14-dev libfuzzer-14-dev
     locales xvfb x11-utils libxtst-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
+    nsis lintian dpkg-dev file
+    wine32:i386
 )
 
 as_root() {
@@ -28,6 +30,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup.sh: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # wine32 runs the Windows installer, which NSIS makes as a 32-bit program.
+    case " ${missing[*]} " in *:i386\ *) dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386 ;; esac
     as_root apt-get update
     as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -41,8 +41,8 @@ std::string parameterSection() {
             std::string what = p.note;
             if (!p.help.empty()) what += " Editor help: \"" + p.help + "\"";
             md += "| " + std::to_string(p.id) + " | **" + cell(p.name) + "** | " + cell(p.values) + " | " +
-                  cell(p.defaultText) + " | " + cell(p.unit) + " | " + cell(p.scale) + " | " + cell(p.control) +
-                  " | " + cell(what) + " |\n";
+                  cell(p.defaultText) + " | " + cell(p.unit) + " | " + cell(p.scale) + " | " + cell(p.control) + " | " +
+                  cell(what) + " |\n";
         }
     }
     return md;
@@ -102,9 +102,8 @@ std::string midiControllerSection() {
         if (controller->getMidiControllerAssignment(0, 0, number, id) != kResultTrue || id >= kParamCount) continue;
         const char* name = midiMessageName(number);
         const auto param = static_cast<ParamId>(id);
-        md += "| " + (name ? std::string(name) : "Controller " + std::to_string(number)) + " | " +
-              specOf(param).name + " | " + shown(param, 0.0) + " to " + shown(param, 1.0) +
-              " |\n";
+        md += "| " + (name ? std::string(name) : "Controller " + std::to_string(number)) + " | " + specOf(param).name +
+              " | " + shown(param, 0.0) + " to " + shown(param, 1.0) + " |\n";
     }
     controller->release();
     return md;
