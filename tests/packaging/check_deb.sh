@@ -85,5 +85,14 @@ grep -q '^Peak ' "$work/render.log" && ! grep -q 'Peak .*-inf dBFS' "$work/rende
 # The module is stripped, as users get it.
 file -L "$work/root/usr/lib/vst3/Zorvane.vst3/Contents/x86_64-linux/Zorvane.so" | grep -q ', stripped' ||
     fail "the module in the package is not stripped"
+# Without --plugin the unpacked tool takes the bundle of its own tree
+# (<prefix>/bin beside <prefix>/lib/vst3), ahead of the build tree's that it was
+# built beside: with that module removed it must fail on that one.
+rm "$work/root/usr/lib/vst3/Zorvane.vst3/Contents/x86_64-linux/Zorvane.so"
+status=0
+"$work/root/usr/bin/zorvane-render" --length 0.2 --tail 0 -o "$work/default.wav" >"$work/render-default.log" 2>&1 ||
+    status=$?
+[ "$status" != 0 ] && grep -qF "$work/root/usr/lib/vst3/Zorvane.vst3" "$work/render-default.log" ||
+    fail "without --plugin the installed tool did not take the bundle beside it: $(cat "$work/render-default.log")"
 
 echo "check_deb: $(basename "$deb"): $(echo "$files" | wc -l) files, Depends: $depends; lintian clean; the unpacked tool renders through the unpacked bundle"

@@ -95,6 +95,15 @@ wine "C:\\Program Files\\Quenfield\\Zorvane\\zorvane-render.exe" --plugin 'C:\Pr
 grep -q '^Peak ' "$work/render.log" && ! grep -q 'Peak .*-inf dBFS' "$work/render.log" ||
     fail "the render is silent or unreported: $(cat "$work/render.log")"
 [ "$(stat -c %s "$work/out.wav")" -gt 190000 ] || fail "out.wav is too short for 0.5 s of stereo"
+# Without --plugin the installed tool takes the installed bundle, ahead of the
+# build tree's that it was built beside: with the installed module removed it
+# must fail on that one.
+rm "$bundle/Contents/x86_64-win/Zorvane.vst3"
+status=0
+wine "C:\\Program Files\\Quenfield\\Zorvane\\zorvane-render.exe" --length 0.2 --tail 0 -o "Z:$work/default.wav" \
+    >"$work/render-default.log" 2>&1 || status=$?
+[ "$status" != 0 ] && grep -q 'Common Files' "$work/render-default.log" ||
+    fail "without --plugin the installed tool did not look in Common Files\\VST3 first: $(cat "$work/render-default.log")"
 
 # A silent uninstall: the bundle, the program folder and the entry go, the preset stays.
 wine "C:\\Program Files\\Quenfield\\Zorvane\\Uninstall.exe" /S || fail "the silent uninstall failed ($?)"
