@@ -6,7 +6,8 @@
 # Builds Zorvane-<version>-windows-x64-setup.exe with cpack, then: a silent
 # install, once more over it, a render through the installed tool and bundle, a
 # silent uninstall that keeps a user preset, an uninstall after the bundle was
-# deleted by hand, and a setup refused by a folder it cannot write into.
+# deleted by hand, and a setup refused by a folder it cannot write into and by
+# a 32-bit Windows.
 set -euo pipefail
 
 if [ $# -ne 4 ]; then
@@ -131,4 +132,21 @@ rm "$vst3"
 [ "$status" = 2 ] || fail "a setup into an unwritable folder ended with $status, not 2"
 [ ! -e "$program" ] && [ "$(uninstall_entries)" = 0 ] || fail "the refused setup installed something"
 
-echo "check_installer: $(basename "$setup"): installed twice as once, rendered from Common Files\\VST3, uninstalled (the preset kept), also without its bundle; an unwritable folder refused"
+# A 32-bit Windows (a 32-bit prefix, run by Wine's 32-bit loader): the setup
+# refuses with exit code 2 (its message box says why) and installs nothing.
+win32_prefix=$work/wine-prefix-32bit
+wine32=/usr/lib/wine/wine
+[ -x "$wine32" ] || fail "no 32-bit Wine loader at $wine32 (scripts/setup.sh installs wine32:i386)"
+run32() { env -u DISPLAY -u WAYLAND_DISPLAY WINEARCH=win32 WINEPREFIX=$win32_prefix WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine32" "$@"; }
+run32 wineboot -i >"$work/wineboot-32bit.log" 2>&1 || fail "wineboot failed in the 32-bit prefix"
+WINEPREFIX=$win32_prefix "$wineserver" -w
+[ ! -d "$win32_prefix/drive_c/windows/syswow64" ] || fail "the 32-bit prefix is a 64-bit one"
+status=0
+run32 "$setup" /S || status=$?
+WINEPREFIX=$win32_prefix "$wineserver" -w
+[ "$status" = 2 ] || fail "the setup on a 32-bit Windows ended with $status, not 2"
+[ ! -e "$win32_prefix/drive_c/Program Files/Quenfield" ] && [ ! -e "$win32_prefix/drive_c/Program Files/Common Files/VST3" ] ||
+    fail "the setup installed something on a 32-bit Windows"
+
+echo "check_installer: $(basename "$setup"): installed twice as once, rendered from Common Files\\VST3, uninstalled (the preset kept), also without its bundle; an unwritable folder and a 32-bit Windows refused"
