@@ -6,9 +6,10 @@
 #     ~/.local/bin/zorvane-render, ~/.local/share/doc/zorvane/.
 #   Linux, any prefix outside the home folder (-DCMAKE_INSTALL_PREFIX=/usr):
 #     <prefix>/lib/vst3/Zorvane.vst3, <prefix>/bin, <prefix>/share/doc/zorvane.
-#   Windows: the bundle into C:/Program Files/Common Files/VST3 (what
-#     %CommonProgramFiles% is on 64-bit Windows), the tool and the documents
-#     into the prefix (default C:/Program Files/Quenfield/Zorvane).
+#   Windows: the prefix is the drive (default C:/): the bundle into
+#     Program Files/Common Files/VST3 (what %CommonProgramFiles% is on 64-bit
+#     Windows), the tool and the documents into Program Files/Quenfield/Zorvane.
+#     From Linux, --prefix <a Wine prefix>/drive_c installs into that prefix.
 #   -DZORVANE_VST3_INSTALL_DIR=<dir> puts the bundle elsewhere (a relative path
 #   is taken below the prefix). The locations are decided when configuring.
 #
@@ -27,38 +28,33 @@ get_filename_component(_bundle_binary_subdir "${_bundle_binary_subdir}" DIRECTOR
 set(_manual "${PROJECT_SOURCE_DIR}/docs/MANUAL.md")
 set(_license "${PROJECT_SOURCE_DIR}/LICENSE")
 
+include(${CMAKE_CURRENT_LIST_DIR}/Vst3InstallDir.cmake)
 if(WIN32)
     if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-        set(CMAKE_INSTALL_PREFIX "C:/Program Files/Quenfield/Zorvane" CACHE PATH "Install prefix" FORCE)
+        set(CMAKE_INSTALL_PREFIX "C:/" CACHE PATH "Install prefix" FORCE)
     endif()
-    set(_auto_vst3_dir "C:/Program Files/Common Files/VST3")
-    set(_bin_dir .)
-    set(_doc_dir .)
+    zorvane_vst3_install_dir(_auto_vst3_dir WINDOWS)
+    set(ZORVANE_INSTALL_BIN_DIR "Program Files/Quenfield/Zorvane")
+    set(ZORVANE_INSTALL_DOC_DIR "${ZORVANE_INSTALL_BIN_DIR}")
 else()
     # A user installs without root: everything below the home folder.
-    if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+    if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND NOT "$ENV{HOME}" STREQUAL "")
         set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Install prefix" FORCE)
     endif()
-    set(_auto_vst3_dir lib/vst3)
-    if(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "/")
-        set(_home "$ENV{HOME}")
-        cmake_path(IS_PREFIX _home "${CMAKE_INSTALL_PREFIX}" NORMALIZE _prefix_in_home)
-        if(_prefix_in_home)
-            # Hosts scan ~/.vst3, never ~/.local/lib/vst3.
-            set(_auto_vst3_dir "$ENV{HOME}/.vst3")
-        endif()
-    endif()
+    zorvane_vst3_install_dir(_auto_vst3_dir PREFIX "${CMAKE_INSTALL_PREFIX}" HOME "$ENV{HOME}")
     include(GNUInstallDirs)
-    set(_bin_dir "${CMAKE_INSTALL_BINDIR}")
-    set(_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/zorvane")
+    set(ZORVANE_INSTALL_BIN_DIR "${CMAKE_INSTALL_BINDIR}")
+    set(ZORVANE_INSTALL_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/zorvane")
 endif()
 # STRING, not PATH: CMake would turn a relative PATH given on the command line
 # into an absolute one below the current folder. Empty: the location above.
 set(ZORVANE_VST3_INSTALL_DIR "" CACHE STRING
     "Where cmake --install puts Zorvane.vst3 (empty: by platform and prefix; relative: below the prefix)")
-set(_vst3_dir "${ZORVANE_VST3_INSTALL_DIR}")
-if(_vst3_dir STREQUAL "")
-    set(_vst3_dir "${_auto_vst3_dir}")
+# ZORVANE_INSTALL_{VST3,BIN,DOC}_DIR: where cmake --install puts the bundle's
+# folder, the tool and the documents (relative: below the prefix).
+set(ZORVANE_INSTALL_VST3_DIR "${ZORVANE_VST3_INSTALL_DIR}")
+if(ZORVANE_INSTALL_VST3_DIR STREQUAL "")
+    set(ZORVANE_INSTALL_VST3_DIR "${_auto_vst3_dir}")
 endif()
 
 # zorvane_install(VST3 <dir> [BIN <dir>] [DOC <dir> DOCS <files...>] [COMPONENT <name>])
@@ -81,7 +77,8 @@ function(zorvane_install)
     endif()
 endfunction()
 
-zorvane_install(VST3 "${_vst3_dir}" BIN "${_bin_dir}" DOC "${_doc_dir}" DOCS "${_manual}" "${_license}")
+zorvane_install(VST3 "${ZORVANE_INSTALL_VST3_DIR}" BIN "${ZORVANE_INSTALL_BIN_DIR}" DOC "${ZORVANE_INSTALL_DOC_DIR}"
+    DOCS "${_manual}" "${_license}")
 if(ZORVANE_RENDER_MAN_PAGE)
     install(FILES "${ZORVANE_RENDER_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
