@@ -16,7 +16,7 @@
 # Packages, each from its own install component (the install locations above
 # depend on the prefix, a package's do not):
 #   release    Zorvane-<version>-linux-x86_64.tar.gz / -windows-x64.zip: the
-#              bundle, README.md and LICENSE in one folder (`cpack` / target package)
+#              bundle, README.md, MANUAL.md and LICENSE in one folder (`cpack` / target package)
 #   deb        zorvane_<version>_<arch>.deb (`cpack -G DEB` in the Linux build)
 #   installer  Zorvane-<version>-windows-x64-setup.exe, made with NSIS (`cpack`
 #              in the Windows build makes it beside the zip)
@@ -84,7 +84,7 @@ if(ZORVANE_RENDER_MAN_PAGE)
 endif()
 
 # The archives: the bundle at the top, ready to be copied into a VST 3 folder.
-zorvane_install(VST3 . DOC . DOCS "${PROJECT_SOURCE_DIR}/README.md" "${_license}" COMPONENT release)
+zorvane_install(VST3 . DOC . DOCS "${PROJECT_SOURCE_DIR}/README.md" "${_manual}" "${_license}" COMPONENT release)
 
 if(WIN32)
     set(_platform windows-x64)

@@ -1,5 +1,5 @@
 # Builds the release archive into a scratch folder, checks that it holds
-# exactly the bundle, README.md and LICENSE under one top folder, unpacks it and
+# exactly the bundle, README.md, MANUAL.md and LICENSE under one top folder, unpacks it and
 # renders through the unpacked bundle (stripped, as users get it):
 #   cmake -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -DARCHIVE=<file name>
 #         -DLIBRARY=<Contents/<arch>/<file>> -DRENDER=<tool, with its emulator first> -P check_archive.cmake
@@ -38,7 +38,7 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT files)
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${ARCHIVE}")
-set(expected "${top}/LICENSE" "${top}/README.md" "${top}/Zorvane.vst3/${LIBRARY}"
+set(expected "${top}/LICENSE" "${top}/README.md" "${top}/MANUAL.md" "${top}/Zorvane.vst3/${LIBRARY}"
     "${top}/Zorvane.vst3/Contents/Resources/moduleinfo.json")
 list(SORT expected)
 if(NOT files STREQUAL expected)
