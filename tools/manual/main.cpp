@@ -6,6 +6,8 @@
 #include "tools/manual/manual_sections.h"
 
 #include <cstdio>
+#include <exception>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,8 +39,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvane-manual: cannot read %s\n", path);
         return 2;
     }
-    const zorvane::manual::SpliceResult result =
-        zorvane::manual::spliceGeneratedBlocks(document, zorvane::manual::manualSections());
+    std::map<std::string, std::string> sections;
+    try {
+        sections = zorvane::manual::manualSections();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zorvane-manual: %s\n", e.what());
+        return 2;
+    }
+    const zorvane::manual::SpliceResult result = zorvane::manual::spliceGeneratedBlocks(document, sections);
     if (!result.error.empty()) {
         std::fprintf(stderr, "zorvane-manual: %s: %s\n", path, result.error.c_str());
         return 2;

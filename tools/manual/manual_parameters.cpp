@@ -95,4 +95,11 @@ std::vector<ManualParameterGroup> manualParameterGroups() {
     return groups;
 }
 
+const ManualParameter* findManualParameter(const std::vector<ManualParameterGroup>& groups, std::uint32_t id) {
+    for (const ManualParameterGroup& group : groups)
+        for (const ManualParameter& row : group.rows)
+            if (row.id == id) return &row;
+    return nullptr;
+}
+
 } // namespace zorvane::manual

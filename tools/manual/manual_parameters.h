@@ -28,7 +28,13 @@ struct ManualParameterGroup {
 };
 
 // The sound parameters, one group per parameter group (host unit), rows in ID
-// order. Parameters of other tables join as further groups here.
+// order. Parameters of another table (IDs above the sound parameters) join as
+// a further group: build their rows from that table and its own value texts
+// and append the group here; the parameter reference and the MIDI table then
+// show them.
 std::vector<ManualParameterGroup> manualParameterGroups();
+
+// The row of host parameter `id` in manualParameterGroups(), or nullptr.
+const ManualParameter* findManualParameter(const std::vector<ManualParameterGroup>& groups, std::uint32_t id);
 
 } // namespace zorvane::manual

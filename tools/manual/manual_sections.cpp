@@ -11,6 +11,7 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace zorvane::manual {
 
@@ -91,21 +92,25 @@ const char* midiMessageName(Steinberg::Vst::CtrlNumber number) {
     }
 }
 
-// Asked of the controller itself, as a host asks it.
+// Asked of the controller itself, as a host asks it. A mapping to a parameter
+// the reference does not know is an error, not a missing row.
 std::string midiControllerSection() {
     using namespace Steinberg;
     using namespace Steinberg::Vst;
+    const auto groups = manualParameterGroups();
     std::string md = "| MIDI message (channel 1) | Parameter | Values |\n|---|---|---|\n";
-    auto* controller = new Controller();
+    const IPtr<Controller> controller = owned(new Controller());
     for (int16 number = 0; number < kCountCtrlNumber; ++number) {
         ParamID id = 0;
-        if (controller->getMidiControllerAssignment(0, 0, number, id) != kResultTrue || id >= kParamCount) continue;
+        if (controller->getMidiControllerAssignment(0, 0, number, id) != kResultTrue) continue;
+        const ManualParameter* param = findManualParameter(groups, id);
+        if (!param)
+            throw std::runtime_error("MIDI controller " + std::to_string(number) + " maps to parameter " +
+                                     std::to_string(id) + ", which the parameter reference lacks");
         const char* name = midiMessageName(number);
-        const auto param = static_cast<ParamId>(id);
-        md += "| " + (name ? std::string(name) : "Controller " + std::to_string(number)) + " | " + specOf(param).name +
-              " | " + shown(param, 0.0) + " to " + shown(param, 1.0) + " |\n";
+        md += "| " + (name ? std::string(name) : "Controller " + std::to_string(number)) + " | " + param->name + " | " +
+              cell(param->values) + " |\n";
     }
-    controller->release();
     return md;
 }
 
