@@ -109,7 +109,10 @@ else()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/debian/changelog")
     zorvane_install(VST3 lib/vst3 BIN bin DOC share/doc/zorvane
         DOCS "${_manual}" "${PROJECT_SOURCE_DIR}/cmake/debian/copyright" "${_changelog}" COMPONENT deb)
-    install(FILES "${ZORVANE_RENDER_MAN_PAGE}" DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+    # Made on the build machine (tools/manual): cross builds have none.
+    if(ZORVANE_RENDER_MAN_PAGE)
+        install(FILES "${ZORVANE_RENDER_MAN_PAGE}" DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+    endif()
 endif()
 
 set(CPACK_PACKAGE_NAME Zorvane)
@@ -151,8 +154,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # Windows installer (cmake/NSIS.template.in is the whole script).
 set(CPACK_NSIS_COMPONENT_INSTALL ON)
-set(CPACK_NSIS_DISPLAY_NAME Zorvane)
-set(CPACK_NSIS_PACKAGE_NAME "Zorvane ${PROJECT_VERSION}")
+# The uninstall entry's key below ...\CurrentVersion\Uninstall.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Zorvane)
 list(PREPEND CMAKE_MODULE_PATH "${PROJECT_SOURCE_DIR}/cmake")
 
