@@ -68,11 +68,13 @@ std::string differences(const FactoryPreset& preset) {
     return list.empty() ? "all settings at their defaults" : list;
 }
 
+// Names in code spans: they have two blanks after the number, which Markdown
+// text would fold into one.
 std::string factoryPresetSection() {
     std::string md = "| Preset | Character | Settings that differ from a fresh instance |\n|---|---|---|\n";
     const auto& bank = factoryPresetBank();
     for (std::size_t i = 0; i < bank.size(); ++i)
-        md += "| **" + cell(bank[i].name) + "** | " + cell(factoryPresetNote(i)) + " | " + cell(differences(bank[i])) +
+        md += "| `" + cell(bank[i].name) + "` | " + cell(factoryPresetNote(i)) + " | " + cell(differences(bank[i])) +
               " |\n";
     return md;
 }
