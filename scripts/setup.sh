@@ -14,21 +14,35 @@ packages=(
     locales xvfb x11-utils libxtst-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
     ardour
+    nsis lintian dpkg-dev file
+    wine32:i386
 )
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Installed for the architecture asked for (the native one unless the name says
+# ":arch"), or as an architecture-independent package. With foreign
+# architectures enabled, dpkg-query lists a name once per architecture.
+installed() {
+    local name=$1 arch
+    case $name in
+    *:*) arch=${name#*:} name=${name%%:*} ;;
+    *) arch=$(dpkg --print-architecture) ;;
+    esac
+    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null | grep -qE "^installed ($arch|all)\$"
+}
+
 missing=()
 for package in "${packages[@]}"; do
-    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)" != installed ]; then
-        missing+=("$package")
-    fi
+    installed "$package" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup.sh: installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # wine32 runs the Windows installer, which NSIS makes as a 32-bit program.
+    case " ${missing[*]} " in *:i386\ *) dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386 ;; esac
     as_root apt-get update
     as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -33,6 +33,9 @@ BUILD_DIR=$WINDOWS_DIR bash scripts/build-windows.sh -DZORVANE_LINUX_BUILD_DIR="
 ctest --test-dir "$WINDOWS_DIR" --output-on-failure --no-tests=error -j "$JOBS" --timeout 900
 echo "Windows stage (cross build, tests under Wine, agreement with the Linux renders): $(($(date +%s) - windows_start)) s."
 
+# The packages users install (their tests ran in the two ctest runs above).
+BUILD_DIR=$BUILD_DIR WINDOWS_DIR=$WINDOWS_DIR bash scripts/test-packages.sh
+
 if [ "${ZORVANE_QUICK:-0}" = 1 ]; then
     echo "Quick run (ZORVANE_QUICK=1): builds and tests passed in $(($(date +%s) - start)) s; Release build, sanitizers and fuzzing skipped."
     exit 0

@@ -1,5 +1,5 @@
 # Builds the release archive into a scratch folder, checks that it holds
-# exactly the bundle, README.md and LICENSE under one top folder, unpacks it and
+# exactly the bundle, README.md, MANUAL.md and LICENSE under one top folder, unpacks it and
 # renders through the unpacked bundle (stripped, as users get it):
 #   cmake -DCPACK_CONFIG=<CPackConfig.cmake> -DWORK=<dir> -DARCHIVE=<file name>
 #         -DLIBRARY=<Contents/<arch>/<file>> -DRENDER=<tool, with its emulator first> -P check_archive.cmake
@@ -12,9 +12,15 @@ foreach(var CPACK_CONFIG WORK ARCHIVE LIBRARY RENDER)
 endforeach()
 string(REPLACE "," ";" RENDER "${RENDER}")
 
+if(ARCHIVE MATCHES "\\.zip$")
+    set(generator ZIP)
+else()
+    set(generator TGZ)
+endif()
+
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" --config "${CPACK_CONFIG}" -B "${WORK}"
+execute_process(COMMAND "${CMAKE_CPACK_COMMAND}" -G ${generator} --config "${CPACK_CONFIG}" -B "${WORK}"
                 OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT EXISTS "${WORK}/${ARCHIVE}")
     message(FATAL_ERROR "cpack did not write ${ARCHIVE}:\n${out}")
@@ -32,7 +38,7 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT files)
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${ARCHIVE}")
-set(expected "${top}/LICENSE" "${top}/README.md" "${top}/Zorvane.vst3/${LIBRARY}"
+set(expected "${top}/LICENSE" "${top}/README.md" "${top}/MANUAL.md" "${top}/Zorvane.vst3/${LIBRARY}"
     "${top}/Zorvane.vst3/Contents/Resources/moduleinfo.json")
 list(SORT expected)
 if(NOT files STREQUAL expected)

@@ -28,8 +28,10 @@ int fail(const std::string& message, int code = 1) {
     return code;
 }
 
-// The bundle built beside the tool: next to it or a folder or two above (the
-// build tree keeps the tool in tools/render/), else where this build put it.
+// The bundle beside the tool: next to it or a folder or two above (the build
+// tree keeps the tool in tools/render/); for an installed tool the bundle of
+// its installation (<prefix>/bin and <prefix>/lib/vst3), then the system's VST 3
+// folders; else where this build put it.
 std::string defaultBundlePath() {
     std::error_code ec;
     const fs::path exe = executablePath();
@@ -38,7 +40,11 @@ std::string defaultBundlePath() {
         for (int up = 0; up < 3 && !dir.empty(); ++up, dir = dir.parent_path()) {
             if (fs::is_directory(dir / "Zorvane.vst3", ec)) return host::utf8FromPath(dir / "Zorvane.vst3");
         }
+        const fs::path sibling = exe.parent_path().parent_path() / "lib" / "vst3" / "Zorvane.vst3";
+        if (fs::is_directory(sibling, ec)) return host::utf8FromPath(sibling);
     }
+    for (const fs::path& folder : systemVst3Folders())
+        if (fs::is_directory(folder / "Zorvane.vst3", ec)) return host::utf8FromPath(folder / "Zorvane.vst3");
     return ZORVANE_DEFAULT_BUNDLE;
 }
 

@@ -12,6 +12,11 @@ namespace zorvane::render {
 // The running program's own file; empty when the system cannot say.
 std::filesystem::path executablePath();
 
+// The system's VST 3 folders where an installed bundle lives, in the order a
+// default is looked for: ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3 on Linux;
+// the 64-bit Common Files\VST3 on Windows.
+std::vector<std::filesystem::path> systemVst3Folders();
+
 // Whether standard error is a terminal (progress is shown only there).
 bool stderrIsTerminal();
 

@@ -25,6 +25,14 @@ std::filesystem::path executablePath() {
     }
 }
 
+// %CommonProgramFiles% of this 64-bit process is the 64-bit Common Files.
+std::vector<std::filesystem::path> systemVst3Folders() {
+    wchar_t buffer[MAX_PATH];
+    const DWORD n = ::GetEnvironmentVariableW(L"CommonProgramFiles", buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    return {std::filesystem::path(std::wstring(buffer, n)) / L"VST3"};
+}
+
 bool stderrIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
