@@ -361,24 +361,35 @@ struct Tap {
 };
 
 TEST(Reverb, FullEarlyReflectionsReplaceTheTail) {
-    for (double preDelayMs : {0.0, 10.0}) {
-        ParamValues p = plainDefaults();
-        p[ParamId::ReverbEarlyReflections] = 100;
-        p[ParamId::ReverbPreDelay] = preDelayMs;
-        ReverbStage r = makeReverb(p);
-        const std::size_t pd = static_cast<std::size_t>(preDelayMs * 48);
-        // Left input only: the left taps at 7 and 19 ms and the right's cross tap at 31 ms.
-        const Tap taps[] = {{true, pd + 336, 0.46}, {true, pd + 912, 0.31}, {false, pd + 1488, 0.23}};
-        const Frames f = impulseResponse(r, 4000);
-        for (std::size_t n = 0; n < 4000; ++n) {
-            double expectLeft = 0.0;
-            double expectRight = 0.0;
-            for (const Tap& t : taps)
-                if (t.index == n) (t.left ? expectLeft : expectRight) = t.value;
-            ASSERT_NEAR(f.left[n], expectLeft, 1e-12) << "pre-delay " << preDelayMs << " at " << n;
-            ASSERT_NEAR(f.right[n], expectRight, 1e-12) << "pre-delay " << preDelayMs << " at " << n;
+    // Each input feeds its own channel's taps (7 and 19 ms on the left, 9 and
+    // 16 ms on the right) and the other channel's cross tap at 31 ms.
+    const struct {
+        bool leftInput;
+        Tap taps[3];
+    } sides[] = {
+        {true, {{true, 336, 0.46}, {true, 912, 0.31}, {false, 1488, 0.23}}},
+        {false, {{false, 432, 0.46}, {false, 768, 0.31}, {true, 1488, 0.23}}},
+    };
+    for (const auto& side : sides)
+        for (double preDelayMs : {0.0, 10.0}) {
+            ParamValues p = plainDefaults();
+            p[ParamId::ReverbEarlyReflections] = 100;
+            p[ParamId::ReverbPreDelay] = preDelayMs;
+            ReverbStage r = makeReverb(p);
+            const std::size_t pd = static_cast<std::size_t>(preDelayMs * 48);
+            for (std::size_t n = 0; n < 4000; ++n) {
+                const double x = n == 0 ? 1.0 : 0.0;
+                const Stereo out = r.process(side.leftInput ? Stereo{x, 0.0} : Stereo{0.0, x});
+                double expectLeft = 0.0;
+                double expectRight = 0.0;
+                for (const Tap& t : side.taps)
+                    if (t.index + pd == n) (t.left ? expectLeft : expectRight) = t.value;
+                ASSERT_NEAR(out.left, expectLeft, 1e-12)
+                    << (side.leftInput ? "left" : "right") << " input, pre-delay " << preDelayMs << " at " << n;
+                ASSERT_NEAR(out.right, expectRight, 1e-12)
+                    << (side.leftInput ? "left" : "right") << " input, pre-delay " << preDelayMs << " at " << n;
+            }
         }
-    }
 }
 
 TEST(Reverb, NoEarlyReflectionsLeavesOnlyTheTail) {
