@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -167,6 +168,105 @@ TEST(VoiceOutput, SteadyNoteIsTheOscillatorsThroughTheLadderAndTheDecimator) {
         }
         EXPECT_GT(peak, 0.01) << c.what;
         EXPECT_LT(worst, 1e-9 * std::max(peak, 1.0)) << c.what;
+    }
+}
+
+// The voice sample (before x 1.5 and the amplitude) back from a left output
+// sample at the engine's start: the limiter and both 18 Hz blockers inverted,
+// sample by sample from their rest at zero.
+class VoiceFromOutput {
+public:
+    explicit VoiceFromOutput(double rate) : a_(std::exp(-2.0 * kPi * 18.0 / rate)) {}
+    double next(double out) {
+        double y = beforeLimiter(out);
+        for (Blocker& b : blockers_) {
+            const double x = b.x + y - a_ * b.y;
+            b.x = x;
+            b.y = y;
+            y = x;
+        }
+        return y;
+    }
+
+private:
+    struct Blocker {
+        double x = 0.0, y = 0.0; // last input and output of the forward filter
+    };
+    double a_;
+    Blocker blockers_[2]; // inverted in reverse order: the output's blocker first
+};
+
+// The saturating ladder and the decimator as their laws give them, one sub-step
+// at a time at twice the rate, for a steady sine note from the engine's reset.
+struct LadderLaw {
+    double G, h, k, A;
+    std::array<double, 4> s{};
+    struct Section {
+        double b0, b1, b2, a1, a2, z1 = 0.0, z2 = 0.0;
+        Section(double f, double rate, double q) {
+            const double w = 2.0 * kPi * f / rate, c = std::cos(w), alpha = std::sin(w) / (2.0 * q), n = 1.0 + alpha;
+            b0 = b2 = 0.5 * (1.0 - c) / n;
+            b1 = 2.0 * b0;
+            a1 = -2.0 * c / n;
+            a2 = (1.0 - alpha) / n;
+        }
+        double step(double x) {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    } first, second;
+
+    LadderLaw(double rate, double fc, double resonancePct, double driveDb)
+        : k(resonancePct * 0.0394), A(std::pow(10.0, driveDb * 0.05)), first(0.42 * rate, 2.0 * rate, 0.5411961),
+          second(0.42 * rate, 2.0 * rate, 1.306563) {
+        const double g = std::tan(kPi * fc / (2.0 * rate));
+        G = g / (1.0 + g);
+        h = 1.0 / (1.0 + g);
+    }
+    double step(double x) {
+        const double S = (G * G * G * s[0] + G * G * s[1] + G * s[2] + s[3]) * h;
+        double u = std::tanh(A * (0.55 * (1.0 + 0.18 * k) * x - k * S) / (1.0 + k * G * G * G * G)) / std::sqrt(A);
+        for (double& si : s) {
+            const double v = (u - si) * G;
+            u = si + v;
+            si = u + v;
+        }
+        return second.step(first.step(u));
+    }
+};
+
+TEST(VoiceOutput, ResonanceAndDriveSaturateTheLadderAsItsLawSays) {
+    const double rate = 48000.0;
+    const struct {
+        double resonancePct, driveDb, cutoff;
+    } cases[] = {
+        {50.0, 0.0, 800.0}, {100.0, 0.0, 800.0}, {78.0, 9.0, 450.0}, {100.0, 18.0, 2500.0}, {0.0, 18.0, 300.0}};
+    for (const auto& c : cases) {
+        SynthEngine e;
+        makeCleanVoice(
+            e, rate,
+            {{ParamId::Cutoff, c.cutoff}, {ParamId::Resonance, c.resonancePct}, {ParamId::FilterDrive, c.driveDb}});
+        e.noteOn(57, 1.0, -1); // 220 Hz
+        LadderLaw law(rate, c.cutoff, c.resonancePct, c.driveDb);
+        VoiceFromOutput voice(rate);
+        const double dt = 220.0 / (2.0 * rate);
+        double phase = 0.0, worst = 0.0, peak = 0.0;
+        for (int n = 0; n < 24000; ++n) {
+            double filterOut = 0.0;
+            for (int sub = 0; sub < 2; ++sub) {
+                filterOut = law.step(std::sin(2.0 * kPi * phase));
+                phase += dt;
+                if (phase >= 1.0) phase -= 1.0;
+            }
+            const double got = voice.next(e.renderSample().left) / 1.5;
+            if (n < 100) continue; // the ADSR's 1 ms attack
+            worst = std::max(worst, std::fabs(got - filterOut));
+            peak = std::max(peak, std::fabs(filterOut));
+        }
+        EXPECT_GT(peak, 0.05) << "resonance " << c.resonancePct << ", drive " << c.driveDb;
+        EXPECT_LT(worst, 1e-9) << "resonance " << c.resonancePct << ", drive " << c.driveDb;
     }
 }
 
