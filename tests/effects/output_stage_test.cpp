@@ -79,6 +79,29 @@ TEST(OutputStage, BypassFadesPerSample) {
     EXPECT_EQ(o.bypassGain, 0.0);
 }
 
+TEST(OutputStage, MonoCheckMovesEachChannelTowardsTheMidByTheGlidingAmount) {
+    // Level l glides as l + (1 - l) c on, l (1 - c) off; each channel becomes
+    // out + (mid - out) l, mid being the mean of the two limited channels.
+    OutputStage o;
+    o.prepare(48000.0);
+    o.reset(false, false);
+    o.updateCoefficients(-3.0);
+    OutputStage stereo = o; // never sums: the limited frames themselves
+    const double c = 1.0 - std::exp(-1.0 / (0.008 * 48000.0));
+    double level = 0.0;
+    for (int n = 0; n < 1500; ++n) {
+        const bool on = n < 1000;
+        level = on ? level + (1.0 - level) * c : level * (1.0 - c);
+        const Stereo in{0.6 * std::sin(0.01 * n), -0.3 + 0.2 * std::cos(0.003 * n)};
+        Stereo out, plain;
+        ASSERT_TRUE(o.process(in, false, on, c, out));
+        ASSERT_TRUE(stereo.process(in, false, false, c, plain));
+        const double mid = (plain.left + plain.right) * 0.5;
+        ASSERT_NEAR(out.left, plain.left + (mid - plain.left) * level, 1e-12) << n;
+        ASSERT_NEAR(out.right, plain.right + (mid - plain.right) * level, 1e-12) << n;
+    }
+}
+
 TEST(OutputStage, MonoCheckGlidesToIdenticalChannels) {
     OutputStage o;
     o.prepare(48000.0);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sine_response.h"
+
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace zorvane {
 namespace {
@@ -126,6 +129,68 @@ TEST(Phaser, FeedbackSettlesOnTheSaturatedFixedPointAtDc) {
             out = ph.process({x, x});
         EXPECT_NEAR(out.left, (x + v) * 0.5 / (1.0 + fb * 0.5), 1e-9) << fbPct;
         EXPECT_NEAR(out.right, out.left, 1e-12);
+    }
+}
+
+// The phaser's small-signal response from its parts: six first-order allpasses
+// (z^-1 - c) / (1 - c z^-1) with c = (1 - t) / (1 + t), t = tan(pi f / sr), at
+// the sweep centre times the stage factors; the last stage's output fed back one
+// sample later; the wet sum (x + y) / 2 / (1 + fb / 2) blended by the mix.
+std::complex<double> phaserResponse(double sr, double centre, double fb, double mix, double hz) {
+    const std::complex<double> zi = std::polar(1.0, -kTwoPi * hz / sr);
+    std::complex<double> chain = 1.0;
+    for (double factor : {0.65, 0.85, 1.0, 1.2, 1.55, 1.9}) {
+        const double t = std::tan(kPi * std::clamp(centre * factor, 20.0, 0.42 * sr) / sr);
+        const double c = (1.0 - t) / (1.0 + t);
+        chain *= (zi - c) / (1.0 - c * zi);
+    }
+    const std::complex<double> y = chain / (1.0 - fb * zi * chain);
+    return ((1.0 + y) * 0.5 / (1.0 + 0.5 * fb) - 1.0) * mix + 1.0;
+}
+
+// Measured through process() on one channel (the other carries the same sine,
+// inverted and halved, so a channel that listened to its neighbour would show).
+std::complex<double> measuredPhaser(double sr, const ParamValues& plain, int channel, double hz, std::size_t settle,
+                                    std::size_t window) {
+    PhaserStage ph = makePhaser(sr, plain);
+    return test::sineResponse(
+        [&](double x) {
+            const Stereo in = channel == 0 ? Stereo{x, -0.5 * x} : Stereo{-0.5 * x, x};
+            const Stereo out = ph.process(in);
+            return channel == 0 ? out.left : out.right;
+        },
+        hz / sr, settle, window, 1e-6);
+}
+
+TEST(Phaser, SignalPassesSixAllpassesAndTheFeedbackOnBothChannels) {
+    // Six stages turn the phase by 6 x 180 degrees over the band, half of it at
+    // the middle stage's corner: one stage more or less shows at every frequency.
+    const double sr = 48000.0;
+    const struct { double feedbackPct, mixPct; } settings[] = {{0.0, 100.0}, {35.0, 100.0}, {85.0, 60.0}};
+    for (const auto& s : settings)
+        for (int channel : {0, 1})
+            for (double hz : {100.0, 520.0, 800.0, 1240.0, 3000.0, 12000.0}) {
+                const ParamValues plain = phaserPlain(0.35, 0.0, s.feedbackPct, s.mixPct);
+                const std::complex<double> want = phaserResponse(sr, 800.0, 0.01 * s.feedbackPct, 0.01 * s.mixPct, hz);
+                const std::complex<double> got = measuredPhaser(sr, plain, channel, hz, 20000, 9600);
+                EXPECT_LT(std::abs(got - want), 1e-6 * std::abs(want))
+                    << hz << " Hz, feedback " << s.feedbackPct << ", mix " << s.mixPct << ", channel " << channel
+                    << ": got " << got << ", want " << want;
+            }
+}
+
+TEST(Phaser, RightChannelStartsAQuarterCycleAheadAtTheTopOfTheSweep) {
+    // At full depth the right channel's sweep starts at sin(90 degrees): its
+    // centre sits at the top, 800 x 2^2.4 Hz, where a slow LFO barely moves it,
+    // while the left one starts at the middle, 800 Hz.
+    const double sr = 48000.0;
+    const ParamValues plain = phaserPlain(0.02, 100.0, 0.0, 100.0);
+    for (double hz : {1000.0, 2000.0, 3000.0}) {
+        const std::complex<double> want = phaserResponse(sr, 800.0 * std::exp2(2.4), 0.0, 1.0, hz);
+        const std::complex<double> got = measuredPhaser(sr, plain, 1, hz, 480, 2400);
+        EXPECT_LT(std::abs(got - want), 2e-3) << hz << " Hz: got " << got << ", want " << want;
+        const std::complex<double> left = measuredPhaser(sr, plain, 0, hz, 480, 2400);
+        EXPECT_GT(std::abs(left - want), 0.1) << hz << " Hz: the left channel starts elsewhere";
     }
 }
 

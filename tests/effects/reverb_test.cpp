@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/sine_response.h"
+
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace zorvane {
@@ -272,6 +275,70 @@ TEST(Reverb, DampingLowPassesEveryCombPass) {
     }
 }
 
+// The wet response of one channel without diffusion, early reflections, cuts,
+// modulation or pre-delay, from the reverb's laws: 0.55 x the four combs on
+// 0.11 x (left + right), each comb a read at its length (linear between the two
+// nearest samples) whose output, low-passed by the damping d, is fed back:
+//     C = T / (1 - fb (1 - d) T / (1 - d z^-1)),  T = (1 - f) z^-D + f z^-(D+1).
+struct CombSetting {
+    double scale;        // of the table lengths
+    double feedbackAuto; // 0: from the decay time instead
+    double decaySeconds;
+};
+
+std::complex<double> wetResponse(double sr, int channel, const CombSetting& s, double damping, double hz) {
+    const double table[4] = {1116.0, 1277.0, 1422.0, 1557.0};
+    const std::complex<double> zi = std::polar(1.0, -kTwoPi * hz / sr);
+    std::complex<double> sum = 0.0;
+    for (double length44k : table) {
+        const double base = std::floor((length44k + 23.0 * channel) * sr / 44100.0);
+        const double length = s.scale * base;
+        const double feedback = s.feedbackAuto > 0.0
+                                    ? s.feedbackAuto
+                                    : std::min(std::exp(std::log(0.001) * length / sr / s.decaySeconds), 0.995);
+        const double whole = std::floor(length), f = length - whole;
+        const std::complex<double> tap = (1.0 - f) * std::pow(zi, whole) + f * std::pow(zi, whole + 1.0);
+        sum += tap / (1.0 - feedback * (1.0 - damping) * tap / (1.0 - damping * zi));
+    }
+    return 0.55 * 0.11 * sum;
+}
+
+TEST(Reverb, DampingAndDecayShapeTheCombsOfBothChannels) {
+    // Damping takes the highs out of every pass: at 0 % the combs ring alike at
+    // every frequency, at 100 % (0.85) a pass at 8 kHz keeps a fraction of it.
+    const double sr = 44100.0;
+    const struct {
+        const char* what;
+        double model, decaySeconds;
+        CombSetting combs;
+    } cases[] = {
+        {"ROOM, AUTO", 0, 0.0, {1.0, 0.29 * 0.45 + 0.66, 0.0}},
+        {"HALL, 1.5 s", 1, 1.5, {(0.9 * 0.45 + 0.6) * 1.6, 0.0, 1.5}},
+    };
+    for (const auto& c : cases)
+        for (double dampingPct : {0.0, 60.0, 100.0})
+            for (int channel : {0, 1})
+                for (double hz : {150.0, 1000.0, 8000.0}) {
+                    ParamValues p = plainDefaults();
+                    p[ParamId::ReverbDiffusion] = 0;
+                    p[ParamId::ReverbDamping] = dampingPct;
+                    p[ParamId::ReverbModel] = c.model;
+                    p[ParamId::ReverbDecay] = c.decaySeconds;
+                    ReverbStage r = makeReverb(p, sr);
+                    // The input on the left only: both channels hear the mono sum.
+                    const std::complex<double> got = test::sineResponse(
+                        [&](double x) {
+                            const Stereo out = r.process({x, 0.0});
+                            return channel == 0 ? out.left : out.right;
+                        },
+                        hz / sr, static_cast<std::size_t>(8.0 * sr), static_cast<std::size_t>(sr), 1.0);
+                    const std::complex<double> want = wetResponse(sr, channel, c.combs, 0.0085 * dampingPct, hz);
+                    EXPECT_LT(std::abs(got - want), 1e-6 * std::abs(want) + 1e-9)
+                        << c.what << ", damping " << dampingPct << ", channel " << channel << ", " << hz << " Hz: got "
+                        << got << ", want " << want;
+                }
+}
+
 TEST(Reverb, ZeroDiffusionStillFillsTheAllpasses) {
     ParamValues p = plainDefaults();
     p[ParamId::ReverbDiffusion] = 0;
@@ -294,24 +361,35 @@ struct Tap {
 };
 
 TEST(Reverb, FullEarlyReflectionsReplaceTheTail) {
-    for (double preDelayMs : {0.0, 10.0}) {
-        ParamValues p = plainDefaults();
-        p[ParamId::ReverbEarlyReflections] = 100;
-        p[ParamId::ReverbPreDelay] = preDelayMs;
-        ReverbStage r = makeReverb(p);
-        const std::size_t pd = static_cast<std::size_t>(preDelayMs * 48);
-        // Left input only: the left taps at 7 and 19 ms and the right's cross tap at 31 ms.
-        const Tap taps[] = {{true, pd + 336, 0.46}, {true, pd + 912, 0.31}, {false, pd + 1488, 0.23}};
-        const Frames f = impulseResponse(r, 4000);
-        for (std::size_t n = 0; n < 4000; ++n) {
-            double expectLeft = 0.0;
-            double expectRight = 0.0;
-            for (const Tap& t : taps)
-                if (t.index == n) (t.left ? expectLeft : expectRight) = t.value;
-            ASSERT_NEAR(f.left[n], expectLeft, 1e-12) << "pre-delay " << preDelayMs << " at " << n;
-            ASSERT_NEAR(f.right[n], expectRight, 1e-12) << "pre-delay " << preDelayMs << " at " << n;
+    // Each input feeds its own channel's taps (7 and 19 ms on the left, 9 and
+    // 16 ms on the right) and the other channel's cross tap at 31 ms.
+    const struct {
+        bool leftInput;
+        Tap taps[3];
+    } sides[] = {
+        {true, {{true, 336, 0.46}, {true, 912, 0.31}, {false, 1488, 0.23}}},
+        {false, {{false, 432, 0.46}, {false, 768, 0.31}, {true, 1488, 0.23}}},
+    };
+    for (const auto& side : sides)
+        for (double preDelayMs : {0.0, 10.0}) {
+            ParamValues p = plainDefaults();
+            p[ParamId::ReverbEarlyReflections] = 100;
+            p[ParamId::ReverbPreDelay] = preDelayMs;
+            ReverbStage r = makeReverb(p);
+            const std::size_t pd = static_cast<std::size_t>(preDelayMs * 48);
+            for (std::size_t n = 0; n < 4000; ++n) {
+                const double x = n == 0 ? 1.0 : 0.0;
+                const Stereo out = r.process(side.leftInput ? Stereo{x, 0.0} : Stereo{0.0, x});
+                double expectLeft = 0.0;
+                double expectRight = 0.0;
+                for (const Tap& t : side.taps)
+                    if (t.index + pd == n) (t.left ? expectLeft : expectRight) = t.value;
+                ASSERT_NEAR(out.left, expectLeft, 1e-12)
+                    << (side.leftInput ? "left" : "right") << " input, pre-delay " << preDelayMs << " at " << n;
+                ASSERT_NEAR(out.right, expectRight, 1e-12)
+                    << (side.leftInput ? "left" : "right") << " input, pre-delay " << preDelayMs << " at " << n;
+            }
         }
-    }
 }
 
 TEST(Reverb, NoEarlyReflectionsLeavesOnlyTheTail) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -59,6 +60,116 @@ TEST(ParamText, FormatsEveryKindOfValue) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatParamValue(c.id, n(c.id, c.plain)), c.text) << specOf(c.id).name;
+}
+
+// Every parameter's texts at a few plain values (its ends and a value between,
+// every label of a list), one row per parameter in ID order, as the display
+// rules give them.
+struct ShownValue {
+    double plain;
+    const char* text;
+};
+
+struct ParameterTexts {
+    ParamId id;
+    std::vector<ShownValue> shown;
+};
+
+TEST(ParamText, EveryParameterShowsItsValuesAsDesigned) {
+    const ParameterTexts rows[] = {
+        {ParamId::Waveform, {{0, "SAW UP"}, {1, "SAW DOWN"}, {2, "SINE"}, {3, "SQUARE"}}},
+        {ParamId::Transpose, {{-24, "-24 st"}, {24, "24 st"}, {12, "12 st"}, {0, "0 st"}}},
+        {ParamId::SubOscillator, {{0, "0 %"}, {100, "100 %"}, {38, "38 %"}}},
+        {ParamId::Cutoff, {{30, "30 Hz"}, {14000, "14.00 kHz"}, {450, "450 Hz"}, {1350, "1.35 kHz"}}},
+        {ParamId::Resonance, {{0, "0 %"}, {100, "100 %"}, {78, "78 %"}}},
+        {ParamId::Envelope, {{0, "0.0 oct"}, {6, "6.0 oct"}, {3.5, "3.5 oct"}}},
+        {ParamId::Decay, {{35, "35 ms"}, {2500, "2500 ms"}, {240, "240 ms"}}},
+        {ParamId::Accent, {{0, "0 %"}, {100, "100 %"}, {60, "60 %"}}},
+        {ParamId::Glide, {{0, "0 ms"}, {400, "400 ms"}, {65, "65 ms"}}},
+        {ParamId::SlideMode, {{0, "OFF"}, {1, "LEGATO"}, {2, "ALWAYS"}}},
+        {ParamId::FilterDrive, {{0, "0.0 dB"}, {18, "18.0 dB"}, {4, "4.0 dB"}}},
+        {ParamId::Release, {{8, "8 ms"}, {1200, "1200 ms"}, {55, "55 ms"}}},
+        {ParamId::BitDepth, {{3, "3 bit"}, {16, "16 bit"}, {8, "8 bit"}}},
+        {ParamId::RateReduction, {{1, "1.0 x"}, {48, "48.0 x"}, {4, "4.0 x"}}},
+        {ParamId::CrusherDryWet, {{0, "0 %"}, {100, "100 %"}, {65, "65 %"}}},
+        {ParamId::DistortionDrive, {{0, "0.0 dB"}, {36, "36.0 dB"}, {15, "15.0 dB"}}},
+        {ParamId::DistortionTone, {{600, "600 Hz"}, {18000, "18.00 kHz"}, {7000, "7.00 kHz"}}},
+        {ParamId::DistortionDryWet, {{0, "0 %"}, {100, "100 %"}, {20, "20 %"}}},
+        {ParamId::DelayTime, {{40, "40 ms"}, {1500, "1500 ms"}, {320, "320 ms"}}},
+        {ParamId::DelaySync, {{0, "FREE"}, {3, "1/8 D"}, {6, "1/4 D"}, {7, "1/8 T"}}},
+        {ParamId::DelayFeedback, {{0, "0 %"}, {90, "90 %"}, {32, "32 %"}}},
+        {ParamId::DelayDryWet, {{0, "0 %"}, {100, "100 %"}, {16, "16 %"}}},
+        {ParamId::ReverbSize, {{0, "0 %"}, {100, "100 %"}, {45, "45 %"}}},
+        {ParamId::ReverbDamping, {{0, "0 %"}, {100, "100 %"}, {60, "60 %"}}},
+        {ParamId::ReverbDryWet, {{0, "0 %"}, {100, "100 %"}, {10, "10 %"}}},
+        {ParamId::Output, {{-48, "-48.0 dB"}, {0, "0.0 dB"}, {-12, "-12.0 dB"}}},
+        {ParamId::PitchBend, {{-2, "-2.0 st"}, {2, "2.0 st"}, {0, "0.0 st"}}},
+        {ParamId::ModWheel, {{0, "0 %"}, {100, "100 %"}, {50, "50 %"}}},
+        {ParamId::SustainPedal, {{0, "0 "}, {1, "1 "}}},
+        {ParamId::AllNotesOff, {{0, "0 "}, {1, "1 "}}},
+        {ParamId::Bypass, {{0, "0 "}, {1, "1 "}}},
+        {ParamId::DelayLongSync, {{0, "STANDARD"}, {1, "1/2"}, {2, "3/4"}, {3, "1/1"}}},
+        {ParamId::DelayPingPong, {{0, "0 %"}, {100, "100 %"}, {65, "65 %"}}},
+        {ParamId::DelayStereoWidth, {{0, "0 %"}, {200, "200 %"}, {150, "150 %"}}},
+        {ParamId::DelayFilters, {{0, "FILTERS OFF"}, {1, "FILTERS ON"}}},
+        {ParamId::DelayLowCut, {{20, "20 Hz"}, {1500, "1.50 kHz"}, {180, "180 Hz"}}},
+        {ParamId::DelayHighCut, {{1000, "1.00 kHz"}, {20000, "20.00 kHz"}, {7000, "7.00 kHz"}}},
+        {ParamId::DelaySaturation, {{0, "0.0 dB"}, {18, "18.0 dB"}, {6, "6.0 dB"}}},
+        {ParamId::DelayDucking, {{0, "0 %"}, {100, "100 %"}, {45, "45 %"}}},
+        {ParamId::DelayDuckRelease, {{50, "50 ms"}, {1000, "1000 ms"}, {220, "220 ms"}}},
+        {ParamId::DelayModulationDepth, {{0, "0.0 ms"}, {15, "15.0 ms"}, {1.8, "1.8 ms"}}},
+        {ParamId::DelayModulationRate, {{0.05, "0.05 Hz"}, {5, "5.00 Hz"}, {0.3, "0.30 Hz"}}},
+        {ParamId::ReverbModel, {{0, "ROOM"}, {1, "HALL"}, {2, "PLATE"}}},
+        {ParamId::ReverbPreDelay, {{0, "0.0 ms"}, {200, "200.0 ms"}, {28, "28.0 ms"}}},
+        {ParamId::ReverbDecay, {{0, "AUTO"}, {20, "20.0 s"}, {1.6, "1.6 s"}}},
+        {ParamId::ReverbDiffusion, {{0, "0 %"}, {100, "100 %"}, {50, "50 %"}}},
+        {ParamId::ReverbStereoWidth, {{0, "0 %"}, {200, "200 %"}, {145, "145 %"}}},
+        {ParamId::ReverbLowCut, {{0, "OFF"}, {2000, "2.00 kHz"}, {320, "320 Hz"}}},
+        {ParamId::ReverbHighCut, {{0, "OFF"}, {20000, "20.00 kHz"}, {8500, "8.50 kHz"}}},
+        {ParamId::ReverbModulationDepth, {{0, "0 %"}, {100, "100 %"}, {18, "18 %"}}},
+        {ParamId::ReverbModulationRate, {{0.05, "0.05 Hz"}, {2, "2.00 Hz"}, {0.4, "0.40 Hz"}}},
+        {ParamId::ReverbEarlyReflections, {{0, "0 %"}, {100, "100 %"}, {30, "30 %"}}},
+        {ParamId::Octave, {{-3, "-3 oct"}, {3, "+3 oct"}, {0, "0 oct"}, {1, "+1 oct"}}},
+        {ParamId::AmpAttack, {{1, "1 ms"}, {2000, "2000 ms"}, {2, "2 ms"}}},
+        {ParamId::AmpDecay, {{10, "10 ms"}, {5000, "5000 ms"}, {180, "180 ms"}}},
+        {ParamId::AmpSustain, {{0, "0 %"}, {100, "100 %"}, {70, "70 %"}}},
+        {ParamId::AmpEnvelopeMode, {{0, "CLASSIC"}, {1, "ADSR"}}},
+        {ParamId::Morph, {{0, "0 %"}, {100, "100 %"}, {25, "25 %"}}},
+        {ParamId::SpatialWidth, {{0, "0 %"}, {200, "200 %"}, {170, "170 %"}}},
+        {ParamId::SpatialPosition, {{-100, "100% L"}, {100, "100% R"}, {0, "CENTER"}, {-15, "15% L"}}},
+        {ParamId::SpatialDepth, {{0, "0 %"}, {100, "100 %"}, {35, "35 %"}}},
+        {ParamId::SpatialDryWet, {{0, "0 %"}, {100, "100 %"}, {50, "50 %"}}},
+        {ParamId::SpatialMode, {{0, "M/S SAFE"}, {1, "HAAS"}}},
+        {ParamId::HaasLeftDelay, {{0, "0.0 ms"}, {30, "30.0 ms"}, {3, "3.0 ms"}}},
+        {ParamId::HaasRightDelay, {{0, "0.0 ms"}, {30, "30.0 ms"}, {12, "12.0 ms"}}},
+        {ParamId::MonoCheck, {{0, "MONO CHECK: OFF"}, {1, "MONO CHECK: ON"}}},
+        {ParamId::PhaserRate, {{0.02, "0.02 Hz"}, {8, "8.00 Hz"}, {0.35, "0.35 Hz"}}},
+        {ParamId::PhaserDepth, {{0, "0 %"}, {100, "100 %"}, {70, "70 %"}}},
+        {ParamId::PhaserFeedback, {{0, "0 %"}, {85, "85 %"}, {35, "35 %"}}},
+        {ParamId::PhaserDryWet, {{0, "0 %"}, {100, "100 %"}, {50, "50 %"}}},
+        {ParamId::FlangerRate, {{0.02, "0.02 Hz"}, {8, "8.00 Hz"}, {0.18, "0.18 Hz"}}},
+        {ParamId::FlangerDepth, {{0.1, "0.1 ms"}, {8, "8.0 ms"}, {3, "3.0 ms"}}},
+        {ParamId::FlangerFeedback, {{-90, "-90 %"}, {90, "90 %"}, {40, "40 %"}}},
+        {ParamId::FlangerDryWet, {{0, "0 %"}, {100, "100 %"}, {40, "40 %"}}},
+        {ParamId::CompressorThreshold, {{-48, "-48.0 dB"}, {0, "0.0 dB"}, {-18, "-18.0 dB"}}},
+        {ParamId::CompressorRatio, {{1, "1.0:1"}, {20, "20.0:1"}, {4, "4.0:1"}}},
+        {ParamId::CompressorAttack, {{0.1, "0.1 ms"}, {100, "100.0 ms"}, {10, "10.0 ms"}}},
+        {ParamId::CompressorRelease, {{10, "10 ms"}, {1500, "1500 ms"}, {120, "120 ms"}}},
+        {ParamId::CompressorMakeup, {{0, "0.0 dB"}, {18, "18.0 dB"}, {6, "6.0 dB"}}},
+        {ParamId::CompressorDryWet, {{0, "0 %"}, {100, "100 %"}, {80, "80 %"}}},
+        {ParamId::GatorRate, {{0, "1/4"}, {2, "1/8 T"}, {4, "1/16 T"}, {5, "1/32"}}},
+        {ParamId::GatorDepth, {{0, "0 %"}, {100, "100 %"}, {70, "70 %"}}},
+        {ParamId::GatorGateLength, {{5, "5 %"}, {95, "95 %"}, {50, "50 %"}}},
+        {ParamId::GatorSmoothing, {{0.2, "0.2 ms"}, {25, "25.0 ms"}, {3, "3.0 ms"}}},
+        {ParamId::GatorPattern, {{0, "PULSE"}, {1, "OFFBEAT"}, {2, "TRANCE"}, {3, "BROKEN"}}},
+    };
+    ASSERT_EQ(std::size(rows), kParamCount);
+    for (std::size_t i = 0; i < kParamCount; ++i) {
+        ASSERT_EQ(index(rows[i].id), i) << "row " << i;
+        for (const ShownValue& v : rows[i].shown)
+            EXPECT_EQ(formatParamValue(rows[i].id, n(rows[i].id, v.plain)), v.text)
+                << kParamSpecs[i].name << " at " << v.plain;
+    }
 }
 
 TEST(ParamText, NonFiniteValuesShowWhatTheEnginePlays) {
