@@ -280,6 +280,30 @@ TEST_F(X11WindowTest, DraggingAKnobSendsOneCompleteEditAndShiftMakesItFine) {
     }
 }
 
+TEST_F(X11WindowTest, ADragWhoseEventsAllArriveBeforeTheEditorReadsIsOneEditAndLeavesNoGrab) {
+    // A host busy elsewhere, or input played in at once: the button is already up
+    // when the press is read and the pointer grabbed.
+    attach();
+    setValue(ParamId::Cutoff, 0.2);
+    log.clear();
+    const ControlSpec& knob = row(ParamId::Cutoff);
+    const int x = static_cast<int>(knob.x);
+    const int y = static_cast<int>(knob.y);
+    client->pointerTo(child, x, y);
+    client->button(Button1, true);
+    client->pointerTo(child, x, y - 60);
+    client->pointerTo(child, x, y - 125);
+    client->button(Button1, false);
+    ASSERT_TRUE(pumpUntil([&] { return logEndsWith(test::end(ParamId::Cutoff)); }));
+    EXPECT_EQ(log, (test::EditLog{test::begin(ParamId::Cutoff), test::perform(ParamId::Cutoff, 0.7),
+                                  test::end(ParamId::Cutoff)}));
+    EXPECT_FALSE(client->pointerGrabbedElsewhere());
+    // Later input reaches the window as before.
+    client->pointerTo(child, static_cast<int>(knob.x), static_cast<int>(knob.y));
+    client->click(Button5);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(value(ParamId::Cutoff) - (0.7 - 0.015)) < 1e-9; }));
+}
+
 TEST_F(X11WindowTest, TheDragFollowsThePointerOutsideTheWindowAndEndsWhenTheWindowGoes) {
     attach();
     setValue(ParamId::Resonance, 0.5);

@@ -231,6 +231,16 @@ public:
         return r == AlreadyGrabbed;
     }
 
+    // Whether another client holds the pointer (a grab left behind stops the
+    // whole desktop's pointer input).
+    bool pointerGrabbedElsewhere() {
+        const int r = XGrabPointer(display_, root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                                   CurrentTime);
+        if (r == GrabSuccess) XUngrabPointer(display_, CurrentTime);
+        XSync(display_, False);
+        return r == AlreadyGrabbed;
+    }
+
     // 0xRRGGBB pixels of the window, row by row.
     std::vector<std::uint32_t> pixels(Window w, int width, int height) {
         std::vector<std::uint32_t> out;
