@@ -5,6 +5,7 @@
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "presets/factory_bank.h"
+#include "sequencer/sequencer_params.h"
 
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -81,6 +83,10 @@ constexpr std::array<MidiAssignment, 7> kMidiAssignments{{
 }};
 
 bool isKnownParam(ParamID tag) { return tag < kParamCount; }
+std::optional<SequencerParamId> sequencerParam(ParamID tag) {
+    if (!isSequencerParam(tag)) return std::nullopt;
+    return static_cast<SequencerParamId>(tag);
+}
 bool isFactoryProgramParam(ParamID tag) { return tag == Controller::kFactoryProgramParamId; }
 
 // 7-bit texts become 16-bit one character at a time.
@@ -175,6 +181,22 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     program.unitId = kRootUnitId;
     program.flags = ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
     parameters.addParameter(program);
+
+    for (const SequencerParamSpec& spec : kSequencerParamSpecs) {
+        ParameterInfo info{};
+        widen(spec.name, info.title);
+        widen(spec.shortName, info.shortTitle);
+        widen(spec.units, info.units);
+        info.id = static_cast<ParamID>(spec.id);
+        info.stepCount = spec.stepCount;
+        info.defaultNormalizedValue = spec.defaultNormalized;
+        info.unitId = kRootUnitId;
+        if (spec.readOnly)
+            info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
+        else
+            info.flags = ParameterInfo::kCanAutomate | (spec.stepCount > 0 ? ParameterInfo::kIsList : 0);
+        parameters.addParameter(info);
+    }
     return kResultOk;
 }
 
@@ -192,6 +214,8 @@ tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo&
 
 tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, ParamValue value) {
     if (isFactoryProgramParam(tag)) return chooseFactoryProgram(value);
+    if (tag == static_cast<ParamID>(SequencerParamId::PlayingStep))
+        playingStep = playingStepFromNormalized(sanitizeNormalized(value));
     // Hosts may send NaN or infinities; the SDK's parameter clamps only finite values.
     return EditControllerEx1::setParamNormalized(tag, sanitizeNormalized(value));
 }
@@ -282,6 +306,10 @@ tresult PLUGIN_API Controller::getParamStringByValue(ParamID tag, ParamValue val
         widen(factoryPresetBank()[static_cast<std::size_t>(factoryProgramIndex(valueNormalized))].name, string);
         return kResultOk;
     }
+    if (const auto sequencer = sequencerParam(tag)) {
+        widen(formatSequencerParam(*sequencer, sanitizeNormalized(valueNormalized)).c_str(), string);
+        return kResultOk;
+    }
     if (!isKnownParam(tag)) return kResultFalse;
     widen(formatParamValue(paramAt(tag), valueNormalized).c_str(), string);
     return kResultOk;
@@ -295,11 +323,13 @@ tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string,
         valueNormalized = factoryProgramValue(index);
         return kResultOk;
     }
-    if (!isKnownParam(tag)) return kResultFalse;
+    const auto sequencer = sequencerParam(tag);
+    if (!isKnownParam(tag) && !sequencer) return kResultFalse;
     std::array<char, kMaxTextChars + 1> text{};
     for (int i = 0; i < kMaxTextChars && string[i] != 0; ++i)
         text[static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint16_t>(string[i]) & 0xFF);
-    const auto parsed = parseParamText(paramAt(tag), text.data());
+    const auto parsed =
+        sequencer ? parseSequencerParamText(*sequencer, text.data()) : parseParamText(paramAt(tag), text.data());
     if (!parsed) return kResultFalse;
     valueNormalized = *parsed;
     return kResultOk;
@@ -308,6 +338,7 @@ tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string,
 ParamValue PLUGIN_API Controller::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized) {
     // The program's plain value is its index in the bank.
     if (isFactoryProgramParam(tag)) return factoryProgramIndex(valueNormalized);
+    if (const auto sequencer = sequencerParam(tag)) return sequencerPlainValue(*sequencer, valueNormalized);
     return isKnownParam(tag) ? normalizedToPlain(paramAt(tag), valueNormalized) : valueNormalized;
 }
 
@@ -316,6 +347,7 @@ ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID tag, ParamValue
         constexpr double last = kLastFactoryProgram;
         return std::isfinite(plainValue) ? std::clamp(plainValue, 0.0, last) / last : 0.0;
     }
+    if (const auto sequencer = sequencerParam(tag)) return sequencerNormalizedValue(*sequencer, plainValue);
     return isKnownParam(tag) ? plainToNormalized(paramAt(tag), plainValue) : plainValue;
 }
 
@@ -386,6 +418,14 @@ bool Controller::loadPresetData(const PresetData& preset) {
     applyPresetValues(preset.values);
     return true;
 }
+
+void Controller::setSequencerPattern(int index, const Pattern& pattern) {
+    if (index < 0 || index >= kPatternCount || !isValidPattern(pattern)) return;
+    patterns[static_cast<std::size_t>(index)] = pattern;
+    setDirty(true);
+}
+
+int Controller::sequencerPlayingStep() const { return playingStep; }
 
 void Controller::rememberSavedPreset(const PresetData& preset) {
     reference = preset;
