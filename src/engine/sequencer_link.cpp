@@ -64,8 +64,12 @@ void SequencerLink::beginBlock(const ProcessData& data) {
             values[id - static_cast<ParamID>(SequencerParamId::Sequencer)].store(sanitizeNormalized(value));
         }
     }
-    player.setControls(sequencerOnFromNormalized(values[0].load()), patternIndexFromNormalized(values[1].load()),
-                       swingPercentFromNormalized(values[2].load()));
+    const std::array<double, 3> now{values[0].load(), values[1].load(), values[2].load()};
+    if (now != applied) {
+        applied = now;
+        player.setControls(sequencerOnFromNormalized(now[0]), patternIndexFromNormalized(now[1]),
+                           swingPercentFromNormalized(now[2]));
+    }
     player.beginBlock(transportOf(data.processContext), data.numSamples);
 }
 

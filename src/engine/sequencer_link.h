@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 namespace zorvane {
 
@@ -62,6 +63,8 @@ private:
     BankHandover handover;
     // The normalised values of "Sequencer", "Pattern" and "Swing".
     std::array<std::atomic<double>, 3> values;
+    // The values the player was last given (audio thread); NaN until the first block.
+    std::array<double, 3> applied{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
     // The bank as last published (main thread).
     PatternBank published{};
     int reportedStep = -1;
