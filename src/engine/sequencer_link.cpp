@@ -91,8 +91,9 @@ tresult SequencerLink::notify(IMessage* message) {
     uint32 size = 0;
     if (!attributes || attributes->getBinary(kPatternBankAttribute, data, size) != kResultOk || !data)
         return kResultFalse;
-    PatternBank bank = published;
+    PatternBank bank{};
     if (!decodePatternBank({static_cast<const std::uint8_t*>(data), size}, bank)) return kResultFalse;
+    const std::lock_guard<std::mutex> lock(publishing);
     published = bank;
     handover.publish(published);
     return kResultOk;
@@ -102,6 +103,7 @@ void SequencerLink::install(const SequencerSnapshot& snapshot) {
     values[0].store(sanitizeNormalized(snapshot.settings.on));
     values[1].store(sanitizeNormalized(snapshot.settings.pattern));
     values[2].store(sanitizeNormalized(snapshot.settings.swing));
+    const std::lock_guard<std::mutex> lock(publishing);
     published = snapshot.patterns;
     handover.publish(published);
 }
@@ -121,6 +123,7 @@ bool SequencerLink::writeState(IBStream* stream) { return writeSequencerTrailer(
 SequencerSnapshot SequencerLink::snapshot() const {
     SequencerSnapshot s;
     s.settings = {values[0].load(), values[1].load(), values[2].load()};
+    const std::lock_guard<std::mutex> lock(publishing);
     s.patterns = published;
     return s;
 }
