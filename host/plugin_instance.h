@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <memory>
 #include <optional>
@@ -30,8 +31,8 @@ struct Parameter {
 
 // One plug-in instance driven the way a DAW drives it: processor and
 // controller created from the factory and initialised with the host context,
-// no connection between them (everything travels through the host), the
-// recording component handler set, the controller synchronised from the
+// their connection points connected to each other, the recording component
+// handler set, the controller synchronised from the
 // processor's state, buses configured for one stereo output.
 class PluginInstance {
 public:
@@ -50,6 +51,8 @@ public:
     Steinberg::Vst::IMidiMapping* midiMapping() const { return midiMapping_; }
     RecordingComponentHandler& handler() { return handler_; }
     PluginModule& module() { return *module_; }
+    // Both components took the other's connection point.
+    bool componentsConnected() const { return connected_; }
     // What setBusArrangements answered for no inputs and one stereo output.
     Steinberg::tresult busArrangementResult() const { return busArrangementResult_; }
 
@@ -107,9 +110,12 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping_;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> componentConnection_;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> controllerConnection_;
     bool componentInitialized_ = false;
     bool controllerInitialized_ = false;
     bool separateController_ = false;
+    bool connected_ = false;
     bool active_ = false;
     bool processing_ = false;
     Steinberg::tresult busArrangementResult_ = Steinberg::kNotInitialized;

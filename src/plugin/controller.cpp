@@ -3,12 +3,16 @@
 #include "engine/plugin_ids.h"
 #include "engine/processor_state.h"
 #include "engine/stream_reads.h"
+#include "engine/sequencer_link.h"
+#include "engine/sequencer_trailer.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "presets/factory_bank.h"
+#include "sequencer/sequencer_params.h"
 
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -82,6 +87,10 @@ constexpr std::array<MidiAssignment, 7> kMidiAssignments{{
 }};
 
 bool isKnownParam(ParamID tag) { return tag < kParamCount; }
+std::optional<SequencerParamId> sequencerParam(ParamID tag) {
+    if (!isSequencerParam(tag)) return std::nullopt;
+    return static_cast<SequencerParamId>(tag);
+}
 bool isFactoryProgramParam(ParamID tag) { return tag == Controller::kFactoryProgramParamId; }
 
 // 7-bit texts become 16-bit one character at a time.
@@ -163,6 +172,22 @@ tresult PLUGIN_API Controller::initialize(FUnknown* context) {
     program.unitId = kRootUnitId;
     program.flags = ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
     parameters.addParameter(program);
+
+    for (const SequencerParamSpec& spec : kSequencerParamSpecs) {
+        ParameterInfo info{};
+        widen(spec.name, info.title);
+        widen(spec.shortName, info.shortTitle);
+        widen(spec.units, info.units);
+        info.id = static_cast<ParamID>(spec.id);
+        info.stepCount = spec.stepCount;
+        info.defaultNormalizedValue = spec.defaultNormalized;
+        info.unitId = kRootUnitId;
+        if (spec.readOnly)
+            info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
+        else
+            info.flags = ParameterInfo::kCanAutomate | (spec.stepCount > 0 ? ParameterInfo::kIsList : 0);
+        parameters.addParameter(info);
+    }
     return kResultOk;
 }
 
@@ -180,6 +205,8 @@ tresult PLUGIN_API Controller::getParameterInfo(int32 paramIndex, ParameterInfo&
 
 tresult PLUGIN_API Controller::setParamNormalized(ParamID tag, ParamValue value) {
     if (isFactoryProgramParam(tag)) return chooseFactoryProgram(value);
+    if (tag == static_cast<ParamID>(SequencerParamId::PlayingStep))
+        playingStep = playingStepFromNormalized(sanitizeNormalized(value));
     // Hosts may send NaN or infinities; the SDK's parameter clamps only finite values.
     return EditControllerEx1::setParamNormalized(tag, sanitizeNormalized(value));
 }
@@ -213,6 +240,7 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
     if (!readProcessorState(stream, values)) return kResultFalse;
     for (std::size_t i = 0; i < kParamCount; ++i)
         setParamNormalized(static_cast<ParamID>(i), values[i]);
+    takeSequencerTrailer(stream);
     // The sound now comes from the project, not from a user preset file.
     resetReferencePreset();
     // Ardour, opening a project, chooses the project's last factory program
@@ -283,6 +311,10 @@ tresult PLUGIN_API Controller::getParamStringByValue(ParamID tag, ParamValue val
         widen(factoryPresetBank()[static_cast<std::size_t>(factoryProgramIndex(valueNormalized))].name, string);
         return kResultOk;
     }
+    if (const auto sequencer = sequencerParam(tag)) {
+        widen(formatSequencerParam(*sequencer, sanitizeNormalized(valueNormalized)).c_str(), string);
+        return kResultOk;
+    }
     if (!isKnownParam(tag)) return kResultFalse;
     widen(formatParamValue(paramAt(tag), valueNormalized).c_str(), string);
     return kResultOk;
@@ -296,11 +328,13 @@ tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string,
         valueNormalized = factoryProgramValue(index);
         return kResultOk;
     }
-    if (!isKnownParam(tag)) return kResultFalse;
+    const auto sequencer = sequencerParam(tag);
+    if (!isKnownParam(tag) && !sequencer) return kResultFalse;
     std::array<char, kMaxTextChars + 1> text{};
     for (int i = 0; i < kMaxTextChars && string[i] != 0; ++i)
         text[static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint16_t>(string[i]) & 0xFF);
-    const auto parsed = parseParamText(paramAt(tag), text.data());
+    const auto parsed =
+        sequencer ? parseSequencerParamText(*sequencer, text.data()) : parseParamText(paramAt(tag), text.data());
     if (!parsed) return kResultFalse;
     valueNormalized = *parsed;
     return kResultOk;
@@ -309,6 +343,7 @@ tresult PLUGIN_API Controller::getParamValueByString(ParamID tag, TChar* string,
 ParamValue PLUGIN_API Controller::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized) {
     // The program's plain value is its index in the bank.
     if (isFactoryProgramParam(tag)) return factoryProgramIndex(valueNormalized);
+    if (const auto sequencer = sequencerParam(tag)) return sequencerPlainValue(*sequencer, valueNormalized);
     return isKnownParam(tag) ? normalizedToPlain(paramAt(tag), valueNormalized) : valueNormalized;
 }
 
@@ -317,6 +352,7 @@ ParamValue PLUGIN_API Controller::plainParamToNormalized(ParamID tag, ParamValue
         constexpr double last = kLastFactoryProgram;
         return std::isfinite(plainValue) ? std::clamp(plainValue, 0.0, last) / last : 0.0;
     }
+    if (const auto sequencer = sequencerParam(tag)) return sequencerNormalizedValue(*sequencer, plainValue);
     return isKnownParam(tag) ? plainToNormalized(paramAt(tag), plainValue) : plainValue;
 }
 
@@ -401,6 +437,41 @@ bool Controller::loadPresetData(const PresetData& preset) {
     applyPresetValues(preset.values);
     return true;
 }
+
+void Controller::setSequencerPattern(int index, const Pattern& pattern) {
+    if (index < 0 || index >= kPatternCount || !isValidPattern(pattern)) return;
+    patterns[static_cast<std::size_t>(index)] = pattern;
+    sendPatternBank();
+    setDirty(true);
+}
+
+bool Controller::sendPatternBank() {
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message) return false;
+    message->setMessageID(kPatternBankMessageId);
+    PatternBankBytes bytes{};
+    encodePatternBank(patterns, bytes);
+    IAttributeList* attributes = message->getAttributes();
+    if (!attributes ||
+        attributes->setBinary(kPatternBankAttribute, bytes.data(), static_cast<uint32>(bytes.size())) != kResultOk)
+        return false;
+    return sendMessage(message) == kResultOk;
+}
+
+void Controller::takeSequencerTrailer(IBStream* stream) {
+    SequencerSnapshot snapshot;
+    switch (readSequencerTrailer(stream, snapshot)) {
+    case TrailerResult::Loaded: break;
+    case TrailerResult::Absent: snapshot = SequencerSnapshot{}; break;
+    default: return; // the processor keeps its sequencer as it is, and so do we
+    }
+    patterns = snapshot.patterns;
+    setParamNormalized(static_cast<ParamID>(SequencerParamId::Sequencer), snapshot.settings.on);
+    setParamNormalized(static_cast<ParamID>(SequencerParamId::Pattern), snapshot.settings.pattern);
+    setParamNormalized(static_cast<ParamID>(SequencerParamId::Swing), snapshot.settings.swing);
+}
+
+int Controller::sequencerPlayingStep() const { return playingStep; }
 
 void Controller::rememberSavedPreset(const PresetData& preset) {
     reference = preset;

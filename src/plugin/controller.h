@@ -2,6 +2,8 @@
 
 #include "params/param_id.h"
 #include "presets/preset_file.h"
+#include "sequencer/pattern.h"
+#include "sequencer/pattern_generator.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
@@ -13,8 +15,9 @@ namespace zorvane {
 
 // The edit controller: parameters and units for the host, value texts, MIDI
 // controller mapping, the controller's own state (the reference preset) and
-// the preset operations the editor calls. It never talks to the processor;
-// the processor's values reach it only through setComponentState.
+// the preset operations the editor calls. The processor's values reach it only
+// through setComponentState; the one thing it sends the processor directly is
+// the step sequencer's pattern bank, as a message over the connection point.
 class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
 public:
     // The editor lives in its own library; the module installs its view factory
@@ -98,6 +101,19 @@ public:
     // A just-saved preset becomes the reference; the project is marked dirty.
     void rememberSavedPreset(const PresetData& preset);
 
+    //--- The step sequencer, for the editor (main thread only)
+
+    // The eight patterns as the processor plays them (from the last component
+    // state, then from the editor's edits).
+    const PatternBank& sequencerPatterns() const { return patterns; }
+    // Stores pattern `index` (0..7), sends the bank to the processor and marks the
+    // project dirty. An index outside 0..7 or an invalid pattern changes nothing.
+    void setSequencerPattern(int index, const Pattern& pattern);
+    // The generator's controls, kept here so that they outlive the editor.
+    GeneratorSettings& generatorSettings() { return generator; }
+    // The step the processor plays now (0..15), -1 when none.
+    int sequencerPlayingStep() const;
+
     OBJ_METHODS(Controller, EditControllerEx1)
     DEFINE_INTERFACES
     DEF_INTERFACE(IMidiMapping)
@@ -111,8 +127,15 @@ private:
     bool applyFactoryPreset(int index);
     // No user preset is the reference and the sound is entry `index`.
     bool isCurrentFactorySound(int index);
+    // The bank to the processor through the connection point; false when no peer took it.
+    bool sendPatternBank();
+    // The sequencer's part of a component state, after the values.
+    void takeSequencerTrailer(Steinberg::IBStream* stream);
 
     PresetData reference;
+    PatternBank patterns{};
+    GeneratorSettings generator{};
+    int playingStep = -1;
     // The host's UI thread, the only one allowed to choose a program (see chooseFactoryProgram).
     std::thread::id uiThread;
     // A host chose a factory program since the last setComponentState (see there).
