@@ -1,6 +1,6 @@
 #include "engine/sequencer_trailer.h"
 
-#include <algorithm>
+#include "engine/stream_reads.h"
 
 namespace zorvane {
 
@@ -9,14 +9,7 @@ using namespace Steinberg;
 TrailerResult readSequencerTrailer(IBStream* stream, SequencerSnapshot& snapshot) {
     if (!stream) return TrailerResult::Absent;
     SequencerTrailerBytes bytes{};
-    std::size_t total = 0;
-    // A stream may hand its bytes over in pieces.
-    while (total < bytes.size()) {
-        int32 got = 0;
-        const auto want = static_cast<int32>(bytes.size() - total);
-        if (stream->read(bytes.data() + total, want, &got) != kResultOk || got <= 0) break;
-        total += static_cast<std::size_t>(std::min(got, want));
-    }
+    const std::size_t total = readUpTo(stream, bytes.data(), bytes.size());
     return decodeSequencerTrailer({bytes.data(), total}, snapshot);
 }
 

@@ -178,8 +178,8 @@ TEST(ProcessorState, AStateHandedOverInPiecesReadsAsInOneRead) {
         EXPECT_EQ(p->setState(&endsEarly), kResultFalse);
         IPtr<MemoryStream> after(new MemoryStream, false);
         p->getState(after);
-        ASSERT_EQ(after->getSize(), 692);
-        EXPECT_EQ(std::memcmp(after->getData(), before->getData(), 692), 0);
+        ASSERT_EQ(after->getSize(), before->getSize());
+        EXPECT_EQ(std::memcmp(after->getData(), before->getData(), static_cast<std::size_t>(before->getSize())), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tools/manual/manual_sections.h"
 
 #include "params/param_specs.h"
+#include "sequencer/sequencer_params.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,14 @@
 
 namespace zorvane::manual {
 namespace {
+
+// The sound parameters and the step sequencer's, without the step it reports back.
+std::size_t userParameterCount() {
+    std::size_t count = kParamCount;
+    for (const SequencerParamSpec& spec : kSequencerParamSpecs)
+        if (!spec.readOnly) ++count;
+    return count;
+}
 
 TEST(ManualParameters, EveryHostParameterHasExactlyOneRow) {
     std::multiset<std::uint32_t> ids;
@@ -22,7 +31,9 @@ TEST(ManualParameters, EveryHostParameterHasExactlyOneRow) {
     }
     for (std::uint32_t id = 0; id < kParamCount; ++id)
         EXPECT_EQ(ids.count(id), 1u) << "parameter " << id;
-    EXPECT_EQ(ids.size(), kParamCount);
+    for (const SequencerParamSpec& spec : kSequencerParamSpecs)
+        EXPECT_EQ(ids.count(static_cast<std::uint32_t>(spec.id)), spec.readOnly ? 0u : 1u) << spec.name;
+    EXPECT_EQ(ids.size(), userParameterCount());
 }
 
 TEST(ManualParameters, RowsShowWhatTheHostAndTheEditorShow) {
@@ -61,6 +72,14 @@ TEST(ManualParameters, RowsShowWhatTheHostAndTheEditorShow) {
         EXPECT_EQ(row->help, c.help) << row->name;
     }
     EXPECT_EQ(findManualParameter(groups, kParamCount), nullptr);
+
+    const ManualParameter* swing = findManualParameter(groups, static_cast<std::uint32_t>(SequencerParamId::Swing));
+    ASSERT_NE(swing, nullptr);
+    EXPECT_EQ(swing->values, "50 % to 75 %");
+    EXPECT_EQ(swing->defaultText, "50 %");
+    const ManualParameter* pattern = findManualParameter(groups, static_cast<std::uint32_t>(SequencerParamId::Pattern));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->values, "1, 2, 3, 4, 5, 6, 7, 8");
 }
 
 // Lines of a generated section that are table rows, header and rule excluded.
@@ -80,7 +99,7 @@ std::size_t tableRows(const std::string& markdown) {
 
 TEST(ManualSections, ListEveryParameterPresetAndMidiMapping) {
     const auto sections = manualSections();
-    EXPECT_EQ(tableRows(sections.at("parameters")), kParamCount);
+    EXPECT_EQ(tableRows(sections.at("parameters")), userParameterCount());
     EXPECT_EQ(tableRows(sections.at("factory-presets")), 24u);
     // Controllers 1, 64, 71, 74, 120, 123 and pitch bend.
     const std::string& midi = sections.at("midi-controllers");

@@ -3,6 +3,7 @@
 #include "editor/control_specs.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
+#include "sequencer/sequencer_params.h"
 #include "tools/manual/parameter_notes.h"
 
 #include <cstring>
@@ -82,6 +83,41 @@ ManualParameter rowOf(ParamId id) {
             helpOf(id)};
 }
 
+// What each of the step sequencer's host parameters does; the read-only step
+// it reports back is not for the user to set, so it has no row.
+const char* sequencerNote(SequencerParamId id) {
+    switch (id) {
+    case SequencerParamId::Sequencer:
+        return "While on and the host plays, the step sequencer plays the chosen pattern and MIDI keys transpose it.";
+    case SequencerParamId::Pattern: return "The pattern played; a change takes effect at the next bar line.";
+    case SequencerParamId::Swing: return "How late the second sixteenth of each pair comes: 50 % is straight.";
+    case SequencerParamId::PlayingStep: break;
+    }
+    return "";
+}
+
+ManualParameter sequencerRowOf(const SequencerParamSpec& spec) {
+    const SequencerParamId id = spec.id;
+    std::string values;
+    if (spec.stepCount == 0) {
+        values = formatSequencerParam(id, 0.0) + " to " + formatSequencerParam(id, 1.0);
+    } else {
+        for (std::int32_t i = 0; i <= spec.stepCount; ++i) {
+            if (i) values += ", ";
+            values += formatSequencerParam(id, static_cast<double>(i) / spec.stepCount);
+        }
+    }
+    return {static_cast<std::uint32_t>(id),
+            spec.name,
+            values,
+            formatSequencerParam(id, spec.defaultNormalized),
+            spec.units,
+            spec.stepCount != 0 ? std::to_string(spec.stepCount + 1) + " steps" : "linear",
+            "SEQUENCER page",
+            sequencerNote(id),
+            {}};
+}
+
 } // namespace
 
 std::vector<ManualParameterGroup> manualParameterGroups() {
@@ -92,6 +128,10 @@ std::vector<ManualParameterGroup> manualParameterGroups() {
             if (static_cast<std::size_t>(spec.unit) == unit) group.rows.push_back(rowOf(spec.id));
         groups.push_back(std::move(group));
     }
+    ManualParameterGroup sequencer{"Step sequencer", {}};
+    for (const SequencerParamSpec& spec : kSequencerParamSpecs)
+        if (!spec.readOnly) sequencer.rows.push_back(sequencerRowOf(spec));
+    groups.push_back(std::move(sequencer));
     return groups;
 }
 
