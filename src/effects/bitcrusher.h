@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -23,7 +24,12 @@ struct BitcrusherStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    [[gnu::always_inline]] double process(double x) {
+    // A slice in place.
+    void process(double* x, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = process(x[i]);
+    }
+    double process(double x) {
         if (advanceHold()) {
             // Halves go away from zero, so the grid is symmetric.
             heldSample = roundHalfAway(levels * std::clamp(x, -1.0, 1.0)) / levels;
@@ -39,7 +45,7 @@ struct BitcrusherStage {
 
 private:
     // True when the hold captures at this sample.
-    [[gnu::always_inline]] bool advanceHold() {
+    bool advanceHold() {
         holdPhase += holdStep;
         if (holdPhase < 1.0) return false;
         // A step is at most 1, so the phase is below 2 but for rounding at the top.

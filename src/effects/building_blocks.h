@@ -17,7 +17,7 @@ struct Stereo {
 
 // Values this small never enter a recursion or a buffer, so no subnormal
 // number ever reaches the arithmetic.
-[[gnu::always_inline]] inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
+inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
 
 inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 inline constexpr double kPi = 3.141592653589793238462643383280;
@@ -98,12 +98,12 @@ struct DelayLine {
     std::size_t size() const { return buffer.size(); }
 
     // The oldest sample, written N samples ago: the next write replaces it.
-    [[gnu::always_inline]] double oldest() const { return buffer[w]; }
+    double oldest() const { return buffer[w]; }
 
-    [[gnu::always_inline]] void write(double x) { put(snapDenormal(x)); }
+    void write(double x) { put(snapDenormal(x)); }
 
     // write() of a value that is snapped already.
-    [[gnu::always_inline]] void put(double snapped) {
+    void put(double snapped) {
         buffer[w] = snapped;
         if (++w == buffer.size()) {
             w = 0;
@@ -116,9 +116,9 @@ struct DelayLine {
 
     // put() where the caller knows the write index is short of the buffer's last
     // sample (w + 1 < N): nothing wraps, so nothing but the index moves on.
-    [[gnu::always_inline]] void putBeforeEnd(double snapped) { buffer[w++] = snapped; }
+    void putBeforeEnd(double snapped) { buffer[w++] = snapped; }
     // put(), or putBeforeEnd() inside a run that keeps the line short of its end.
-    template <bool kBeforeEnd> [[gnu::always_inline]] void putStep(double snapped) {
+    template <bool kBeforeEnd> void putStep(double snapped) {
         if constexpr (kBeforeEnd)
             putBeforeEnd(snapped);
         else
@@ -142,14 +142,14 @@ struct DelayLine {
 
     // Where tap(delay) reads now (1 <= delay <= N). It moves on by one with every
     // put, wrapping when it reaches N.
-    [[gnu::always_inline]] std::size_t tapIndex(std::size_t delay) const {
+    std::size_t tapIndex(std::size_t delay) const {
         return w >= delay ? static_cast<std::size_t>(w) - delay : static_cast<std::size_t>(w) + buffer.size() - delay;
     }
 
     // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d
     // inside the read rule's limits, without the interpolation (which would add
     // 0 x the neighbouring sample).
-    [[gnu::always_inline]] double tap(std::size_t delay) const { return buffer[tapIndex(delay)]; }
+    double tap(std::size_t delay) const { return buffer[tapIndex(delay)]; }
 
     // `d` when it is a whole number in [1, N - 2], else 0: there read(d) is 1 x one
     // stored sample plus 0 x its neighbour (finite, snapped, so never -0), which is
@@ -159,15 +159,15 @@ struct DelayLine {
         return whole ? static_cast<std::size_t>(d) : 0;
     }
 
-    [[gnu::always_inline]] double read(double d) const { return readAt(w, d); }
+    double read(double d) const { return readAt(w, d); }
 
     // read(d) for a `d` the caller knows to lie in [1, N - 2], where the limits change nothing.
-    [[gnu::always_inline]] double readInside(double d) const { return readInsideAt(w, d); }
+    double readInside(double d) const { return readInsideAt(w, d); }
 
     // read() and readInside() as they would be with the write index at `at`: for
     // an owner that moves the index of several lines at once and brings `w` up to
     // date later.
-    [[gnu::always_inline]] double readAt(std::uint64_t at, double d) const {
+    double readAt(std::uint64_t at, double d) const {
         // Signed conversions: int64 <-> double is one instruction, uint64 is not.
         const auto length = static_cast<std::int64_t>(buffer.size());
         const double n = static_cast<double>(length);
@@ -177,7 +177,7 @@ struct DelayLine {
             d = 1.0;
         return readInsideAt(at, d);
     }
-    [[gnu::always_inline]] double readInsideAt(std::uint64_t at, double d) const {
+    double readInsideAt(std::uint64_t at, double d) const {
         const auto length = static_cast<std::int64_t>(buffer.size());
         const double n = static_cast<double>(length);
         double p = static_cast<double>(static_cast<std::int64_t>(at)) - d;
@@ -206,7 +206,7 @@ struct OnePoleHighPass {
     // keeps whatever it holds - a residue of rounding, heard only if the corner
     // moves (which must wake whoever rests on this).
     bool silent() const { return xPrev == 0.0 && (y == 0.0 || a == 1.0); }
-    [[gnu::always_inline]] double step(double x) {
+    double step(double x) {
         y = snapDenormal(a * y + (x - xPrev));
         xPrev = x;
         return y;
@@ -223,7 +223,7 @@ struct OnePoleLowPass {
     }
     void setCorner(double hz, double sampleRate) { c = coefficient(hz, sampleRate); }
     void reset() { s = 0.0; }
-    [[gnu::always_inline]] double step(double x) {
+    double step(double x) {
         s = snapDenormal(s + (x - s) * c);
         return s;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -51,7 +52,15 @@ struct CompressorStage {
     // Silence: the envelope at rest on zero, where a silent sample leaves it.
     bool silent() const { return envelope == 0.0; }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo y = process(Stereo{left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+    Stereo process(Stereo in) {
         const double peak = std::max(std::fabs(in.left), std::fabs(in.right));
         const double k = peak > envelope ? attackCoef : releaseCoef;
         envelope = snapDenormal(peak + (envelope - peak) * k);

@@ -80,8 +80,15 @@ struct DelayStage {
     bool silent() const { return tone[0] == 0.0 && tone[1] == 0.0 && lowCut.silent() && duckEnvelope == 0.0; }
     void skipSilentSample() { advanceClocks(); }
 
-    // kInRun: the caller knows that neither line reaches its end at this write.
-    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(double a) {
+    // A mono slice in, its stereo result out.
+    void process(const double* in, double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo y = process(in[i]);
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+    Stereo process(double a) {
         advanceClocks();
         const double m = modDepthSamples > 0.0 ? modulation() : 0.0;
 
@@ -110,8 +117,8 @@ struct DelayStage {
         const PairConstants& constants = unseenPairConstants();
         const Pair sat = drive == 1.0 ? tanhFast(fb, constants) : tanhFast(fb * drive, constants) / drive;
         const Pair fed = snapDenormal(sat * feedbackBoth + Pair{a, fromRight[1] * a});
-        lineLeft.putStep<kInRun>(fed[0]);
-        lineRight.putStep<kInRun>(fed[1]);
+        lineLeft.put(fed[0]);
+        lineRight.put(fed[1]);
 
         const double rawL = raw[0];
         const double rawR = raw[1];
@@ -139,9 +146,9 @@ struct DelayStage {
 private:
     // The read positions' opposite excursion. Out of line: inlined, the sine's
     // polynomial crowds the registers of the whole chain's step, modulated or not.
-    [[gnu::noinline]] double modulation() const;
+    double modulation() const;
 
-    [[gnu::always_inline]] void advanceClocks() {
+    void advanceClocks() {
         // Once a step leaves the time where it was, it stays there until the target moves.
         if (!timeSettled) {
             const double next = timeSamples + (targetSamples - timeSamples) * timeSmoothing;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -27,7 +28,12 @@ struct DistortionStage {
     // Silence: the tone filter at rest on zero (tanh of a zero is a zero).
     bool silent() const { return toneLowPass.s == 0.0; }
 
-    [[gnu::always_inline]] double process(double y) {
+    // A slice in place.
+    void process(double* x, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = process(x[i]);
+    }
+    double process(double y) {
         const double d = tanhExpFast(y * drive) / levelCorrection;
         const double s = toneLowPass.step(d);
         return (s - y) * mix + y;

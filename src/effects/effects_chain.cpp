@@ -45,17 +45,40 @@ void EffectsChain::reset(const ParamValues& targets) {
     loudUntil.fill(0);
     resting = false;
     restedSamples = 0;
-    lineRun = 0; // every write index is back at 0
 }
 
-void EffectsChain::startLineRun() {
-    std::size_t n = std::min(delay.lineLeft.putsBeforeEnd(), delay.lineRight.putsBeforeEnd());
-    for (const DelayLine& line : flanger.lines)
-        n = std::min(n, line.putsBeforeEnd());
-    for (const DelayLine* line : {&spatializer.decorrelatorA.line, &spatializer.decorrelatorB.line,
-                                  &spatializer.haasLeft, &spatializer.haasRight, &spatializer.reflections})
-        n = std::min(n, line->putsBeforeEnd());
-    lineRun = std::min(n, spatializer.startRun());
+std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets,
+                                  double smoothingCoef, double* left, double* right) {
+    if (resting) wake();
+    for (std::size_t i = 0; i < n; ++i)
+        if (voice[i] != 0.0) drivenAt = processed + i + 1;
+    processed += n;
+
+    double a[kMaxSlice];
+    std::copy(voice, voice + n, a);
+    bitcrusher.process(a, n);
+    distortion.process(a, n);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = preDcBlocker.step(a[i]);
+    delay.process(a, left, right, n);
+
+    double wetLeft[kMaxSlice];
+    double wetRight[kMaxSlice];
+    std::copy(left, left + n, wetLeft);
+    std::copy(right, right + n, wetRight);
+    reverb.process(wetLeft, wetRight, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        left[i] = wetLeft[i] * reverbMix + reverbDry * left[i];
+        right[i] = wetRight[i] * reverbMix + reverbDry * right[i];
+    }
+
+    phaser.process(left, right, n);
+    flanger.process(left, right, n);
+    compressor.process(left, right, n);
+    gator.process(left, right, n);
+    spatializer.process(left, right, n);
+    return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
+                          smoothingCoef);
 }
 
 bool EffectsChain::statesSilent() const {
@@ -91,7 +114,6 @@ bool EffectsChain::settle() {
 void EffectsChain::wake() {
     forEachLine([&](DelayLine& line) { line.skipSilence(restedSamples); });
     reverb.endRun();
-    lineRun = 0;
     phaser.catchUp();
     processed += restedSamples;
     wokenAt = processed;

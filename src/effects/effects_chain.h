@@ -114,46 +114,26 @@ struct EffectsChain {
         return {0.0, 0.0};
     }
 
-    // Samples that the lines of the delay, the flanger and the spatializer can take
-    // without any of them reaching its buffer's end: within such a run they step
-    // without a wrap check. (The reverb keeps a run of its own.) Worked out at the
-    // sample that ends a run; a wake or a reset ends it.
-    std::size_t lineRun = 0;
+    // The longest slice process() takes.
+    static constexpr std::size_t kMaxSlice = 16;
 
-    // One sample through the chain; false when the output was not finite.
-    // Inlined into the engine's sample loop: as a call of its own it saved and
-    // restored every register it uses at each sample, and the engine's values
-    // could not stay in registers across it.
-    [[gnu::always_inline]] bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
-        if (resting) wake();
-        if (lineRun != 0) {
-            --lineRun;
-            return step<true>(voice, targets, smoothingCoef, out);
-        }
-        const bool finite = step<false>(voice, targets, smoothingCoef, out);
-        startLineRun();
-        return finite;
+    // A slice of `n` (at most kMaxSlice) voice samples through every stage, in
+    // the chain's order, into `left` and `right`. Returns the index of the first
+    // frame that was not finite, or n: from there on the slice is silence, and
+    // the caller must start the voice and the chain clean (recoverFromFault).
+    std::size_t process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
+                        double* left, double* right);
+    // One sample; false when the output was not finite.
+    bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
+        return process(&voice, 1, targets, smoothingCoef, &out.left, &out.right) == 1;
+    }
+    // `n` silent samples of a chain that canRest(): each gives (+0, +0).
+    void rest(std::size_t n, const ParamValues& targets, double smoothingCoef) {
+        for (std::size_t i = 0; i < n; ++i)
+            restSample(targets, smoothingCoef);
     }
 
 private:
-    template <bool kInRun>
-    [[gnu::always_inline]] bool step(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
-        ++processed;
-        if (voice != 0.0) drivenAt = processed;
-        const double a = preDcBlocker.step(distortion.process(bitcrusher.process(voice)));
-        const Stereo delayed = delay.process<kInRun>(a);
-        const Stereo wet = reverb.process(delayed);
-        Stereo s{wet.left * reverbMix + reverbDry * delayed.left, wet.right * reverbMix + reverbDry * delayed.right};
-        s = phaser.process(s);
-        s = flanger.process<kInRun>(s);
-        s = compressor.process(s);
-        s = gator.process(s);
-        s = spatializer.process<kInRun>(s);
-        return output.process(s, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef,
-                              out);
-    }
-
-    void startLineRun();
     // Every filter state, follower and hold of the chain on zero.
     bool statesSilent() const;
     // Brings each line's loud mark up to date and starts a rest when the states

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -45,8 +46,15 @@ struct FlangerStage {
     bool silent() const { return dcBlock.silent(); }
     void skipSilentSample() { advanceLfo(); }
 
-    // kInRun: the caller knows that neither line reaches its end at this write.
-    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(Stereo in) {
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo y = process(Stereo{left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+    Stereo process(Stereo in) {
         advanceLfo();
         // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
         const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
@@ -57,8 +65,8 @@ struct FlangerStage {
         const Pair h = dcBlock.step(r);
         const Pair x{in.left, in.right};
         const Pair fed = snapDenormal(tanhFast(h, unseenPairConstants()) * feedbackBoth + x);
-        lines[0].putStep<kInRun>(fed[0]);
-        lines[1].putStep<kInRun>(fed[1]);
+        lines[0].put(fed[0]);
+        lines[1].put(fed[1]);
         if (wet) {
             const Pair y = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
             return {y[0], y[1]};
@@ -67,7 +75,7 @@ struct FlangerStage {
     }
 
 private:
-    [[gnu::always_inline]] void advanceLfo() {
+    void advanceLfo() {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
     }

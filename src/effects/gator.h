@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zorvane {
@@ -91,7 +92,15 @@ struct GatorStage {
     bool silent() const { return true; }
     void skipSilentSample() { advanceGate(); }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo y = process(Stereo{left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+    Stereo process(Stereo in) {
         advanceGate();
 
         if (gating) {
@@ -101,7 +110,7 @@ struct GatorStage {
         return in;
     }
 
-    [[gnu::always_inline]] void advanceGate() {
+    void advanceGate() {
         if (samplesSincePosition >= targetKnownUntil) updateTarget();
         // On its target the level stays there: target + 0 x coef.
         if (gateLevel != target) {

@@ -5,6 +5,7 @@
 #include "effects/pair.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -40,9 +41,29 @@ struct OutputStage {
         glideMonoCheck(monoCheckOn, smoothingCoef);
     }
 
+    // A slice in place. Returns the index of the first frame that was not
+    // finite, or n: from there on the slice is silence (the fades still move on)
+    // and the caller must start the voice and the chain clean.
+    std::size_t process(double* left, double* right, std::size_t n, bool bypassOn, bool monoCheckOn,
+                        double smoothingCoef) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Stereo y;
+            if (!process(Stereo{left[i], right[i]}, bypassOn, monoCheckOn, smoothingCoef, y)) [[unlikely]] {
+                for (std::size_t j = i; j < n; ++j) {
+                    if (j != i) skipSilentSample(bypassOn, monoCheckOn, smoothingCoef);
+                    left[j] = right[j] = 0.0;
+                }
+                return i;
+            }
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+        return n;
+    }
+
     // Returns false when the frame was not finite: `out` is then silence and
     // the caller must clear the voice so the next sample starts clean.
-    [[gnu::always_inline]] bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
+    bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
         fadeBypass(bypassOn);
 
         const Pair h = dc.step(Pair{in.left, in.right});
@@ -75,14 +96,14 @@ struct OutputStage {
 
 private:
     // Per sample, independent of the sample rate.
-    [[gnu::always_inline]] void fadeBypass(bool bypassOn) {
+    void fadeBypass(bool bypassOn) {
         // Fully open it stays there: 1 + (1 - 1) x 0.005 is 1.
         if (bypassOn)
             bypassGain *= 0.995;
         else if (bypassGain != 1.0)
             bypassGain += (1.0 - bypassGain) * 0.005;
     }
-    [[gnu::always_inline]] void glideMonoCheck(bool on, double smoothingCoef) {
+    void glideMonoCheck(bool on, double smoothingCoef) {
         const double m = on ? 1.0 : 0.0;
         if (monoCheckLevel != m) { // on its target the glide stays there
             monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;

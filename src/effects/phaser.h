@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zorvane {
@@ -74,12 +75,19 @@ struct PhaserStage {
         refreshPending = false;
     }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo y = process(Stereo{left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+    Stereo process(Stereo in) {
         if (advanceClock()) refreshStageCoefs();
 
         const Pair x{in.left, in.right};
         Pair v = tanhFast(feedbackSample, unseenPairConstants()) * feedbackBoth + x;
-#pragma GCC unroll 6
         for (int k = 0; k < kStages; ++k) {
             // Transposed first-order allpass.
             const Pair c = stageCoefs[k];
@@ -97,7 +105,7 @@ struct PhaserStage {
 
 private:
     // Moves the LFO on and counts the sample; true when the corners refresh at it.
-    [[gnu::always_inline]] bool advanceClock() {
+    bool advanceClock() {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
         const bool refresh = refreshCounter % kRefreshInterval == 0;

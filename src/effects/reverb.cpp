@@ -169,7 +169,6 @@ void ReverbStage::updateCombs(double size, double decay) {
 }
 
 void ReverbStage::catchUpLines() {
-#pragma GCC unroll 8
     for (std::size_t i = 0; i < 8; ++i) {
         combs[i / 4][i % 4].line.advance(runAt);
         allpasses[i / 4][i % 4].line.advance(runAt);
@@ -185,9 +184,7 @@ void ReverbStage::startRun() {
     // Samples each line takes before its write index reaches the buffer's end.
     const auto before = [](const DelayLine& line) { return line.size() - static_cast<std::size_t>(line.w); };
     std::size_t n = std::min(before(preDelayLeft), before(preDelayRight));
-#pragma GCC unroll 2
     for (std::size_t ch = 0; ch < 2; ++ch) {
-#pragma GCC unroll 4
         for (std::size_t k = 0; k < 4; ++k) {
             DelayLine& line = combs[ch][k].line;
             n = std::min(n, before(line));
@@ -200,7 +197,6 @@ void ReverbStage::startRun() {
                 n = std::min(n, line.size() - at);
             }
         }
-#pragma GCC unroll 4
         for (std::size_t j = 0; j < 4; ++j) {
             DelayLine& line = allpasses[ch][j].line;
             n = std::min(n, before(line));

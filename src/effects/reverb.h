@@ -46,7 +46,7 @@ struct ReverbComb {
     // DelayLine::readInsideAt / readAt with the write index `writeAt` and the
     // line's size as doubles already (both whole and below 2^53, so exactly what
     // the line's own reads convert them to).
-    [[gnu::always_inline]] double readInsideAt(double writeAt, double d) const {
+    double readInsideAt(double writeAt, double d) const {
         const double n = lineSize;
         double p = writeAt - d;
         if (p < 0.0) p += n;
@@ -56,7 +56,7 @@ struct ReverbComb {
         const auto next = static_cast<std::size_t>(i + 1) == line.size() ? 0 : static_cast<std::size_t>(i + 1);
         return f * line.buffer[next] + (1.0 - f) * line.buffer[static_cast<std::size_t>(i)];
     }
-    [[gnu::always_inline]] double readAt(double writeAt, double d) const {
+    double readAt(double writeAt, double d) const {
         const double n = lineSize;
         if (d > n - 2.0)
             d = n - 2.0;
@@ -165,7 +165,15 @@ struct ReverbStage {
     }
     void skipSilentSample() { advanceModulation(); }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
+    // A slice in place: the wet signal replaces the input.
+    void process(double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo y = process(Stereo{left[i], right[i]});
+            left[i] = y.left;
+            right[i] = y.right;
+        }
+    }
+    Stereo process(Stereo in) {
         if (run == 0) startRun();
         --run;
         const Stereo out = step(in);
@@ -175,7 +183,7 @@ struct ReverbStage {
 
 private:
     // One sample, inside the current run.
-    [[gnu::always_inline]] Stereo step(Stereo in) {
+    Stereo step(Stereo in) {
         // Coefficients in locals: every buffer write may alias a double member. Both
         // channels run in the lanes of Pairs (left, right).
         const double preDelay = preDelaySamples;
@@ -218,7 +226,6 @@ private:
         Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, k) : combPassByPosition(m, u, k);
         const double front = frontBlend;
         const double back = backBlend;
-#pragma GCC unroll 4
         for (std::size_t j = 0; j < 4; ++j) {
             // Always stepped, so the diffusers are filled when the diffusion is raised.
             // The oldest sample is where the next one goes.
@@ -260,12 +267,11 @@ private:
     // sample (the interpolation would add 0 x its neighbour, which changes
     // nothing); Inside: every read within the line's limits; Limited: the full read.
     // `k`: the steps since the run began.
-    template <CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u, std::size_t k) {
+    template <CombRead kRead> Pair combPass(double m, double u, std::size_t k) {
         const Pair damp = dampBoth;
         const Pair undamped = undampedBoth;
         const double kd = static_cast<double>(static_cast<std::int64_t>(k));
         Pair v{};
-#pragma GCC unroll 4
         for (std::size_t c = 0; c < 4; ++c) {
             ReverbComb& left = combs[0][c];
             ReverbComb& right = combs[1][c];
@@ -293,7 +299,7 @@ private:
 
     // The comb pass that reads by position. Out of line: inlined beside the
     // whole taps, it crowds the registers of the whole chain's step.
-    [[gnu::noinline]] Pair combPassByPosition(double m, double u, std::size_t k) {
+    Pair combPassByPosition(double m, double u, std::size_t k) {
         return combsInside ? combPass<CombRead::Inside>(m, u, k) : combPass<CombRead::Limited>(m, u, k);
     }
 
@@ -302,7 +308,7 @@ private:
     // Works out the run from here (and where each whole comb length is tapped).
     void startRun();
 
-    [[gnu::always_inline]] void advanceModulation() {
+    void advanceModulation() {
         modPhase += modIncrement;
         if (modPhase >= 1.0) modPhase -= 1.0;
     }

@@ -54,6 +54,85 @@ void SynthEngine::updateControl() {
     controlInputsMoved_ = false;
 }
 
+void SynthEngine::render(double* left, double* right, std::size_t n) {
+    if (!prepared_) { // a host that processes before setting up hears silence
+        std::fill(left, left + n, 0.0);
+        std::fill(right, right + n, 0.0);
+        return;
+    }
+    while (n != 0) {
+        const std::size_t length = std::min<std::size_t>(n, 16 - controlCounter_ % 16);
+        renderSlice(left, right, length);
+        left += length;
+        right += length;
+        n -= length;
+    }
+}
+
+std::uint32_t SynthEngine::renderVoice(double* out, std::size_t n) {
+    // Every value the update computes follows from the targets, the smoothed
+    // values, the tempo and the rate: with none of them moved since the last
+    // one, it would compute the same numbers again.
+    if (controlCounter_ % 16 == 0 && controlInputsMoved_) updateControl();
+    controlCounter_ += static_cast<std::uint32_t>(n);
+    voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
+    std::uint32_t faults = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
+        smoothParameters();
+        if (liveControlsMoving) handOverLiveControls();
+        out[i] = voice.step();
+        // A broken sample never enters the chain, whose recursions would keep it
+        // for good; the voice starts clean at the next one.
+        if (!std::isfinite(out[i])) [[unlikely]] {
+            voice.clearAfterFault();
+            faults |= std::uint32_t{1} << i;
+        }
+    }
+    return faults;
+}
+
+void SynthEngine::renderSlice(double* left, double* right, std::size_t n) {
+    double v[EffectsChain::kMaxSlice];
+    const std::uint32_t faults = renderVoice(v, n);
+    // The chain runs on silence in place of a broken sample, so its clock, fades
+    // and lines advance once per rendered sample; the frame is silent.
+    if (faults != 0) [[unlikely]]
+        for (std::size_t i = 0; i < n; ++i)
+            if (faults >> i & 1u) v[i] = 0.0;
+
+    std::size_t i = 0;
+    while (i < n) {
+        // A silent voice into a chain at rest: only the chain's clocks move (the
+        // voice itself runs on, its filter ringing on).
+        if (v[i] == 0.0 && effects.canRest()) {
+            std::size_t end = i + 1;
+            while (end < n && v[end] == 0.0)
+                ++end;
+            effects.rest(end - i, targetValues_, smoothingCoef_);
+            std::fill(left + i, left + end, 0.0);
+            std::fill(right + i, right + end, 0.0);
+            i = end;
+            continue;
+        }
+        // Up to the next sample where the chain may come to rest.
+        std::size_t end = n;
+        const std::size_t check = i + (16 - effects.processed % 16);
+        if (check < n && v[check] == 0.0) end = check;
+        const std::size_t done = effects.process(v + i, end - i, targetValues_, smoothingCoef_, left + i, right + i);
+        if (done != end - i) [[unlikely]] {
+            // Something inside the chain blew up: start the voice and the effect
+            // states from silence so the next frames are clean again.
+            voice.clearAfterFault();
+            effects.recoverFromFault(targetValues_);
+        }
+        i = end;
+    }
+    if (faults != 0) [[unlikely]]
+        for (std::size_t k = 0; k < n; ++k)
+            if (faults >> k & 1u) left[k] = right[k] = 0.0;
+}
+
 void SynthEngine::setParameter(std::uint32_t id, double value) {
     if (id >= kParamCount) return;
     targetValues_[id] = sanitizeNormalized(value);

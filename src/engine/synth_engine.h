@@ -53,26 +53,25 @@ public:
     void noteOff(std::int32_t pitch, std::int32_t noteId);
     void allNotesOff();
 
-    // One stereo frame, in two halves for callers that time or test them apart:
-    // the control schedule, smoothing and voice, then the effects chain.
+    // `n` stereo frames. The engine renders them in slices that never cross
+    // the 16-sample control grid (counted from the reset): per slice the
+    // control update when the slice starts on the grid, the smoothing and the
+    // voice sample by sample into a buffer, then the chain, stage by stage.
+    // Events and parameter changes go between calls, so a caller splits its
+    // block at their sample offsets.
+    void render(double* left, double* right, std::size_t n);
     Stereo renderSample() {
-        if (!prepared_) return {}; // a host that processes before setting up hears silence
-        const double voiceSample = renderVoiceSample();
-        // A silent voice into a chain at rest: only the chain's clocks move (the
-        // voice itself runs on in every sample, its filter ringing on).
-        if (voiceSample == 0.0 && effects.canRest()) return effects.restSample(targetValues_, smoothingCoef_);
-        return processEffects(voiceSample);
+        Stereo frame;
+        render(&frame.left, &frame.right, 1);
+        return frame;
     }
+    // One frame in two halves, for callers that time or test them apart: the
+    // control schedule, smoothing and voice, then the effects chain (which
+    // never rests here).
     double renderVoiceSample() {
-        // Every value the update computes follows from the targets, the smoothed
-        // values, the tempo and the rate: with none of them moved since the last
-        // one, it would compute the same numbers again.
-        if (controlCounter_++ % 16 == 0 && controlInputsMoved_) updateControl();
-        const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
-        smoothParameters();
-        if (liveControlsMoving) handOverLiveControls();
-        voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
-        return voice.step();
+        double v;
+        renderVoice(&v, 1);
+        return v;
     }
     Stereo processEffects(double voiceSample);
 
@@ -103,6 +102,12 @@ private:
 
     void updateControl();
     void smoothParameters();
+    // One slice (at most EffectsChain::kMaxSlice samples, within one control
+    // period) of frames.
+    void renderSlice(double* left, double* right, std::size_t n);
+    // The voice's part of a slice. Returns a mask of the samples that were not
+    // finite (bit i for sample i): the voice is cleared right after each.
+    std::uint32_t renderVoice(double* out, std::size_t n);
     void handOverLiveControls() {
         voice.setLiveControls(plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel));
     }

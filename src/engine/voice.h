@@ -161,7 +161,7 @@ struct Voice {
     // Makes the ladder coefficients in `slot` for an envelope depth (octaves) and
     // the mod wheel and settings as they are. The settings' own part of both
     // slots is made by updateCoefficients.
-    [[gnu::always_inline]] void fillLadder(int slot, double depth) {
+    void fillLadder(int slot, double depth) {
         ladders[slot].setCorner(cutoffFor(depth, modWheel), ladderRate, driveGain);
         ladderDepth[slot] = depth;
     }
@@ -175,7 +175,7 @@ struct Voice {
             refreshLadder();
         return ladders[ladderSlot];
     }
-    [[gnu::noinline]] void refreshLadder() {
+    void refreshLadder() {
         fillLadder(ladderSlot, envelopeOctaves * filterEnv);
         ladderStale = false;
     }
@@ -267,7 +267,7 @@ struct Voice {
         return amp * 1.5 * filterOut;
     }
 
-    template <bool WithSub> [[gnu::always_inline]] double subStepsFor(const LadderCoefs& ladder, double dt) {
+    template <bool WithSub> double subStepsFor(const LadderCoefs& ladder, double dt) {
         switch (waveformIndex) {
         case 1: return subSteps<1, WithSub>(ladder, dt);
         case 2: return subSteps<2, WithSub>(ladder, dt);
@@ -279,12 +279,11 @@ struct Voice {
     // Two sub-steps at twice the rate; only the second one's decimated output
     // is kept. The states stay in registers across both and are stored once.
     template <std::int32_t Waveform, bool WithSub>
-    [[gnu::always_inline]] double subSteps(const LadderCoefs& ladder, double dt) {
+    double subSteps(const LadderCoefs& ladder, double dt) {
         std::array<double, 4> s = ladderState;
         double phase = oscPhase;
         double sub = subPhase;
         double filtered[2];
-#pragma GCC unroll 2
         for (int i = 0; i < 2; ++i) {
             const double y = oscillatorValue(Waveform, phase, dt);
             phase = advancePhase(phase, dt);
@@ -292,9 +291,6 @@ struct Voice {
             // The sub costs a sin; with the level at 0 it adds nothing.
             const double x = WithSub ? y + subLevel * std::sin(kTwoPi * sub) : y;
             filtered[i] = ladderStep(s, ladder, x);
-            // Each sub-step reads the coefficients from memory as operands:
-            // held in registers across both, they would be spilled and reloaded.
-            asm volatile("" ::: "memory");
         }
         ladderState = s;
         oscPhase = phase;
