@@ -47,8 +47,8 @@ void EffectsChain::reset(const ParamValues& targets) {
     restedSamples = 0;
 }
 
-std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets,
-                                  double smoothingCoef, double* left, double* right) {
+std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
+                                  double* left, double* right) {
     if (resting) wake();
     for (std::size_t i = 0; i < n; ++i)
         if (voice[i] != 0.0) drivenAt = processed + i + 1;

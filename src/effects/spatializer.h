@@ -234,8 +234,7 @@ private:
 
     // The delayed upper band, read before this sample's is written. Below one
     // sample the delay is a linear blend. `whole`: the delay as a whole tap, or 0.
-    static double haasUpperBand(const DelayLine& line, double delay, double high,
-                                                       std::size_t whole) {
+    static double haasUpperBand(const DelayLine& line, double delay, double high, std::size_t whole) {
         if (whole != 0) return line.tap(whole);
         return delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
     }

@@ -278,8 +278,7 @@ struct Voice {
 
     // Two sub-steps at twice the rate; only the second one's decimated output
     // is kept. The states stay in registers across both and are stored once.
-    template <std::int32_t Waveform, bool WithSub>
-    double subSteps(const LadderCoefs& ladder, double dt) {
+    template <std::int32_t Waveform, bool WithSub> double subSteps(const LadderCoefs& ladder, double dt) {
         std::array<double, 4> s = ladderState;
         double phase = oscPhase;
         double sub = subPhase;
