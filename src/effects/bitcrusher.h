@@ -42,6 +42,9 @@ struct BitcrusherStage {
     // which the blend never shows: (h - x) mix + x is the same for h = +0 and -0).
     bool silent() const { return heldSample == 0.0; }
     void skipSilentSample() { advanceHold(); }
+    // At rest (its amount at 0, nothing heard) it keeps nothing and starts
+    // clean: the next sample captures.
+    void clearForRest() { reset(); }
 
 private:
     // True when the hold captures at this sample.

@@ -51,6 +51,8 @@ struct CompressorStage {
 
     // Silence: the envelope at rest on zero, where a silent sample leaves it.
     bool silent() const { return envelope == 0.0; }
+    // At rest (its amount at 0, nothing heard) it keeps nothing.
+    void clearForRest() { reset(); }
 
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {

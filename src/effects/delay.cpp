@@ -45,6 +45,14 @@ void DelayStage::reset() {
     duckEnvelope = 0.0;
 }
 
+void DelayStage::clearForRest() {
+    lineLeft.clear();
+    lineRight.clear();
+    tone = Pair{};
+    lowCut.reset();
+    duckEnvelope = 0.0;
+}
+
 double DelayStage::modulation() const { return sinTurns(modPhase) * modDepthSamples; }
 
 double DelayStage::delaySeconds(const ParamValues& plain, double tempo) {

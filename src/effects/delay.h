@@ -3,6 +3,7 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -79,6 +80,15 @@ struct DelayStage {
     // delay time's glide and the modulation.
     bool silent() const { return tone[0] == 0.0 && tone[1] == 0.0 && lowCut.silent() && duckEnvelope == 0.0; }
     void skipSilentSample() { advanceClocks(); }
+    // At rest (its amount at 0, nothing heard): lines and filters cleared, the
+    // time on its target, the modulation moved on in closed form.
+    void clearForRest();
+    void restFor(std::size_t samples) {
+        timeSamples = targetSamples;
+        timeSettled = true;
+        modPhase = phaseAfter(modPhase, modIncrement, samples);
+    }
+    std::size_t longestLine() const { return lineLeft.size(); }
 
     // A mono slice in, its stereo result out.
     void process(const double* in, double* left, double* right, std::size_t n) {

@@ -27,6 +27,8 @@ struct DistortionStage {
 
     // Silence: the tone filter at rest on zero (tanh of a zero is a zero).
     bool silent() const { return toneLowPass.s == 0.0; }
+    // At rest (its amount at 0, nothing heard) it keeps nothing.
+    void clearForRest() { reset(); }
 
     // A slice in place.
     void process(double* x, std::size_t n) {

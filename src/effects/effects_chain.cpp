@@ -45,38 +45,113 @@ void EffectsChain::reset(const ParamValues& targets) {
     loudUntil.fill(0);
     resting = false;
     restedSamples = 0;
+    for (AmountRest& r : amountRest)
+        r = AmountRest{};
+}
+
+std::size_t EffectsChain::longestLine(RestingStage s) const {
+    switch (s) {
+    case kDelay: return delay.longestLine();
+    case kReverb: return reverb.longestLine();
+    case kFlanger: return flanger.longestLine();
+    case kSpatializer: return spatializer.longestLine();
+    default: return 0;
+    }
+}
+
+void EffectsChain::clearForRest(RestingStage s) {
+    switch (s) {
+    case kCrusher: bitcrusher.clearForRest(); break;
+    case kDistortion: distortion.clearForRest(); break;
+    case kDelay: delay.clearForRest(); break;
+    case kReverb: reverb.clearForRest(); break;
+    case kPhaser: phaser.clearForRest(); break;
+    case kFlanger: flanger.clearForRest(); break;
+    case kCompressor: compressor.clearForRest(); break;
+    case kGator: break;
+    case kSpatializer: spatializer.clearForRest(); break;
+    case kRestingStages: break;
+    }
+}
+
+void EffectsChain::wakeFromRest(RestingStage s) {
+    if (s == kPhaser) phaser.wakeFromRest();
+    if (s == kGator) gator.wakeFromRest();
+}
+
+void EffectsChain::noteAmount(RestingStage s, bool atZero) {
+    AmountRest& r = amountRest[s];
+    atZero = atZero && restAtZeroAmount;
+    if (atZero && !r.atZero) r.zeroSince = now();
+    r.atZero = atZero;
+    if (!atZero && r.resting) {
+        r.resting = false;
+        wakeFromRest(s);
+    }
+}
+
+void EffectsChain::settleAmounts() {
+    const std::uint64_t t = now();
+    for (std::size_t i = 0; i < kRestingStages; ++i) {
+        AmountRest& r = amountRest[i];
+        const auto s = static_cast<RestingStage>(i);
+        if (r.atZero && !r.resting && t - r.zeroSince >= longestLine(s)) {
+            r.resting = true;
+            clearForRest(s);
+        }
+    }
 }
 
 std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
                                   double* left, double* right) {
     if (resting) wake();
+    settleAmounts();
     for (std::size_t i = 0; i < n; ++i)
         if (voice[i] != 0.0) drivenAt = processed + i + 1;
     processed += n;
 
     double a[kMaxSlice];
     std::copy(voice, voice + n, a);
-    bitcrusher.process(a, n);
-    distortion.process(a, n);
+    if (!stageResting(kCrusher)) bitcrusher.process(a, n);
+    if (!stageResting(kDistortion)) distortion.process(a, n);
     for (std::size_t i = 0; i < n; ++i)
         a[i] = preDcBlocker.step(a[i]);
-    delay.process(a, left, right, n);
-
-    double wetLeft[kMaxSlice];
-    double wetRight[kMaxSlice];
-    std::copy(left, left + n, wetLeft);
-    std::copy(right, right + n, wetRight);
-    reverb.process(wetLeft, wetRight, n);
-    for (std::size_t i = 0; i < n; ++i) {
-        left[i] = wetLeft[i] * reverbMix + reverbDry * left[i];
-        right[i] = wetRight[i] * reverbMix + reverbDry * right[i];
+    if (!stageResting(kDelay)) {
+        delay.process(a, left, right, n);
+    } else {
+        delay.restFor(n);
+        std::copy(a, a + n, left);
+        std::copy(a, a + n, right);
     }
 
-    phaser.process(left, right, n);
-    flanger.process(left, right, n);
-    compressor.process(left, right, n);
-    gator.process(left, right, n);
-    spatializer.process(left, right, n);
+    if (!stageResting(kReverb)) {
+        double wetLeft[kMaxSlice];
+        double wetRight[kMaxSlice];
+        std::copy(left, left + n, wetLeft);
+        std::copy(right, right + n, wetRight);
+        reverb.process(wetLeft, wetRight, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = wetLeft[i] * reverbMix + reverbDry * left[i];
+            right[i] = wetRight[i] * reverbMix + reverbDry * right[i];
+        }
+    } else {
+        reverb.restFor(n);
+    }
+
+    if (!stageResting(kPhaser))
+        phaser.process(left, right, n);
+    else
+        phaser.restFor(n);
+    if (!stageResting(kFlanger))
+        flanger.process(left, right, n);
+    else
+        flanger.restFor(n);
+    if (!stageResting(kCompressor)) compressor.process(left, right, n);
+    if (!stageResting(kGator))
+        gator.process(left, right, n);
+    else
+        gator.restFor(n);
+    if (!stageResting(kSpatializer)) spatializer.process(left, right, n);
     return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
                           smoothingCoef);
 }
@@ -133,7 +208,7 @@ void EffectsChain::recoverFromFault(const ParamValues& targets) {
     output.monoCheckLevel = keptMonoCheck;
 }
 
-void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
+void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo, const ParamValues& targets) {
     bitcrusher.updateCoefficients(plain);
     distortion.updateCoefficients(plain);
     delay.updateCoefficients(plain, tempo);
@@ -146,6 +221,17 @@ void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
     gator.updateCoefficients(plain, tempo);
     spatializer.updateCoefficients(plain);
     output.updateCoefficients(plain[ParamId::Output]);
+
+    const auto zero = [&](ParamId id) { return plain[id] == 0.0 && targets[id] == 0.0; };
+    noteAmount(kCrusher, zero(ParamId::CrusherDryWet));
+    noteAmount(kDistortion, zero(ParamId::DistortionDryWet));
+    noteAmount(kDelay, zero(ParamId::DelayDryWet));
+    noteAmount(kReverb, zero(ParamId::ReverbDryWet));
+    noteAmount(kPhaser, zero(ParamId::PhaserDryWet));
+    noteAmount(kFlanger, zero(ParamId::FlangerDryWet));
+    noteAmount(kCompressor, zero(ParamId::CompressorDryWet));
+    noteAmount(kGator, zero(ParamId::GatorDepth));
+    noteAmount(kSpatializer, spatializer.inaudible());
     // A state that rested unchanged may move under new settings (an open
     // low-cut's residue once it closes).
     if (resting && !statesSilent()) wake();

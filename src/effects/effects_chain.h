@@ -43,7 +43,9 @@ struct EffectsChain {
     // Gives every buffer back; prepare() must run before the chain does again.
     void release();
     void reset(const ParamValues& targets);
-    void updateCoefficients(const ParamValues& plain, double tempo);
+    // `targets`: the normalised targets, which tell a stage whose amount is at
+    // 0 whether it is about to leave it.
+    void updateCoefficients(const ParamValues& plain, double tempo, const ParamValues& targets);
 
     // Clears every audio state after a non-finite frame, keeping what carries
     // no audio: the beat clock and gate, the delay-time glide and the fades.
@@ -95,10 +97,43 @@ struct EffectsChain {
         f(spatializer.reflections);
     }
 
+    // Rest of the stages nobody hears. A stage whose amount (dry/wet, the
+    // gator's depth; for the spatializer, passing its input unchanged) has been
+    // exactly 0, target and smoothed value, for as long as its longest line
+    // stops: its lines and states are cleared and left alone, its LFO phases
+    // move on in closed form, and it wakes clean when the amount leaves 0. This
+    // departs from running it (its lines would hold what came in while
+    // nobody heard it), which is why it is a switch: off, every stage runs.
+    enum RestingStage : std::size_t {
+        kCrusher,
+        kDistortion,
+        kDelay,
+        kReverb,
+        kPhaser,
+        kFlanger,
+        kCompressor,
+        kGator,
+        kSpatializer,
+        kRestingStages
+    };
+    struct AmountRest {
+        bool atZero = false;         // at the last control update
+        bool resting = false;        // the stage is skipped
+        std::uint64_t zeroSince = 0; // now() when it came to 0
+    };
+    std::array<AmountRest, kRestingStages> amountRest{};
+    bool restAtZeroAmount = true;
+    // The silence rest below; off, the chain always runs.
+    bool restWhenSilent = true;
+    bool stageResting(RestingStage s) const { return amountRest[s].resting; }
+    // Samples the chain has been through since the reset, its rests included.
+    std::uint64_t now() const { return processed + restedSamples; }
+
     // True when a silent sample may skip the chain: resting already, or (looked
     // at once every 16 samples) come to rest now.
     bool canRest() {
         if (resting) return true;
+        if (!restWhenSilent) return false;
         return processed % 16 == 0 && settle();
     }
     Stereo restSample(const ParamValues& targets, double smoothingCoef) {
@@ -141,6 +176,12 @@ private:
     bool settle();
     // Ends a rest: every line's write index moves on by the samples skipped.
     void wake();
+    // Starts the amount rests that are due.
+    void settleAmounts();
+    void noteAmount(RestingStage s, bool atZero);
+    std::size_t longestLine(RestingStage s) const;
+    void clearForRest(RestingStage s);
+    void wakeFromRest(RestingStage s);
 };
 
 } // namespace zorvane

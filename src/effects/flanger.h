@@ -3,6 +3,7 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -45,6 +46,15 @@ struct FlangerStage {
     // watched by the chain). A silent sample moves on only the LFO.
     bool silent() const { return dcBlock.silent(); }
     void skipSilentSample() { advanceLfo(); }
+    // At rest (its amount at 0, nothing heard): lines and filter cleared, the LFO
+    // moved on in closed form.
+    void clearForRest() {
+        for (DelayLine& line : lines)
+            line.clear();
+        dcBlock.reset();
+    }
+    void restFor(std::size_t samples) { lfoPhase = phaseAfter(lfoPhase, lfoIncrement, samples); }
+    std::size_t longestLine() const { return lines[0].size(); }
 
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {

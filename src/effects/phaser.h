@@ -3,6 +3,7 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -64,6 +65,20 @@ struct PhaserStage {
             refreshPending = true;
         }
     }
+    // At rest (its amount at 0, nothing heard): the states are cleared, the LFO
+    // and the refresh count move on in closed form, and the corners are made
+    // afresh when the stage wakes.
+    void clearForRest() {
+        stageStates.fill(Pair{});
+        feedbackSample = Pair{};
+        refreshPending = false;
+    }
+    void restFor(std::size_t samples) {
+        lfoPhase = phaseAfter(lfoPhase, lfoIncrement, samples);
+        refreshCounter =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(refreshCounter) + static_cast<std::uint32_t>(samples));
+    }
+    void wakeFromRest() { refreshStageCoefs(); }
     void catchUp() {
         if (!refreshPending) return;
         const double phase = lfoPhase, currentDepth = depth;

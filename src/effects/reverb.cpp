@@ -66,6 +66,23 @@ void ReverbStage::release() {
     preDelayRight.release();
 }
 
+void ReverbStage::clearForRest() {
+    const double phase = modPhase;
+    reset();
+    modPhase = phase;
+}
+
+std::size_t ReverbStage::longestLine() const {
+    std::size_t n = preDelayLeft.size();
+    for (const auto& channel : combs)
+        for (const ReverbComb& comb : channel)
+            n = std::max(n, comb.line.size());
+    for (const auto& channel : allpasses)
+        for (const ReverbAllpass& ap : channel)
+            n = std::max(n, ap.line.size());
+    return n;
+}
+
 void ReverbStage::reset() {
     endRun(); // each line clears what was written up to its write index
     for (auto& channel : combs)

@@ -3,6 +3,7 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -164,6 +165,11 @@ struct ReverbStage {
         return lowCut.silent() && highCutState[0] == 0.0 && highCutState[1] == 0.0;
     }
     void skipSilentSample() { advanceModulation(); }
+    // At rest (its amount at 0, nothing heard): every line and state cleared,
+    // the modulation moved on in closed form.
+    void clearForRest();
+    void restFor(std::size_t samples) { modPhase = phaseAfter(modPhase, modIncrement, samples); }
+    std::size_t longestLine() const;
 
     // A slice in place: the wet signal replaces the input.
     void process(double* left, double* right, std::size_t n) {

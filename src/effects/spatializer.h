@@ -99,6 +99,17 @@ struct SpatializerStage {
         return crossover[0].silent() && crossover[1].silent() && depthLow[0] == 0.0 && depthLow[1] == 0.0;
     }
     void skipSilentSample() { glide(); }
+    // Passing its input unchanged with no glide under way, it has nothing to
+    // be heard: it may rest, with every line and filter cleared.
+    bool inaudible() const { return passesInput && !gliding; }
+    void clearForRest() {
+        const bool wasPrimed = primed;
+        reset();
+        primed = wasPrimed;
+    }
+    std::size_t longestLine() const {
+        return std::max({decorrelatorA.size(), decorrelatorB.size(), haasLeft.size(), reflections.size()});
+    }
 
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {

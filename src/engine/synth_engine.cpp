@@ -50,8 +50,19 @@ void SynthEngine::updateControl() {
     applyMorph(plainValues_);
 
     voice.updateCoefficients(plainValues_);
-    effects.updateCoefficients(plainValues_, tempo_);
+    effects.updateCoefficients(plainValues_, tempo_, targetValues_);
     controlInputsMoved_ = false;
+}
+
+void SynthEngine::setRestWhereSilent(bool on) {
+    voice.restWhenSilent = on;
+    effects.restWhenSilent = on;
+}
+
+void SynthEngine::setRestWhereInaudible(bool on) {
+    voice.sleepWhenSilent = on;
+    effects.restAtZeroAmount = on;
+    controlInputsMoved_ = true; // the stages look again at the next update
 }
 
 void SynthEngine::render(double* left, double* right, std::size_t n) {
@@ -76,6 +87,16 @@ std::uint32_t SynthEngine::renderVoice(double* out, std::size_t n) {
     if (controlCounter_ % 16 == 0 && controlInputsMoved_) updateControl();
     controlCounter_ += static_cast<std::uint32_t>(n);
     voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
+    if (voice.stillAsleep()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
+            smoothParameters();
+            if (liveControlsMoving) handOverLiveControls();
+            out[i] = 0.0;
+        }
+        voice.sleepFor(n);
+        return 0;
+    }
     std::uint32_t faults = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
@@ -89,6 +110,7 @@ std::uint32_t SynthEngine::renderVoice(double* out, std::size_t n) {
             faults |= std::uint32_t{1} << i;
         }
     }
+    voice.noteSilence(n);
     return faults;
 }
 

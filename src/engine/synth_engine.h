@@ -75,6 +75,15 @@ public:
     }
     Stereo processEffects(double voiceSample);
 
+    // Rests. Where silent: the chain once every tail has died to exactly zero,
+    // the voice's contours once both sit at 0; exact, the output does not
+    // change. Where inaudible: the voice asleep 2 s after the last sound of a
+    // note, a stage whose amount has been exactly 0 for its longest line
+    // (see Voice and EffectsChain); the next sound starts from cleared states.
+    // Both on by default; off, every stage runs at every sample.
+    void setRestWhereSilent(bool on);
+    void setRestWhereInaudible(bool on);
+
     // State, read only.
     double sampleRate() const { return sampleRate_; }
     bool prepared() const { return prepared_; } // every buffer is sized for sampleRate()

@@ -7,6 +7,7 @@
 #include "engine/biquad.h"
 #include "engine/corner_exp2.h"
 #include "engine/oscillator.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <algorithm>
@@ -35,8 +36,16 @@ struct Voice {
     // Silent contours skip their step (see step()); false runs it at every
     // sample, for a comparison that proves the skip changes nothing.
     bool restWhenSilent = true;
-    double bend = 0.0;     // plain "Pitch bend", semitones, smoothed
-    double modWheel = 0.0; // plain "Mod wheel", percent, smoothed
+    // Sleep: after kSleepAfterSeconds with no key down and both contours silent
+    // the voice stops stepping (nothing it makes is heard): the phases move on
+    // in closed form, the ladder and the decimator start from silence at the
+    // next note. Off, the voice runs on through any silence.
+    static constexpr double kSleepAfterSeconds = 2.0;
+    bool sleepWhenSilent = true;
+    bool asleep = false;
+    std::uint64_t silentSamples = 0; // since the contours fell silent with no key down
+    double bend = 0.0;               // plain "Pitch bend", semitones, smoothed
+    double modWheel = 0.0;           // plain "Mod wheel", percent, smoothed
 
     // The note being played
     double currentPitch = 36.0; // fractional MIDI note while gliding
@@ -132,6 +141,49 @@ struct Voice {
     }
     void updateLevelFactorGliding() {
         levelFactorGliding = adsrVelocityGain != velocityGain || adsrAccentLevel != accentLevel;
+    }
+
+    // Counts a rendered stretch of `samples` and falls asleep when it is time.
+    void noteSilence(std::size_t samples) {
+        if (gate || !contoursSilent()) {
+            silentSamples = 0;
+            return;
+        }
+        silentSamples += samples;
+        if (sleepWhenSilent && static_cast<double>(silentSamples) >= kSleepAfterSeconds * sampleRate) fallAsleep();
+    }
+    void fallAsleep() {
+        asleep = true;
+        ladderState = {};
+        decimator.clearState();
+        filterEnv = 0.0;
+        ladderStale = true;
+        amplitude = 0.0;
+    }
+    // Wakes when a key or a contour would be heard again.
+    bool stillAsleep() {
+        if (asleep && (gate || !contoursSilent())) {
+            asleep = false;
+            silentSamples = 0;
+        }
+        return asleep;
+    }
+    // `samples` of sleep: the glide runs on, the phases move on by as many
+    // sub-steps in closed form.
+    void sleepFor(std::size_t samples) {
+        if (glideCoef > 0.0) {
+            for (std::size_t i = 0; i < samples && currentPitch != targetPitch; ++i)
+                currentPitch = targetPitch + (currentPitch - targetPitch) * glideCoef;
+        } else {
+            currentPitch = targetPitch;
+        }
+        const double octaves = (pitchOffset + currentPitch + bend - 69.0) / 12.0;
+        if (memo.pitch.changed({octaves})) {
+            const double f = 440.0 * std::exp2(octaves);
+            phaseIncrement = std::min(f, 0.18 * sampleRate) / ladderRate;
+        }
+        oscPhase = phaseAfter(oscPhase, phaseIncrement, 2 * samples);
+        subPhase = phaseAfter(subPhase, phaseIncrement * 0.5, 2 * samples);
     }
 
     // The filter states, the decimator after them (which the ladder's output

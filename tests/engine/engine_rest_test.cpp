@@ -1,10 +1,10 @@
-// The rests: once nothing sounds and every tail has died to exactly zero,
-// silent samples skip the chain and move only its clocks, and the voice skips
-// the step of its silent amplitude contours. An engine that rests must sound,
-// bit for bit, like one that runs everything at every sample (a voice with
-// restWhenSilent off, and processEffects(renderVoiceSample()), which never
-// rests) - through the silence, and after it with the settings changed during
-// it and the muted stages raised.
+// The rests where silent: once nothing sounds and every tail has died to
+// exactly zero, silent samples skip the chain and move only its clocks, and the
+// voice skips the step of its silent amplitude contours. An engine that rests
+// so must sound, bit for bit, like one that runs everything at every sample
+// (setRestWhereSilent(false), and processEffects(renderVoiceSample()), which
+// never rests) - through the silence, and after it with the settings changed
+// during it and the muted stages raised.
 
 #include "engine_fixture.h"
 #include "support/sounds.h"
@@ -34,7 +34,11 @@ struct RestRun {
 RestRun renderThroughSilence(SynthEngine& resting, SynthEngine& running, double restSeconds,
                              const std::function<void(SynthEngine&)>& during,
                              const std::function<void(SynthEngine&)>& afterward) {
-    running.voice.restWhenSilent = false;
+    // The rests where nothing is heard depart from the running engine by
+    // design (the tests below measure them): both engines without them.
+    resting.setRestWhereInaudible(false);
+    running.setRestWhereInaudible(false);
+    running.setRestWhereSilent(false);
     RestRun run;
     int n = 0;
     bool wasResting = false;
