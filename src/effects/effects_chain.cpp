@@ -68,7 +68,6 @@ void EffectsChain::clearForRest(RestingStage s) {
     case kPhaser: phaser.clearForRest(); break;
     case kFlanger: flanger.clearForRest(); break;
     case kCompressor: compressor.clearForRest(); break;
-    case kGator: break;
     case kSpatializer: spatializer.clearForRest(); break;
     case kRestingStages: break;
     }
@@ -76,7 +75,6 @@ void EffectsChain::clearForRest(RestingStage s) {
 
 void EffectsChain::wakeFromRest(RestingStage s) {
     if (s == kPhaser) phaser.wakeFromRest();
-    if (s == kGator) gator.wakeFromRest();
 }
 
 void EffectsChain::noteAmount(RestingStage s, bool atZero) {
@@ -147,10 +145,7 @@ std::size_t EffectsChain::process(const double* voice, std::size_t n, const Para
     else
         flanger.restFor(n);
     if (!stageResting(kCompressor)) compressor.process(left, right, n);
-    if (!stageResting(kGator))
-        gator.process(left, right, n);
-    else
-        gator.restFor(n);
+    gator.process(left, right, n);
     if (!stageResting(kSpatializer)) spatializer.process(left, right, n);
     return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
                           smoothingCoef);
@@ -230,7 +225,6 @@ void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo, co
     noteAmount(kPhaser, zero(ParamId::PhaserDryWet));
     noteAmount(kFlanger, zero(ParamId::FlangerDryWet));
     noteAmount(kCompressor, zero(ParamId::CompressorDryWet));
-    noteAmount(kGator, zero(ParamId::GatorDepth));
     noteAmount(kSpatializer, spatializer.inaudible());
     // A state that rested unchanged may move under new settings (an open
     // low-cut's residue once it closes).

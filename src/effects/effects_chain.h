@@ -97,8 +97,8 @@ struct EffectsChain {
         f(spatializer.reflections);
     }
 
-    // Rest of the stages nobody hears. A stage whose amount (dry/wet, the
-    // gator's depth; for the spatializer, passing its input unchanged) has been
+    // Rest of the stages nobody hears. A stage whose amount (dry/wet; for the
+    // spatializer, passing its input unchanged) has been
     // exactly 0, target and smoothed value, for as long as its longest line
     // stops: its lines and states are cleared and left alone, its LFO phases
     // move on in closed form, and it wakes clean when the amount leaves 0. This
@@ -112,7 +112,6 @@ struct EffectsChain {
         kPhaser,
         kFlanger,
         kCompressor,
-        kGator,
         kSpatializer,
         kRestingStages
     };

@@ -91,14 +91,6 @@ struct GatorStage {
     // moves the clock and the level's glide on as any other.
     bool silent() const { return true; }
     void skipSilentSample() { advanceGate(); }
-    // At rest (its depth at 0, nothing heard) only the clock moves, by the
-    // samples skipped; the gate level starts on its target at the wake.
-    void restFor(std::size_t samples) { samplesSincePosition += samples; }
-    void wakeFromRest() {
-        targetKnownUntil = 0;
-        updateTarget();
-        gateLevel = target;
-    }
 
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {
