@@ -53,8 +53,6 @@ void DelayStage::clearForRest() {
     duckEnvelope = 0.0;
 }
 
-double DelayStage::modulation() const { return sinTurns(modPhase) * modDepthSamples; }
-
 double DelayStage::delaySeconds(const ParamValues& plain, double tempo) {
     // Written so that a NaN tempo also lands on 30.
     const double t = tempo > 300.0 ? 300.0 : (tempo >= 30.0 ? tempo : 30.0);

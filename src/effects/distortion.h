@@ -32,13 +32,20 @@ struct DistortionStage {
 
     // A slice in place.
     void process(double* x, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            x[i] = process(x[i]);
+        // The tone filter's state in a local, which nothing written to the slice can alias.
+        double s = toneLowPass.s;
+        const double c = toneLowPass.c;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double y = x[i];
+            const double d = tanhExpFast(y * drive) / levelCorrection;
+            s = snapDenormal(s + (d - s) * c);
+            x[i] = (s - y) * mix + y;
+        }
+        toneLowPass.s = s;
     }
     double process(double y) {
-        const double d = tanhExpFast(y * drive) / levelCorrection;
-        const double s = toneLowPass.step(d);
-        return (s - y) * mix + y;
+        process(&y, 1);
+        return y;
     }
 };
 

@@ -92,29 +92,33 @@ struct PhaserStage {
 
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {
+        // The recursion's states in locals, which nothing written to the slice can alias.
+        std::array<Pair, kStages> states = stageStates;
+        Pair fed = feedbackSample;
         for (std::size_t i = 0; i < n; ++i) {
-            const Stereo y = process(Stereo{left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
+            if (advanceClock()) refreshStageCoefs();
+
+            const Pair x{left[i], right[i]};
+            Pair v = tanhFast(fed, kPairConstants) * feedbackBoth + x;
+            for (int k = 0; k < kStages; ++k) {
+                // Transposed first-order allpass.
+                const Pair c = stageCoefs[k];
+                const Pair out = states[k] - c * v;
+                states[k] = snapDenormal(c * out + v);
+                v = out;
+            }
+            fed = snapDenormal(v);
+            if (wet) {
+                const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
+                left[i] = y[0];
+                right[i] = y[1];
+            }
         }
+        stageStates = states;
+        feedbackSample = fed;
     }
     Stereo process(Stereo in) {
-        if (advanceClock()) refreshStageCoefs();
-
-        const Pair x{in.left, in.right};
-        Pair v = tanhFast(feedbackSample, unseenPairConstants()) * feedbackBoth + x;
-        for (int k = 0; k < kStages; ++k) {
-            // Transposed first-order allpass.
-            const Pair c = stageCoefs[k];
-            const Pair out = stageStates[k] - c * v;
-            stageStates[k] = snapDenormal(c * out + v);
-            v = out;
-        }
-        feedbackSample = snapDenormal(v);
-        if (wet) {
-            const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
-            return {y[0], y[1]};
-        }
+        process(&in.left, &in.right, 1);
         return in;
     }
 

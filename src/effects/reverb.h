@@ -173,23 +173,39 @@ struct ReverbStage {
 
     // A slice in place: the wet signal replaces the input.
     void process(double* left, double* right, std::size_t n) {
+        // The states that run from sample to sample in locals, which nothing
+        // written to the lines or the slice can alias.
+        Running r{combStores, lowCut.xPrev, lowCut.y, highCutState, modPhase};
         for (std::size_t i = 0; i < n; ++i) {
-            const Stereo y = process(Stereo{left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
+            if (run == 0) startRun();
+            --run;
+            const Stereo out = step(Stereo{left[i], right[i]}, r);
+            ++runAt;
+            left[i] = out.left;
+            right[i] = out.right;
         }
+        combStores = r.stores;
+        lowCut.xPrev = r.cutPrev;
+        lowCut.y = r.cutOut;
+        highCutState = r.high;
+        modPhase = r.phase;
     }
     Stereo process(Stereo in) {
-        if (run == 0) startRun();
-        --run;
-        const Stereo out = step(in);
-        ++runAt;
-        return out;
+        process(&in.left, &in.right, 1);
+        return in;
     }
 
 private:
+    struct Running {
+        std::array<Pair, 4> stores;
+        Pair cutPrev;
+        Pair cutOut;
+        Pair high;
+        double phase;
+    };
+
     // One sample, inside the current run.
-    Stereo step(Stereo in) {
+    Stereo step(Stereo in, Running& running) {
         // Coefficients in locals: every buffer write may alias a double member. Both
         // channels run in the lanes of Pairs (left, right).
         const double preDelay = preDelaySamples;
@@ -224,12 +240,14 @@ private:
         runFrom.preDelayWrite[0][k] = fed[0];
         runFrom.preDelayWrite[1][k] = fed[1];
 
-        advanceModulation();
+        running.phase += modIncrement;
+        if (running.phase >= 1.0) running.phase -= 1.0;
         const bool modulated = modDepthSamples > 0.0;
-        const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
+        const double m = modulated ? sinTurns(running.phase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
-        Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, k) : combPassByPosition(m, u, k);
+        Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, k, running.stores)
+                             : combPassByPosition(m, u, k, running.stores);
         const double front = frontBlend;
         const double back = backBlend;
         for (std::size_t j = 0; j < 4; ++j) {
@@ -251,10 +269,11 @@ private:
         v *= kPairConstants.reverbLevel;
         if (early > 0.0) v = v * (1.0 - early) + early * er;
 
-        const Pair h = lowCut.step(v);
-        if (lowCutHz >= 0.5) v = h;
-        highCutState = snapDenormal(highCutState + (v - highCutState) * highCutCoefBoth);
-        if (highCutHz >= 0.5) v = highCutState;
+        running.cutOut = snapDenormal(lowCut.aBoth * running.cutOut + (v - running.cutPrev));
+        running.cutPrev = v;
+        if (lowCutHz >= 0.5) v = running.cutOut;
+        running.high = snapDenormal(running.high + (v - running.high) * highCutCoefBoth);
+        if (highCutHz >= 0.5) v = running.high;
 
         double L = v[0];
         double R = v[1];
@@ -273,7 +292,7 @@ private:
     // sample (the interpolation would add 0 x its neighbour, which changes
     // nothing); Inside: every read within the line's limits; Limited: the full read.
     // `k`: the steps since the run began.
-    template <CombRead kRead> Pair combPass(double m, double u, std::size_t k) {
+    template <CombRead kRead> Pair combPass(double m, double u, std::size_t k, std::array<Pair, 4>& stores) {
         const Pair damp = dampBoth;
         const Pair undamped = undampedBoth;
         const double kd = static_cast<double>(static_cast<std::int64_t>(k));
@@ -294,8 +313,8 @@ private:
                 r = Pair{left.readAt(leftW, left.length + mk * 1.0), right.readAt(rightW, right.length + mk * -1.0)};
             else
                 r = Pair{runFrom.combTap[c][k], runFrom.combTap[4 + c][k]};
-            combStores[c] = snapDenormal(damp * combStores[c] + undamped * r);
-            const Pair fed = snapDenormal(combStores[c] * combFeedback[c] + u);
+            stores[c] = snapDenormal(damp * stores[c] + undamped * r);
+            const Pair fed = snapDenormal(stores[c] * combFeedback[c] + u);
             runFrom.combWrite[c][k] = fed[0];
             runFrom.combWrite[4 + c][k] = fed[1];
             v += r;
@@ -303,10 +322,9 @@ private:
         return v;
     }
 
-    // The comb pass that reads by position. Out of line: inlined beside the
-    // whole taps, it crowds the registers of the whole chain's step.
-    Pair combPassByPosition(double m, double u, std::size_t k) {
-        return combsInside ? combPass<CombRead::Inside>(m, u, k) : combPass<CombRead::Limited>(m, u, k);
+    // The comb pass that reads by position, within the limits or not.
+    Pair combPassByPosition(double m, double u, std::size_t k, std::array<Pair, 4>& stores) {
+        return combsInside ? combPass<CombRead::Inside>(m, u, k, stores) : combPass<CombRead::Limited>(m, u, k, stores);
     }
 
     // The write index of every line moves on by the steps of the run so far.

@@ -113,91 +113,98 @@ struct SpatializerStage {
 
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {
+        // The filters' states in locals, which nothing written to the lines or
+        // the slice can alias.
+        std::array<OnePoleHighPassPair, 2> cross = crossover;
+        Pair low = depthLow;
         for (std::size_t i = 0; i < n; ++i) {
-            const Stereo y = process(Stereo{left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
+            const double a = left[i];
+            const double b = right[i];
+            const double mid = (a + b) * 0.5;
+            const double side = (a - b) * 0.5;
+            const Pair high = cross[1].step(cross[0].step(Pair{mid, side}));
+            const double midHigh = high[0];
+            const double sideHigh = high[1];
+            // Both diffusers take the upper mid band: A in lane 0, B in lane 1.
+            const Pair diffused = decorrelate(midHigh);
+            const double dA = diffused[0];
+            const double dB = diffused[1];
+
+            // The taps are read before this sample is written; without depth nobody hears them.
+            double er = 0.0;
+            if (depthHeard) {
+                const bool whole = wholeReflectionTaps;
+                const double r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
+                const double r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
+                const double r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
+                er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
+            }
+            reflections.put(snapDenormal(mid));
+
+            // M/S SAFE: the mid signal is never touched by the width.
+            const double side2 =
+                width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
+            const double msL = mid + side2;
+            const double msR = mid - side2;
+
+            glide();
+
+            // The Haas lines always glide and record; they are read only when HAAS is heard.
+            const double highL = midHigh + sideHigh;
+            const double highR = midHigh - sideHigh;
+            double uL = 0.0, uR = 0.0;
+            if (haasHeard) {
+                uL = haasUpperBand(haasLeft, haasDelayLeft, highL, haasDelayLeft == haasTargetLeft ? haasWholeLeft : 0);
+                uR = haasUpperBand(haasRight, haasDelayRight, highR,
+                                   haasDelayRight == haasTargetRight ? haasWholeRight : 0);
+            }
+            const Pair highs = snapDenormal(Pair{highL, highR});
+            haasLeft.put(highs[0]);
+            haasRight.put(highs[1]);
+
+            Pair y{msL, msR};
+            if (haasHeard) {
+                // Each channel keeps its low band undelayed and gets its delayed upper band.
+                const double hL = a - highL + uL;
+                const double hR = b - highR + uR;
+                const double hSide = (hL - hR) * 0.5;
+                const double hMid = (hL + hR) * 0.5;
+                const double hSide2 = width <= 1.0 ? hSide * width : hSide + (width - 1.0) * (uL - uR) * 0.5;
+                const Pair haas{hMid + hSide2, hMid - hSide2};
+                y = modeLevel == 1.0 ? haas : y + (haas - y) * modeLevel;
+            }
+
+            low = snapDenormal(low + (y - low) * depthCoefBoth);
+
+            // Every state has moved; what follows only shapes this sample's output.
+            if (passesInput) continue;
+
+            if (depthHeard) y = ((y + (low - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
+            double L = y[0];
+            double R = y[1];
+
+            // Pan: the far channel is crossfed into the near one instead of being dropped.
+            if (position > 0.0) {
+                R = (R + panCross * L) / panNorm;
+                L = L * panFar / panNorm;
+            } else if (position < 0.0) {
+                L = (L + panCross * R) / panNorm;
+                R = R * panFar / panNorm;
+            }
+
+            if (mix != 1.0) {
+                L = (L - a) * mix + a;
+                R = (R - b) * mix + b;
+            }
+            left[i] = L;
+            right[i] = R;
         }
+        crossover = cross;
+        depthLow = low;
     }
     Stereo process(Stereo in) {
-        const double a = in.left;
-        const double b = in.right;
-        const double mid = (a + b) * 0.5;
-        const double side = (a - b) * 0.5;
-        const Pair high = crossover[1].step(crossover[0].step(Pair{mid, side}));
-        const double midHigh = high[0];
-        const double sideHigh = high[1];
-        // Both diffusers take the upper mid band: A in lane 0, B in lane 1.
-        const Pair diffused = decorrelate(midHigh);
-        const double dA = diffused[0];
-        const double dB = diffused[1];
-
-        // The taps are read before this sample is written; without depth nobody hears them.
-        double er = 0.0;
-        if (depthHeard) {
-            const bool whole = wholeReflectionTaps;
-            const double r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
-            const double r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
-            const double r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
-            er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
-        }
-        reflections.put(snapDenormal(mid));
-
-        // M/S SAFE: the mid signal is never touched by the width.
-        const double side2 = width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
-        const double msL = mid + side2;
-        const double msR = mid - side2;
-
-        glide();
-
-        // The Haas lines always glide and record; they are read only when HAAS is heard.
-        const double highL = midHigh + sideHigh;
-        const double highR = midHigh - sideHigh;
-        double uL = 0.0, uR = 0.0;
-        if (haasHeard) {
-            uL = haasUpperBand(haasLeft, haasDelayLeft, highL, haasDelayLeft == haasTargetLeft ? haasWholeLeft : 0);
-            uR =
-                haasUpperBand(haasRight, haasDelayRight, highR, haasDelayRight == haasTargetRight ? haasWholeRight : 0);
-        }
-        const Pair highs = snapDenormal(Pair{highL, highR});
-        haasLeft.put(highs[0]);
-        haasRight.put(highs[1]);
-
-        Pair y{msL, msR};
-        if (haasHeard) {
-            // Each channel keeps its low band undelayed and gets its delayed upper band.
-            const double hL = a - highL + uL;
-            const double hR = b - highR + uR;
-            const double hSide = (hL - hR) * 0.5;
-            const double hMid = (hL + hR) * 0.5;
-            const double hSide2 = width <= 1.0 ? hSide * width : hSide + (width - 1.0) * (uL - uR) * 0.5;
-            const Pair haas{hMid + hSide2, hMid - hSide2};
-            y = modeLevel == 1.0 ? haas : y + (haas - y) * modeLevel;
-        }
-
-        depthLow = snapDenormal(depthLow + (y - depthLow) * depthCoefBoth);
-
-        // Every state has moved; what follows only shapes this sample's output.
-        if (passesInput) return in;
-
-        if (depthHeard) y = ((y + (depthLow - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
-        double L = y[0];
-        double R = y[1];
-
-        // Pan: the far channel is crossfed into the near one instead of being dropped.
-        if (position > 0.0) {
-            R = (R + panCross * L) / panNorm;
-            L = L * panFar / panNorm;
-        } else if (position < 0.0) {
-            L = (L + panCross * R) / panNorm;
-            R = R * panFar / panNorm;
-        }
-
-        if (mix != 1.0) {
-            L = (L - a) * mix + a;
-            R = (R - b) * mix + b;
-        }
-        return {L, R};
+        process(&in.left, &in.right, 1);
+        return in;
     }
 
 private:

@@ -97,19 +97,21 @@ std::uint32_t SynthEngine::renderVoice(double* out, std::size_t n) {
         voice.sleepFor(n);
         return 0;
     }
-    std::uint32_t faults = 0;
+    // The smoothing of the slice first: the live controls the voice reads at
+    // each sample.
+    Voice::LiveControls live[EffectsChain::kMaxSlice];
+    bool liveMoved = false;
+    Voice::LiveControls current{voice.bend, voice.modWheel};
     for (std::size_t i = 0; i < n; ++i) {
         const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
         smoothParameters();
-        if (liveControlsMoving) handOverLiveControls();
-        out[i] = voice.step();
-        // A broken sample never enters the chain, whose recursions would keep it
-        // for good; the voice starts clean at the next one.
-        if (!std::isfinite(out[i])) [[unlikely]] {
-            voice.clearAfterFault();
-            faults |= std::uint32_t{1} << i;
+        if (liveControlsMoving) {
+            current = {plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel)};
+            liveMoved = true;
         }
+        live[i] = current;
     }
+    const std::uint32_t faults = voice.render(out, n, liveMoved ? live : nullptr);
     voice.noteSilence(n);
     return faults;
 }

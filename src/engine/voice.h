@@ -242,113 +242,151 @@ struct Voice {
     // Both amplitude contours sit at an exact 0 that their next step keeps:
     // CLASSIC at 0 with the gate closed, the ADSR idle (its level 0), no mode
     // crossfade or level-factor glide under way.
-    bool contoursSilent() const {
-        return !gate && classicLevel == 0.0 && ampEnv.stage == AmpStage::Idle && ampModeBlend == (adsr ? 1.0 : 0.0) &&
-               !levelFactorGliding;
-    }
+    bool contoursSilent() const { return contoursSilentWith(classicLevel); }
 
+    // The smoothed live controls of one sample, for render().
+    struct LiveControls {
+        double bend;
+        double wheel;
+    };
+
+    // `n` samples into `out`. `live` holds the live controls of each sample
+    // when they move within the slice; nullptr keeps them as they are. After a
+    // sample that is not finite the filter states start from silence
+    // (clearAfterFault); the returned mask has bit i set for each such sample i.
+    std::uint32_t render(double* out, std::size_t n, const LiveControls* live) {
+        const bool withSub = subLevel != 0.0;
+        switch (waveformIndex) {
+        case 1: return withSub ? renderWith<1, true>(out, n, live) : renderWith<1, false>(out, n, live);
+        case 2: return withSub ? renderWith<2, true>(out, n, live) : renderWith<2, false>(out, n, live);
+        case 3: return withSub ? renderWith<3, true>(out, n, live) : renderWith<3, false>(out, n, live);
+        default: return withSub ? renderWith<0, true>(out, n, live) : renderWith<0, false>(out, n, live);
+        }
+    }
     // One output sample of the voice.
     double step() {
-        // On its target the glide stays there: target + 0 x coef.
-        if (glideCoef > 0.0) {
-            if (currentPitch != targetPitch) currentPitch = targetPitch + (currentPitch - targetPitch) * glideCoef;
-        } else {
-            currentPitch = targetPitch;
-        }
-
-        // A held note's pitch sits still: the same exponent gives the same increment.
-        const double octaves = (pitchOffset + currentPitch + bend - 69.0) / 12.0;
-        if (memo.pitch.changed({octaves})) {
-            const double f = 440.0 * std::exp2(octaves);
-            const double fOsc = std::min(f, 0.18 * sampleRate);
-            phaseIncrement = fOsc / ladderRate;
-        }
-        const double dt = phaseIncrement;
-
-        // This sample's coefficients, most often made during the last one. Then the
-        // filter envelope moves on (nothing below reads it before the envelopes do)
-        // and the next sample's coefficients are made now, from it and the mod wheel
-        // as they are: their exp2 and tan run beside the ladder's long chain of
-        // dependent steps instead of in front of it. Whatever changes before the
-        // next sample (a trigger, the wheel, an update) shows in the inputs.
-        const LadderCoefs& ladder = currentLadder();
-        filterEnv = snapDenormal(filterEnv * decayMultiplier);
-        const double nextDepth = envelopeOctaves * filterEnv;
-        if (nextDepth != ladderDepth[ladderSlot]) { // an envelope at rest keeps its coefficients
-            ladderSlot ^= 1;
-            fillLadder(ladderSlot, nextDepth);
-        }
-
-        // One branch on the waveform and the sub for both sub-steps.
-        double filterOut;
-        if (subLevel != 0.0)
-            filterOut = subStepsFor<true>(ladder, dt);
-        else
-            filterOut = subStepsFor<false>(ladder, dt);
-
-        // Silent contours stay silent, and either amplitude is an exact 0:
-        // 0 x filterOut keeps the sign (and a NaN) the full computation would
-        // give the sample.
-        if (restWhenSilent && contoursSilent()) {
-            amplitude = 0.0;
-            return 0.0 * filterOut;
-        }
-
-        // Envelopes: the filter of this sample used the envelope of the previous one.
-        const double m = adsr ? 1.0 : 0.0;
-        const double classicTarget = gate ? accentGain * (0.7 + 0.3 * filterEnv) * velocityGain : 0.0;
-        const double c = gate ? classicAttackCoef : classicReleaseCoef;
-        classicLevel = snapDenormal(classicTarget + (classicLevel - classicTarget) * c);
-        ampEnv.step(m != 0.0 || ampModeBlend != 0.0); // its level is heard only then
-        if (ampModeBlend != m) {
-            ampModeBlend += (m - ampModeBlend) * smoothingCoef;
-            if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
-        }
-
-        if (levelFactorGliding) glideAdsrLevelFactor();
-
-        double amp;
-        if (ampModeBlend == 0.0) {
-            amp = classicLevel;
-        } else {
-            const double adsrAccentGain = 1.0 + 0.5 * adsrAccentLevel * accentAmount;
-            const double adsrAmp = adsrAccentGain * ampEnv.level * adsrVelocityGain;
-            amp = ampModeBlend == 1.0 ? adsrAmp : classicLevel + (adsrAmp - classicLevel) * ampModeBlend;
-        }
-        amplitude = amp;
-        return amp * 1.5 * filterOut;
+        double y;
+        render(&y, 1, nullptr);
+        return y;
     }
 
-    template <bool WithSub> double subStepsFor(const LadderCoefs& ladder, double dt) {
-        switch (waveformIndex) {
-        case 1: return subSteps<1, WithSub>(ladder, dt);
-        case 2: return subSteps<2, WithSub>(ladder, dt);
-        case 3: return subSteps<3, WithSub>(ladder, dt);
-        default: return subSteps<0, WithSub>(ladder, dt);
-        }
-    }
-
-    // Two sub-steps at twice the rate; only the second one's decimated output
-    // is kept. The states stay in registers across both and are stored once.
-    template <std::int32_t Waveform, bool WithSub> double subSteps(const LadderCoefs& ladder, double dt) {
+private:
+    template <std::int32_t Waveform, bool WithSub>
+    std::uint32_t renderWith(double* out, std::size_t n, const LiveControls* live) {
+        // The states that run from sample to sample in locals, which nothing
+        // written to `out` can alias.
         std::array<double, 4> s = ladderState;
         double phase = oscPhase;
         double sub = subPhase;
-        double filtered[2];
-        for (int i = 0; i < 2; ++i) {
-            const double y = oscillatorValue(Waveform, phase, dt);
-            phase = advancePhase(phase, dt);
-            sub = advancePhase(sub, dt * 0.5);
-            // The sub costs a sin; with the level at 0 it adds nothing.
-            const double x = WithSub ? y + subLevel * std::sin(kTwoPi * sub) : y;
-            filtered[i] = ladderStep(s, ladder, x);
+        double env = filterEnv;
+        double classic = classicLevel;
+        double pitch = currentPitch;
+        std::uint32_t faults = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (live) setLiveControls(live[i].bend, live[i].wheel);
+            // On its target the glide stays there: target + 0 x coef.
+            if (glideCoef > 0.0) {
+                if (pitch != targetPitch) pitch = targetPitch + (pitch - targetPitch) * glideCoef;
+            } else {
+                pitch = targetPitch;
+            }
+
+            // A held note's pitch sits still: the same exponent gives the same increment.
+            const double octaves = (pitchOffset + pitch + bend - 69.0) / 12.0;
+            if (memo.pitch.changed({octaves})) {
+                const double f = 440.0 * std::exp2(octaves);
+                const double fOsc = std::min(f, 0.18 * sampleRate);
+                phaseIncrement = fOsc / ladderRate;
+            }
+            const double dt = phaseIncrement;
+
+            // This sample's coefficients, most often made during the last one. Then
+            // the filter envelope moves on (nothing below reads it before the
+            // envelopes do) and the next sample's coefficients are made now, from it
+            // and the mod wheel as they are: their exp2 and tan run beside the
+            // ladder's long chain of dependent steps instead of in front of it.
+            // Whatever changes before the next sample (a trigger, the wheel, an
+            // update) shows in the inputs.
+            if (ladderStale) [[unlikely]] {
+                fillLadder(ladderSlot, envelopeOctaves * env);
+                ladderStale = false;
+            }
+            const LadderCoefs& ladder = ladders[ladderSlot];
+            env = snapDenormal(env * decayMultiplier);
+            const double nextDepth = envelopeOctaves * env;
+            if (nextDepth != ladderDepth[ladderSlot]) { // an envelope at rest keeps its coefficients
+                ladderSlot ^= 1;
+                fillLadder(ladderSlot, nextDepth);
+            }
+
+            // Two sub-steps at twice the rate; only the second one's decimated
+            // output is kept.
+            double filtered[2];
+            for (int k = 0; k < 2; ++k) {
+                const double y = oscillatorValue(Waveform, phase, dt);
+                phase = advancePhase(phase, dt);
+                sub = advancePhase(sub, dt * 0.5);
+                // The sub costs a sin; with the level at 0 it adds nothing.
+                const double x = WithSub ? y + subLevel * std::sin(kTwoPi * sub) : y;
+                filtered[k] = ladderStep(s, ladder, x);
+            }
+            const double filterOut = decimator.run(filtered[0], filtered[1]);
+
+            double sample;
+            // Silent contours stay silent, and either amplitude is an exact 0:
+            // 0 x filterOut keeps the sign (and a NaN) the full computation would
+            // give the sample.
+            if (restWhenSilent && contoursSilentWith(classic)) {
+                amplitude = 0.0;
+                sample = 0.0 * filterOut;
+            } else {
+                // Envelopes: the filter of this sample used the envelope of the previous one.
+                const double m = adsr ? 1.0 : 0.0;
+                const double classicTarget = gate ? accentGain * (0.7 + 0.3 * env) * velocityGain : 0.0;
+                const double c = gate ? classicAttackCoef : classicReleaseCoef;
+                classic = snapDenormal(classicTarget + (classic - classicTarget) * c);
+                ampEnv.step(m != 0.0 || ampModeBlend != 0.0); // its level is heard only then
+                if (ampModeBlend != m) {
+                    ampModeBlend += (m - ampModeBlend) * smoothingCoef;
+                    if (std::fabs(ampModeBlend - m) < 1e-12) ampModeBlend = m;
+                }
+
+                if (levelFactorGliding) glideAdsrLevelFactor();
+
+                double amp;
+                if (ampModeBlend == 0.0) {
+                    amp = classic;
+                } else {
+                    const double adsrAccentGain = 1.0 + 0.5 * adsrAccentLevel * accentAmount;
+                    const double adsrAmp = adsrAccentGain * ampEnv.level * adsrVelocityGain;
+                    amp = ampModeBlend == 1.0 ? adsrAmp : classic + (adsrAmp - classic) * ampModeBlend;
+                }
+                amplitude = amp;
+                sample = amp * 1.5 * filterOut;
+            }
+            out[i] = sample;
+            if (!std::isfinite(sample)) [[unlikely]] {
+                s = {};
+                decimator.clearState();
+                classic = 0.0;
+                faults |= std::uint32_t{1} << i;
+            }
         }
         ladderState = s;
         oscPhase = phase;
         subPhase = sub;
-        return decimator.run(filtered[0], filtered[1]);
+        filterEnv = env;
+        classicLevel = classic;
+        currentPitch = pitch;
+        return faults;
     }
 
+    bool contoursSilentWith(double classic) const {
+        return !gate && classic == 0.0 && ampEnv.stage == AmpStage::Idle && ampModeBlend == (adsr ? 1.0 : 0.0) &&
+               !levelFactorGliding;
+    }
+
+public:
     // One sample of the ADSR level factor's glide; it lands exactly on the
     // note's values, so from then on the ADSR amplitude is what it would be
     // without the glide.
