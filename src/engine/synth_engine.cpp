@@ -15,9 +15,9 @@ SynthEngine::SynthEngine() {
 
 bool SynthEngine::prepare(double rate) {
     sampleRate_ = std::clamp(rate, 8000.0, 384000.0);
-    prepared_ = effects.prepare(sampleRate_);
+    prepared_ = effects_.prepare(sampleRate_);
     smoothingCoef_ = 1.0 - std::exp(-1.0 / (sampleRate_ * 0.008));
-    voice.prepare(sampleRate_, smoothingCoef_);
+    voice_.prepare(sampleRate_, smoothingCoef_);
     reset();
     return prepared_;
 }
@@ -27,12 +27,12 @@ void SynthEngine::reset() {
     noteCounter_ = 0;
     currentNote_ = -1;
     sustainDown_ = false;
-    voice.reset(normalizedToPlain(ParamId::AmpEnvelopeMode, targetValues_[ParamId::AmpEnvelopeMode]));
+    voice_.reset(normalizedToPlain(ParamId::AmpEnvelopeMode, targetValues_[ParamId::AmpEnvelopeMode]));
 
     smoothedValues_ = targetValues_;
     movingParams_ = {};
     handOverLiveControls();
-    effects.reset(targetValues_);
+    effects_.reset(targetValues_);
     controlCounter_ = 0;
     updateControl();
 }
@@ -49,19 +49,19 @@ void SynthEngine::updateControl() {
     plainValues_ = unmorphedPlain_;
     applyMorph(plainValues_);
 
-    voice.updateCoefficients(plainValues_);
-    effects.updateCoefficients(plainValues_, tempo_, targetValues_);
+    voice_.updateCoefficients(plainValues_);
+    effects_.updateCoefficients(plainValues_, tempo_, targetValues_);
     controlInputsMoved_ = false;
 }
 
 void SynthEngine::setRestWhereSilent(bool on) {
-    voice.restWhenSilent = on;
-    effects.restWhenSilent = on;
+    voice_.restWhenSilent = on;
+    effects_.restWhenSilent = on;
 }
 
 void SynthEngine::setRestWhereInaudible(bool on) {
-    voice.sleepWhenSilent = on;
-    effects.restAtZeroAmount = on;
+    voice_.sleepWhenSilent = on;
+    effects_.restAtZeroAmount = on;
     controlInputsMoved_ = true; // the stages look again at the next update
 }
 
@@ -86,22 +86,22 @@ std::uint32_t SynthEngine::renderVoice(double* out, std::size_t n) {
     // one, it would compute the same numbers again.
     if (controlCounter_ % 16 == 0 && controlInputsMoved_) updateControl();
     controlCounter_ += static_cast<std::uint32_t>(n);
-    voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
-    if (voice.stillAsleep()) {
+    voice_.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
+    if (voice_.stillAsleep()) {
         for (std::size_t i = 0; i < n; ++i) {
             const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
             smoothParameters();
             if (liveControlsMoving) handOverLiveControls();
             out[i] = 0.0;
         }
-        voice.sleepFor(n);
+        voice_.sleepFor(n);
         return 0;
     }
     // The smoothing of the slice first: the live controls the voice reads at
     // each sample.
     Voice::LiveControls live[EffectsChain::kMaxSlice];
     bool liveMoved = false;
-    Voice::LiveControls current{voice.bend, voice.modWheel};
+    Voice::LiveControls current{voice_.bend, voice_.modWheel};
     for (std::size_t i = 0; i < n; ++i) {
         const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
         smoothParameters();
@@ -111,8 +111,8 @@ std::uint32_t SynthEngine::renderVoice(double* out, std::size_t n) {
         }
         live[i] = current;
     }
-    const std::uint32_t faults = voice.render(out, n, liveMoved ? live : nullptr);
-    voice.noteSilence(n);
+    const std::uint32_t faults = voice_.render(out, n, liveMoved ? live : nullptr);
+    voice_.noteSilence(n);
     return faults;
 }
 
@@ -129,11 +129,11 @@ void SynthEngine::renderSlice(double* left, double* right, std::size_t n) {
     while (i < n) {
         // A silent voice into a chain at rest: only the chain's clocks move (the
         // voice itself runs on, its filter ringing on).
-        if (v[i] == 0.0 && effects.canRest()) {
+        if (v[i] == 0.0 && effects_.canRest()) {
             std::size_t end = i + 1;
             while (end < n && v[end] == 0.0)
                 ++end;
-            effects.rest(end - i, targetValues_, smoothingCoef_);
+            effects_.rest(end - i, targetValues_, smoothingCoef_);
             std::fill(left + i, left + end, 0.0);
             std::fill(right + i, right + end, 0.0);
             i = end;
@@ -141,14 +141,14 @@ void SynthEngine::renderSlice(double* left, double* right, std::size_t n) {
         }
         // Up to the next sample where the chain may come to rest.
         std::size_t end = n;
-        const std::size_t check = i + (16 - effects.processed % 16);
+        const std::size_t check = i + (16 - effects_.processed % 16);
         if (check < n && v[check] == 0.0) end = check;
-        const std::size_t done = effects.process(v + i, end - i, targetValues_, smoothingCoef_, left + i, right + i);
+        const std::size_t done = effects_.process(v + i, end - i, targetValues_, smoothingCoef_, left + i, right + i);
         if (done != end - i) [[unlikely]] {
             // Something inside the chain blew up: start the voice and the effect
             // states from silence so the next frames are clean again.
-            voice.clearAfterFault();
-            effects.recoverFromFault(targetValues_);
+            voice_.clearAfterFault();
+            effects_.recoverFromFault(targetValues_);
         }
         i = end;
     }

@@ -94,16 +94,26 @@ public:
     std::uint32_t controlCounter() const { return controlCounter_; }
     const std::array<NoteSlot, 128>& notes() const { return notes_; }
     std::int32_t currentNote() const { return currentNote_; } // -1 when none
-    bool gate() const { return voice.gate; }
+    bool gate() const { return voice_.gate; }
     bool sustainDown() const { return sustainDown_; }
     // The ladder's corner for the next sample, with the mod wheel as it is now.
-    double filterCutoff() const { return voice.filterCutoff(plainSmoothed(ParamId::ModWheel)); }
+    double filterCutoff() const { return voice_.filterCutoff(plainSmoothed(ParamId::ModWheel)); }
 
-    // The stages, open for inspection; only tests that inject faults write them.
-    Voice voice;
-    EffectsChain effects;
+    // The stages, for inspection.
+    const Voice& voice() const { return voice_; }
+    const EffectsChain& effects() const { return effects_; }
+    // Both stages open for writing, for tests that put them in states no call
+    // makes (a non-finite state, a sample in a line, a stage forced).
+    struct Stages {
+        Voice& voice;
+        EffectsChain& effects;
+    };
+    Stages stagesForStateInjection() { return {voice_, effects_}; }
 
 private:
+    Voice voice_;
+    EffectsChain effects_;
+
     // "Pitch bend" and "Mod wheel": the voice reads them smoothed every sample.
     static constexpr std::uint64_t kLiveControlBits =
         std::uint64_t{1} << index(ParamId::PitchBend) | std::uint64_t{1} << index(ParamId::ModWheel);
@@ -118,7 +128,7 @@ private:
     // finite (bit i for sample i): the voice is cleared right after each.
     std::uint32_t renderVoice(double* out, std::size_t n);
     void handOverLiveControls() {
-        voice.setLiveControls(plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel));
+        voice_.setLiveControls(plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel));
     }
     double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues_[id]); }
     void reselectNote();
@@ -178,17 +188,17 @@ inline Stereo SynthEngine::processEffects(double voiceSample) {
     // keep it for good; the chain still runs on silence so its clock, fades
     // and lines advance once per rendered sample.
     if (!std::isfinite(voiceSample)) {
-        voice.clearAfterFault();
+        voice_.clearAfterFault();
         Stereo ignored;
-        effects.process(0.0, targetValues_, smoothingCoef_, ignored);
+        effects_.process(0.0, targetValues_, smoothingCoef_, ignored);
         return {0.0, 0.0};
     }
     Stereo out;
-    if (!effects.process(voiceSample, targetValues_, smoothingCoef_, out)) {
+    if (!effects_.process(voiceSample, targetValues_, smoothingCoef_, out)) {
         // Something inside the chain blew up: start the voice and the effect
         // states from silence so the next frames are clean again.
-        voice.clearAfterFault();
-        effects.recoverFromFault(targetValues_);
+        voice_.clearAfterFault();
+        effects_.recoverFromFault(targetValues_);
     }
     return out;
 }
@@ -204,11 +214,11 @@ inline void SynthEngine::setTempo(double bpm) {
 
 inline void SynthEngine::setMusicalPosition(double quarterNotes) {
     if (std::fabs(quarterNotes) < 1e9) // false for infinities and NaN too
-        effects.anchorBeatClock(quarterNotes);
+        effects_.anchorBeatClock(quarterNotes);
     else
-        effects.clearBeatPosition();
+        effects_.clearBeatPosition();
 }
 
-inline void SynthEngine::clearMusicalPosition() { effects.clearBeatPosition(); }
+inline void SynthEngine::clearMusicalPosition() { effects_.clearBeatPosition(); }
 
 } // namespace zorvane

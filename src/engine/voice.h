@@ -43,9 +43,8 @@ struct Voice {
     static constexpr double kSleepAfterSeconds = 2.0;
     bool sleepWhenSilent = true;
     bool asleep = false;
-    std::uint64_t silentSamples = 0; // since the contours fell silent with no key down
-    double bend = 0.0;               // plain "Pitch bend", semitones, smoothed
-    double modWheel = 0.0;           // plain "Mod wheel", percent, smoothed
+    double bend = 0.0;     // plain "Pitch bend", semitones, smoothed
+    double modWheel = 0.0; // plain "Mod wheel", percent, smoothed
 
     // The note being played
     double currentPitch = 36.0; // fractional MIDI note while gliding
@@ -59,9 +58,6 @@ struct Voice {
     // from silence takes them at once.
     double adsrAccentLevel = 0.0;
     double adsrVelocityGain = 1.0;
-    // The two above differ from the note's values: their glide is under way.
-    // Kept by the three that write them (setVelocity, reset, the glide).
-    bool levelFactorGliding = false;
 
     // Oscillators
     double oscPhase = 0.0; // [0, 1)
@@ -92,24 +88,11 @@ struct Voice {
     double pitchOffset = 0.0;
     double subLevel = 0.0;
     std::int32_t waveformIndex = 0;
-    double phaseIncrement = 0.0; // oscillator phase step per sub-step, for the pitch memo below
     // Of the note and settings (refreshAccentFactors): (1 + 0.65 accent) x "Envelope",
     // the filter envelope's depth in octaves, and 1 + 0.5 accent, the level factor.
     double envelopeOctaves = 0.0;
     double accentGain = 1.0;
     double cutoffLimit = 18000.0; // min(0.42 fs, 18 kHz)
-    // The ladder coefficients of this sample and of the next, and the envelope
-    // depths they were made for (see step()).
-    std::array<LadderCoefs, 2> ladders{};
-    std::array<double, 2> ladderDepth{};
-    int ladderSlot = 0;
-    bool ladderStale = true; // the current slot no longer fits the inputs
-    struct {
-        InputMemo<2> decay, release;
-        InputMemo<1> drive, attack;
-        InputMemo<3> glide;
-        InputMemo<1> pitch; // the pitch exponent in octaves; forgotten with a new rate
-    } memo;
 
     // Designs the decimator for the doubled rate; the states are left alone.
     void prepare(double rate, double parameterSmoothingCoef);
@@ -397,6 +380,28 @@ public:
         if (std::fabs(adsrAccentLevel - accentLevel) < 1e-12) adsrAccentLevel = accentLevel;
         updateLevelFactorGliding();
     }
+
+private:
+    // Caches, kept by the calls that must refresh them.
+    // The two adsr level factors differ from the note's values: their glide is
+    // under way. Kept by the three that write them (setVelocity, reset, the glide).
+    bool levelFactorGliding = false;
+    double phaseIncrement = 0.0; // oscillator phase step per sub-step, for the pitch memo below
+    // The ladder coefficients of this sample and of the next, and the envelope
+    // depths they were made for (see renderWith()). Marked stale by whatever
+    // else they are made of: a trigger, the accent, the wheel, an update, a new
+    // rate, a reset.
+    std::array<LadderCoefs, 2> ladders{};
+    std::array<double, 2> ladderDepth{};
+    int ladderSlot = 0;
+    bool ladderStale = true; // the current slot no longer fits the inputs
+    struct {
+        InputMemo<2> decay, release;
+        InputMemo<1> drive, attack;
+        InputMemo<3> glide;
+        InputMemo<1> pitch; // the pitch exponent in octaves; forgotten with a new rate
+    } memo;
+    std::uint64_t silentSamples = 0; // since the contours fell silent with no key down
 };
 
 } // namespace zorvane

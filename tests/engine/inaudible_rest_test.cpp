@@ -49,10 +49,10 @@ public:
     }
     void render(std::size_t frames) {
         for (std::size_t i = 0; i < frames; ++i) {
-            const bool asleep = resting_.voice.asleep;
+            const bool asleep = resting_.voice().asleep;
             const Stereo a = resting_.renderSample();
             const Stereo b = running_.renderSample();
-            if (asleep && !resting_.voice.asleep) wakes_.push_back(c_.frames);
+            if (asleep && !resting_.voice().asleep) wakes_.push_back(c_.frames);
             restingLeft_.push_back(a.left);
             runningLeft_.push_back(b.left);
             for (const auto& [x, y] : {std::pair{a.left, b.left}, std::pair{a.right, b.right}}) {
