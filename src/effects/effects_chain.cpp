@@ -47,6 +47,45 @@ void EffectsChain::reset(const ParamValues& targets) {
     restedSamples = 0;
     for (AmountRest& r : amountRest)
         r = AmountRest{};
+    nextAmountRest = ~std::uint64_t{0};
+}
+
+void EffectsChain::rest(std::size_t n, const ParamValues& targets, double smoothingCoef) {
+    if (!stageResting(kCrusher))
+        for (std::size_t i = 0; i < n; ++i)
+            bitcrusher.skipSilentSample();
+    if (stageResting(kDelay))
+        delay.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            delay.skipSilentSample();
+    if (stageResting(kReverb))
+        reverb.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            reverb.skipSilentSample();
+    if (stageResting(kPhaser))
+        phaser.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            phaser.skipSilentSample();
+    if (stageResting(kFlanger))
+        flanger.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            flanger.skipSilentSample();
+    if (stageResting(kGator))
+        gator.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            gator.skipSilentSample();
+    for (std::size_t i = 0; i < n; ++i)
+        spatializer.skipSilentSample();
+    const bool bypassOn = targets[ParamId::Bypass] >= 0.5;
+    const bool monoCheckOn = targets[ParamId::MonoCheck] >= 0.5;
+    for (std::size_t i = 0; i < n; ++i)
+        output.skipSilentSample(bypassOn, monoCheckOn, smoothingCoef);
+    restedSamples += n;
 }
 
 std::size_t EffectsChain::longestLine(RestingStage s) const {
@@ -68,6 +107,7 @@ void EffectsChain::clearForRest(RestingStage s) {
     case kPhaser: phaser.clearForRest(); break;
     case kFlanger: flanger.clearForRest(); break;
     case kCompressor: compressor.clearForRest(); break;
+    case kGator: break; // its clock and level move on while it rests
     case kSpatializer: spatializer.clearForRest(); break;
     case kRestingStages: break;
     }
@@ -80,7 +120,10 @@ void EffectsChain::wakeFromRest(RestingStage s) {
 void EffectsChain::noteAmount(RestingStage s, bool atZero) {
     AmountRest& r = amountRest[s];
     atZero = atZero && restAtZeroAmount;
-    if (atZero && !r.atZero) r.zeroSince = now();
+    if (atZero && !r.atZero) {
+        r.zeroSince = now();
+        nextAmountRest = std::min(nextAmountRest, r.zeroSince + longestLine(s));
+    }
     r.atZero = atZero;
     if (!atZero && r.resting) {
         r.resting = false;
@@ -90,12 +133,17 @@ void EffectsChain::noteAmount(RestingStage s, bool atZero) {
 
 void EffectsChain::settleAmounts() {
     const std::uint64_t t = now();
+    nextAmountRest = ~std::uint64_t{0};
     for (std::size_t i = 0; i < kRestingStages; ++i) {
         AmountRest& r = amountRest[i];
+        if (!r.atZero || r.resting) continue;
         const auto s = static_cast<RestingStage>(i);
-        if (r.atZero && !r.resting && t - r.zeroSince >= longestLine(s)) {
+        const std::uint64_t due = r.zeroSince + longestLine(s);
+        if (t >= due) {
             r.resting = true;
             clearForRest(s);
+        } else {
+            nextAmountRest = std::min(nextAmountRest, due);
         }
     }
 }
@@ -103,7 +151,7 @@ void EffectsChain::settleAmounts() {
 std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
                                   double* left, double* right) {
     if (resting) wake();
-    settleAmounts();
+    if (now() >= nextAmountRest) settleAmounts();
     for (std::size_t i = 0; i < n; ++i)
         if (voice[i] != 0.0) drivenAt = processed + i + 1;
     processed += n;
@@ -145,7 +193,10 @@ std::size_t EffectsChain::process(const double* voice, std::size_t n, const Para
     else
         flanger.restFor(n);
     if (!stageResting(kCompressor)) compressor.process(left, right, n);
-    gator.process(left, right, n);
+    if (!stageResting(kGator))
+        gator.process(left, right, n);
+    else
+        gator.restFor(n);
     if (!stageResting(kSpatializer)) spatializer.process(left, right, n);
     return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
                           smoothingCoef);
@@ -225,6 +276,7 @@ void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo, co
     noteAmount(kPhaser, zero(ParamId::PhaserDryWet));
     noteAmount(kFlanger, zero(ParamId::FlangerDryWet));
     noteAmount(kCompressor, zero(ParamId::CompressorDryWet));
+    noteAmount(kGator, zero(ParamId::GatorDepth));
     noteAmount(kSpatializer, spatializer.inaudible());
     // A state that rested unchanged may move under new settings (an open
     // low-cut's residue once it closes).

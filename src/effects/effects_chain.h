@@ -97,8 +97,8 @@ struct EffectsChain {
         f(spatializer.reflections);
     }
 
-    // Rest of the stages nobody hears. A stage whose amount (dry/wet; for the
-    // spatializer, passing its input unchanged) has been
+    // Rest of the stages nobody hears. A stage whose amount (dry/wet, the
+    // gator's depth; for the spatializer, passing its input unchanged) has been
     // exactly 0, target and smoothed value, for as long as its longest line
     // stops: its lines and states are cleared and left alone, its LFO phases
     // move on in closed form, and it wakes clean when the amount leaves 0. This
@@ -112,6 +112,7 @@ struct EffectsChain {
         kPhaser,
         kFlanger,
         kCompressor,
+        kGator,
         kSpatializer,
         kRestingStages
     };
@@ -121,6 +122,8 @@ struct EffectsChain {
         std::uint64_t zeroSince = 0; // now() when it came to 0
     };
     std::array<AmountRest, kRestingStages> amountRest{};
+    // now() at which the next amount rest is due (none: the largest count).
+    std::uint64_t nextAmountRest = ~std::uint64_t{0};
     bool restAtZeroAmount = true;
     // The silence rest below; off, the chain always runs.
     bool restWhenSilent = true;
@@ -136,15 +139,7 @@ struct EffectsChain {
         return processed % 16 == 0 && settle();
     }
     Stereo restSample(const ParamValues& targets, double smoothingCoef) {
-        bitcrusher.skipSilentSample();
-        delay.skipSilentSample();
-        reverb.skipSilentSample();
-        phaser.skipSilentSample();
-        flanger.skipSilentSample();
-        gator.skipSilentSample();
-        spatializer.skipSilentSample();
-        output.skipSilentSample(targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef);
-        ++restedSamples;
+        rest(1, targets, smoothingCoef);
         return {0.0, 0.0};
     }
 
@@ -161,11 +156,9 @@ struct EffectsChain {
     bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
         return process(&voice, 1, targets, smoothingCoef, &out.left, &out.right) == 1;
     }
-    // `n` silent samples of a chain that canRest(): each gives (+0, +0).
-    void rest(std::size_t n, const ParamValues& targets, double smoothingCoef) {
-        for (std::size_t i = 0; i < n; ++i)
-            restSample(targets, smoothingCoef);
-    }
+    // `n` silent samples of a chain that canRest(): each gives (+0, +0). The
+    // stages resting at a zero amount move their LFOs on in closed form.
+    void rest(std::size_t n, const ParamValues& targets, double smoothingCoef);
 
 private:
     // Every filter state, follower and hold of the chain on zero.

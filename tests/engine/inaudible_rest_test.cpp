@@ -151,13 +151,10 @@ TEST(InaudibleRest, PhrasesWithPausesStayBelowMinus60Db) {
 
 TEST(InaudibleRest, AmountsFromZeroAndBackStayBelowMinus60Db) {
     const Automation automations[] = {
-        {ParamId::PhaserDryWet, 0.0, 60.0},
-        {ParamId::FlangerDryWet, 0.0, 45.0},
-        {ParamId::CompressorDryWet, 0.0, 70.0},
-        {ParamId::CrusherDryWet, 0.0, 30.0},
-        {ParamId::DelayDryWet, 0.0, 30.0},
-        {ParamId::ReverbDryWet, 0.0, 25.0},
-        {ParamId::DistortionDryWet, 0.0, 40.0},
+        {ParamId::PhaserDryWet, 0.0, 60.0},     {ParamId::FlangerDryWet, 0.0, 45.0},
+        {ParamId::CompressorDryWet, 0.0, 70.0}, {ParamId::GatorDepth, 0.0, 80.0},
+        {ParamId::CrusherDryWet, 0.0, 30.0},    {ParamId::DelayDryWet, 0.0, 30.0},
+        {ParamId::ReverbDryWet, 0.0, 25.0},     {ParamId::DistortionDryWet, 0.0, 40.0},
         {ParamId::SpatialWidth, 100.0, 160.0}, // at 100 % the default spatializer passes its input
     };
     for (const Automation& a : automations) {
