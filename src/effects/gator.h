@@ -114,18 +114,16 @@ struct GatorStage {
     // A slice in place.
     void process(double* left, double* right, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
-            const Stereo y = process(Stereo{left[i], right[i]});
-            left[i] = y.left;
-            right[i] = y.right;
+            advanceGate();
+            if (gating) {
+                const double g = depth * gateLevel + undepth;
+                left[i] *= g;
+                right[i] *= g;
+            }
         }
     }
     Stereo process(Stereo in) {
-        advanceGate();
-
-        if (gating) {
-            const double g = depth * gateLevel + undepth;
-            return {in.left * g, in.right * g};
-        }
+        process(&in.left, &in.right, 1);
         return in;
     }
 
