@@ -114,16 +114,6 @@ struct DelayLine {
         }
     }
 
-    // put() where the caller knows the write index is short of the buffer's last
-    // sample (w + 1 < N): nothing wraps, so nothing but the index moves on.
-    void putBeforeEnd(double snapped) { buffer[w++] = snapped; }
-    // put(), or putBeforeEnd() inside a run that keeps the line short of its end.
-    template <bool kBeforeEnd> void putStep(double snapped) {
-        if constexpr (kBeforeEnd)
-            putBeforeEnd(snapped);
-        else
-            put(snapped);
-    }
     // As if `count` samples (at most N - w) had been put, by an owner that stored
     // them itself at w, w + 1 ...: the index, and what may be other than zero,
     // move on as the puts would have moved them.
@@ -137,9 +127,6 @@ struct DelayLine {
                 pastEnd = true;
         }
     }
-    // How many puts in a row can be putBeforeEnd().
-    std::size_t putsBeforeEnd() const { return buffer.size() - 1 - static_cast<std::size_t>(w); }
-
     // Where tap(delay) reads now (1 <= delay <= N). It moves on by one with every
     // put, wrapping when it reaches N.
     std::size_t tapIndex(std::size_t delay) const {

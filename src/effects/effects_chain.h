@@ -19,8 +19,9 @@
 
 namespace zorvane {
 
-// The fixed chain after the voice, one instance of every stage. Every stage
-// runs every sample whatever its amount, so its buffers and followers stay live.
+// The fixed chain after the voice, one instance of every stage, run a slice at
+// a time. A stage runs at every sample until its amount has been 0 long enough
+// to rest (below).
 struct EffectsChain {
     double sampleRate = 48000.0;
     BitcrusherStage bitcrusher;

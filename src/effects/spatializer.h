@@ -32,7 +32,8 @@ struct SchroederAllpass {
 // Places the finished stereo image: width (M/S or Haas widening), pan with
 // crossfeed, and distance (low-pass, quieter direct sound, early reflections).
 // Every buffer and filter runs every sample in every mode, so a mode or setting
-// change never starts from stale state.
+// change never starts from stale state - unless the stage passes its input
+// unchanged long enough to rest (EffectsChain), and then it starts clean.
 struct SpatializerStage {
     SchroederAllpass decorrelatorA; // diffusers for widening above 100 %
     SchroederAllpass decorrelatorB;

@@ -20,11 +20,9 @@ namespace zorvane {
 // The one voice: glide, main and sub oscillator, the driven ladder at twice
 // the sample rate with its decimator, the filter envelope and the two
 // amplitude contours. The note handling writes the gate, the pitch, the
-// velocity values and the triggers; the engine hands over the live controls
-// before every step; the control update refreshes the coefficients every 16
-// samples; step() renders one mono sample for the effects. step() takes no
-// arguments and reads only fields: a value passed in would have to be kept
-// across its calls into the maths library, in a spilled register.
+// velocity values and the triggers; the control update refreshes the
+// coefficients every 16 samples; render() makes a slice of mono samples for
+// the effects, with the live controls of each sample.
 struct Voice {
     double sampleRate = 48000.0;
     double ladderRate = 96000.0; // 2 fs, at which the ladder and the decimator run
