@@ -234,7 +234,6 @@ bool EffectsChain::settle() {
 
 void EffectsChain::wake() {
     forEachLine([&](DelayLine& line) { line.skipSilence(restedSamples); });
-    reverb.endRun();
     phaser.catchUp();
     processed += restedSamples;
     wokenAt = processed;

@@ -78,7 +78,6 @@ struct EffectsChain {
 
     // Every sample line of the chain, in a fixed order.
     template <class F> void forEachLine(F&& f) {
-        reverb.endRun(); // its lines' write indices up to date
         f(delay.lineLeft);
         f(delay.lineRight);
         for (auto& channel : reverb.combs)
