@@ -27,14 +27,14 @@ inline double limitCorner(double hz, double sampleRate) { return std::min(hz, 0.
 
 // Circular buffer with a linearly interpolated fractional read. Read before the
 // write of the same sample: read(1) returns the value written one sample ago.
-// Each sample is stored twice, at w and at w + N, so a read of any delay from 1
-// to N finds its sample and the one after it without wrapping. Samples enter
+// Sample 0 is stored a second time after the last one, at N, so an
+// interpolated read finds the sample after its own without wrapping. Samples enter
 // only through write() and put(), one after another, so only those written
 // since the line was last known to hold nothing but zeros can be other than
 // zero: clear() zeroes just them, and the pages of a long line that were never
 // reached stay unmapped.
 struct DelayLine {
-    SampleBuffer buffer;    // 2N samples (N >= 8), sized by allocate(); empty until then
+    SampleBuffer buffer;    // N + 1 samples (N >= 8), sized by allocate(); empty until then
     std::size_t length = 0; // N
     std::uint64_t w = 0;    // write index in [0, N)
     // What may be other than zero: everything once `wrapped`; otherwise the
@@ -56,7 +56,7 @@ struct DelayLine {
         w = from = 0;
         pastEnd = wrapped = false;
         length = 0;
-        if (!buffer.allocate(2 * samples)) return false;
+        if (!buffer.allocate(samples + 1)) return false;
         length = samples;
         return true;
     }
@@ -69,21 +69,21 @@ struct DelayLine {
     void clear() {
         const std::size_t n = length;
         if (wrapped || (pastEnd && w >= from)) {
-            zeroBoth(0, n);
+            zeroSamples(0, n);
         } else if (pastEnd) {
-            zeroBoth(static_cast<std::size_t>(from), n - static_cast<std::size_t>(from));
-            zeroBoth(0, static_cast<std::size_t>(w));
+            zeroSamples(static_cast<std::size_t>(from), n - static_cast<std::size_t>(from));
+            zeroSamples(0, static_cast<std::size_t>(w));
         } else {
-            zeroBoth(static_cast<std::size_t>(from), static_cast<std::size_t>(w - from));
+            zeroSamples(static_cast<std::size_t>(from), static_cast<std::size_t>(w - from));
         }
         w = from = 0;
         pastEnd = wrapped = false;
     }
-    // Samples [begin, begin + count) and their second copies.
-    void zeroBoth(std::size_t begin, std::size_t count) {
+    // Samples [begin, begin + count), and sample 0's copy with it.
+    void zeroSamples(std::size_t begin, std::size_t count) {
         if (count == 0) return;
         buffer.zeroRange(begin, count);
-        buffer.zeroRange(begin + length, count);
+        if (begin == 0) buffer[length] = 0.0;
     }
 
     // For a line known to hold only zeros: nothing in it needs clearing.
@@ -118,7 +118,7 @@ struct DelayLine {
     // write() of a value that is snapped already.
     void put(double snapped) {
         buffer[w] = snapped;
-        buffer[w + length] = snapped;
+        if (w == 0) buffer[length] = snapped;
         if (++w == length) {
             w = 0;
             if (from == 0 || pastEnd)
@@ -128,9 +128,11 @@ struct DelayLine {
         }
     }
 
-    // Where tap(delay) reads now (1 <= delay <= N): in the second copy's reach,
-    // so it moves on by one with every put and never wraps.
-    std::size_t tapIndex(std::size_t delay) const { return static_cast<std::size_t>(w) + length - delay; }
+    // Where tap(delay) reads now (1 <= delay <= N).
+    std::size_t tapIndex(std::size_t delay) const {
+        const auto at = static_cast<std::size_t>(w);
+        return at >= delay ? at - delay : at + length - delay;
+    }
 
     // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d
     // inside the read rule's limits, without the interpolation (which would add
@@ -168,7 +170,7 @@ struct DelayLine {
         if (p >= n) p -= n;
         const std::int64_t i = static_cast<std::int64_t>(p);
         const double f = p - static_cast<double>(i);
-        // Sample N is the second copy of sample 0.
+        // Sample N is a copy of sample 0.
         return f * buffer[static_cast<std::size_t>(i + 1)] + (1.0 - f) * buffer[static_cast<std::size_t>(i)];
     }
 };

@@ -54,7 +54,7 @@ struct ReverbComb {
         if (p >= n) p -= n;
         const std::int64_t i = static_cast<std::int64_t>(p);
         const double f = p - static_cast<double>(i);
-        // Sample N is the second copy of sample 0.
+        // Sample N is a copy of sample 0.
         return f * line.buffer[static_cast<std::size_t>(i + 1)] + (1.0 - f) * line.buffer[static_cast<std::size_t>(i)];
     }
     double readAt(double writeAt, double d) const {
