@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -55,20 +56,56 @@ void setRealtimeCounters(benchmark::State& state, double seconds, double samples
     state.counters["realtime_factor"] = (samples / kBenchRate) / seconds;
 }
 
+// Which samples of the benchmark's span have acid-line events. Working that out
+// costs the line 64-bit divisions and two lround calls at every sample, about a
+// sixth of a timed loop of the voice; a loop that measures the voice alone
+// looks it up here and plays the line only where it has something to play.
+std::vector<char> acidLineEventSamples() {
+    std::vector<char> due(kBenchSamples, 0);
+    for (int n = 0; n < kBenchSamples; ++n) {
+        struct {
+            char& due;
+            void noteOn(int, double) { due = 1; }
+            void noteOff(int) { due = 1; }
+        } mark{due[static_cast<std::size_t>(n)]};
+        acidLineEvents(n, mark);
+    }
+    return due;
+}
+
+// Renders samples [from, to) of the line as a host would, in blocks of at most
+// 512 split at the line's events; returns the sum of the left channel.
+double renderLine(SynthEngine& e, int from, int to, const std::vector<char>& due) {
+    constexpr int kBlock = 512;
+    double left[kBlock], right[kBlock];
+    double sum = 0.0;
+    for (int n = from; n < to;) {
+        if (due[static_cast<std::size_t>(n % kBenchSamples)]) playAcidLine(e, n);
+        int end = std::min(to, n + kBlock);
+        for (int k = n + 1; k < end; ++k)
+            if (due[static_cast<std::size_t>(k % kBenchSamples)]) {
+                end = k;
+                break;
+            }
+        e.render(left, right, static_cast<std::size_t>(end - n));
+        for (int k = 0; k < end - n; ++k)
+            sum += left[k];
+        n = end;
+    }
+    return sum;
+}
+
 void renderAcidLine(benchmark::State& state, std::initializer_list<test::PlainSetting> sound) {
     auto e = std::make_unique<SynthEngine>();
     e->prepare(kBenchRate);
     for (const auto& [id, plain] : sound)
         e->setParameter(index(id), plainToNormalized(id, plain));
     e->reset();
+    const std::vector<char> due = acidLineEventSamples();
     double seconds = 0.0, samples = 0.0, sink = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        for (int n = 0; n < kBenchSamples; ++n) {
-            playAcidLine(*e, n);
-            const Stereo f = e->renderSample();
-            sink += f.left;
-        }
+        sink += renderLine(*e, 0, kBenchSamples, due);
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
         samples += kBenchSamples;
     }
@@ -89,29 +126,19 @@ void BM_EngineIdle(benchmark::State& state) {
     auto playing = std::make_unique<SynthEngine>();
     idle->prepare(kBenchRate);
     playing->prepare(kBenchRate);
-    double sink = 0.0;
-    for (int n = 0; n < 4 * static_cast<int>(kBenchRate); ++n) {
-        playAcidLine(*idle, n);
-        sink += idle->renderSample().left;
-    }
+    const std::vector<char> due = acidLineEventSamples();
+    const std::vector<char> none(due.size(), 0);
+    double sink = renderLine(*idle, 0, 4 * static_cast<int>(kBenchRate), due);
     idle->setParameter(index(ParamId::AllNotesOff), 0.0);
-    for (int n = 0; n < 60 * static_cast<int>(kBenchRate); ++n)
-        sink += idle->renderSample().left;
+    sink += renderLine(*idle, 0, 60 * static_cast<int>(kBenchRate), none);
 
     double idleSeconds = 0.0, playingSeconds = 0.0, samples = 0.0;
     for (auto _ : state) {
         for (int start = 0; start < kBenchSamples; start += kSliceSamples) {
             const auto t0 = Clock::now();
-            for (int n = start; n < start + kSliceSamples; ++n) {
-                const Stereo f = idle->renderSample();
-                sink += f.left;
-            }
+            sink += renderLine(*idle, start, start + kSliceSamples, none);
             const auto t1 = Clock::now();
-            for (int n = start; n < start + kSliceSamples; ++n) {
-                playAcidLine(*playing, n);
-                const Stereo f = playing->renderSample();
-                sink += f.left;
-            }
+            sink += renderLine(*playing, start, start + kSliceSamples, due);
             const auto t2 = Clock::now();
             idleSeconds += seconds(t0, t1);
             playingSeconds += seconds(t1, t2);
@@ -124,23 +151,6 @@ void BM_EngineIdle(benchmark::State& state) {
     state.counters["idle_ratio"] = idleSeconds / playingSeconds;
 }
 BENCHMARK(BM_EngineIdle)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-// Which samples of the benchmark's span have acid-line events. Working that out
-// costs the line 64-bit divisions and two lround calls at every sample, about a
-// sixth of a timed loop of the voice; a loop that measures the voice alone
-// looks it up here and plays the line only where it has something to play.
-std::vector<char> acidLineEventSamples() {
-    std::vector<char> due(kBenchSamples, 0);
-    for (int n = 0; n < kBenchSamples; ++n) {
-        struct {
-            char& due;
-            void noteOn(int, double) { due = 1; }
-            void noteOff(int) { due = 1; }
-        } mark{due[static_cast<std::size_t>(n)]};
-        acidLineEvents(n, mark);
-    }
-    return due;
-}
 
 // The voice alone (control schedule, smoothing, oscillators, ladder, decimator,
 // envelopes, and the note calls), timed against the floor in the same iterations.

@@ -30,7 +30,7 @@ inline constexpr double kAllpassTan[11] = {-3.07177948351002,
                                            0.25};
 
 // For a double or a pair of them; `k` is kAllpassTan in the type of x.
-template <class T> [[gnu::always_inline]] inline T allpassCoefficient(T x, const T* k) {
+template <class T> inline T allpassCoefficient(T x, const T* k) {
     const T y = k[10] - x;
     const T z = y * y;
     const T p = ((k[0] * z + k[1]) * z + k[2]) * z + k[3];

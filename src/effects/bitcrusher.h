@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -23,12 +24,25 @@ struct BitcrusherStage {
     void reset();
     void updateCoefficients(const ParamValues& plain);
 
-    [[gnu::always_inline]] double process(double x) {
-        if (advanceHold()) {
-            // Halves go away from zero, so the grid is symmetric.
-            heldSample = roundHalfAway(levels * std::clamp(x, -1.0, 1.0)) / levels;
+    // A slice in place.
+    void process(double* x, std::size_t n) {
+        // The hold in locals, which nothing written to the slice can alias.
+        double phase = holdPhase;
+        double held = heldSample;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double v = x[i];
+            if (advancedHold(phase, holdStep)) {
+                // Halves go away from zero, so the grid is symmetric.
+                held = roundHalfAway(levels * std::clamp(v, -1.0, 1.0)) / levels;
+            }
+            x[i] = (held - v) * mix + v;
         }
-        return (heldSample - x) * mix + x;
+        holdPhase = phase;
+        heldSample = held;
+    }
+    double process(double x) {
+        process(&x, 1);
+        return x;
     }
 
     // Silence: nothing held that could be heard. A silent sample only moves the
@@ -36,14 +50,18 @@ struct BitcrusherStage {
     // which the blend never shows: (h - x) mix + x is the same for h = +0 and -0).
     bool silent() const { return heldSample == 0.0; }
     void skipSilentSample() { advanceHold(); }
+    // At rest (its amount at 0, nothing heard) it keeps nothing and starts
+    // clean: the next sample captures.
+    void clearForRest() { reset(); }
 
 private:
     // True when the hold captures at this sample.
-    [[gnu::always_inline]] bool advanceHold() {
-        holdPhase += holdStep;
-        if (holdPhase < 1.0) return false;
+    bool advanceHold() { return advancedHold(holdPhase, holdStep); }
+    static bool advancedHold(double& phase, double step) {
+        phase += step;
+        if (phase < 1.0) return false;
         // A step is at most 1, so the phase is below 2 but for rounding at the top.
-        holdPhase -= holdPhase < 2.0 ? 1.0 : floorWhole(holdPhase);
+        phase -= phase < 2.0 ? 1.0 : floorWhole(phase);
         return true;
     }
 };

@@ -17,7 +17,7 @@ struct Stereo {
 
 // Values this small never enter a recursion or a buffer, so no subnormal
 // number ever reaches the arithmetic.
-[[gnu::always_inline]] inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
+inline double snapDenormal(double x) { return std::fabs(x) < 1e-24 ? 0.0 : x; }
 
 inline constexpr double kTwoPi = 6.283185307179586476925286766559;
 inline constexpr double kPi = 3.141592653589793238462643383280;
@@ -27,13 +27,16 @@ inline double limitCorner(double hz, double sampleRate) { return std::min(hz, 0.
 
 // Circular buffer with a linearly interpolated fractional read. Read before the
 // write of the same sample: read(1) returns the value written one sample ago.
-// Samples enter only through write() and put(), one after another, so only
-// those written since the line was last known to hold nothing but zeros can be
-// other than zero: clear() zeroes just them, and the pages of a long line that
-// were never reached stay unmapped.
+// Sample 0 is stored a second time after the last one, at N, so an
+// interpolated read finds the sample after its own without wrapping. Samples enter
+// only through write() and put(), one after another, so only those written
+// since the line was last known to hold nothing but zeros can be other than
+// zero: clear() zeroes just them, and the pages of a long line that were never
+// reached stay unmapped.
 struct DelayLine {
-    SampleBuffer buffer; // length N >= 8, sized by allocate(); empty until then
-    std::uint64_t w = 0; // write index in [0, N)
+    SampleBuffer buffer;    // N + 1 samples (N >= 8), sized by allocate(); empty until then
+    std::size_t length = 0; // N
+    std::uint64_t w = 0;    // write index in [0, N)
     // What may be other than zero: everything once `wrapped`; otherwise the
     // samples written since `from`, forward from there to w, having passed the
     // end of the buffer once when `pastEnd` (a second pass sets `wrapped`).
@@ -44,33 +47,43 @@ struct DelayLine {
     // A line of `length` samples (at least 8), all zero. A line of that length
     // already is cleared and kept. False, leaving the line empty, when the
     // system refuses the memory.
-    bool allocate(std::size_t length) {
-        length = length < 8 ? 8 : length;
-        if (length == buffer.size()) {
+    bool allocate(std::size_t samples) {
+        samples = samples < 8 ? 8 : samples;
+        if (samples == length) {
             clear();
             return true;
         }
         w = from = 0;
         pastEnd = wrapped = false;
-        return buffer.allocate(length);
+        length = 0;
+        if (!buffer.allocate(samples + 1)) return false;
+        length = samples;
+        return true;
     }
     void release() {
         buffer.release();
+        length = 0;
         w = from = 0;
         pastEnd = wrapped = false;
     }
     void clear() {
-        const std::size_t n = buffer.size();
+        const std::size_t n = length;
         if (wrapped || (pastEnd && w >= from)) {
-            buffer.zeroRange(0, n);
+            zeroSamples(0, n);
         } else if (pastEnd) {
-            buffer.zeroRange(static_cast<std::size_t>(from), n - static_cast<std::size_t>(from));
-            buffer.zeroRange(0, static_cast<std::size_t>(w));
+            zeroSamples(static_cast<std::size_t>(from), n - static_cast<std::size_t>(from));
+            zeroSamples(0, static_cast<std::size_t>(w));
         } else {
-            buffer.zeroRange(static_cast<std::size_t>(from), static_cast<std::size_t>(w - from));
+            zeroSamples(static_cast<std::size_t>(from), static_cast<std::size_t>(w - from));
         }
         w = from = 0;
         pastEnd = wrapped = false;
+    }
+    // Samples [begin, begin + count), and sample 0's copy with it.
+    void zeroSamples(std::size_t begin, std::size_t count) {
+        if (count == 0) return;
+        buffer.zeroRange(begin, count);
+        if (begin == 0) buffer[length] = 0.0;
     }
 
     // For a line known to hold only zeros: nothing in it needs clearing.
@@ -81,13 +94,13 @@ struct DelayLine {
     // As if `count` zeros had been written to a line that holds only zeros,
     // without touching it: the write index moves on as theirs would.
     void skipSilence(std::uint64_t count) {
-        const std::uint64_t n = buffer.size();
+        const std::uint64_t n = length;
         if (n != 0) w = (w + count % n) % n;
         markSilent();
     }
     // True when the last `count` (at most N) samples written are all zero.
     bool lastWrittenAreZero(std::size_t count) const {
-        const std::size_t n = buffer.size();
+        const std::size_t n = length;
         std::uint64_t bits = 0;
         for (std::size_t k = 0, i = w; k < count; ++k) {
             i = i == 0 ? n - 1 : i - 1;
@@ -95,17 +108,18 @@ struct DelayLine {
         }
         return bits == 0; // stored samples are snapped: a zero is always +0
     }
-    std::size_t size() const { return buffer.size(); }
+    std::size_t size() const { return length; }
 
     // The oldest sample, written N samples ago: the next write replaces it.
-    [[gnu::always_inline]] double oldest() const { return buffer[w]; }
+    double oldest() const { return buffer[w]; }
 
-    [[gnu::always_inline]] void write(double x) { put(snapDenormal(x)); }
+    void write(double x) { put(snapDenormal(x)); }
 
     // write() of a value that is snapped already.
-    [[gnu::always_inline]] void put(double snapped) {
+    void put(double snapped) {
         buffer[w] = snapped;
-        if (++w == buffer.size()) {
+        if (w == 0) buffer[length] = snapped;
+        if (++w == length) {
             w = 0;
             if (from == 0 || pastEnd)
                 wrapped = true;
@@ -114,80 +128,50 @@ struct DelayLine {
         }
     }
 
-    // put() where the caller knows the write index is short of the buffer's last
-    // sample (w + 1 < N): nothing wraps, so nothing but the index moves on.
-    [[gnu::always_inline]] void putBeforeEnd(double snapped) { buffer[w++] = snapped; }
-    // put(), or putBeforeEnd() inside a run that keeps the line short of its end.
-    template <bool kBeforeEnd> [[gnu::always_inline]] void putStep(double snapped) {
-        if constexpr (kBeforeEnd)
-            putBeforeEnd(snapped);
-        else
-            put(snapped);
-    }
-    // As if `count` samples (at most N - w) had been put, by an owner that stored
-    // them itself at w, w + 1 ...: the index, and what may be other than zero,
-    // move on as the puts would have moved them.
-    void advance(std::size_t count) {
-        w += count;
-        if (w == buffer.size()) {
-            w = 0;
-            if (from == 0 || pastEnd)
-                wrapped = true;
-            else
-                pastEnd = true;
-        }
-    }
-    // How many puts in a row can be putBeforeEnd().
-    std::size_t putsBeforeEnd() const { return buffer.size() - 1 - static_cast<std::size_t>(w); }
-
-    // Where tap(delay) reads now (1 <= delay <= N). It moves on by one with every
-    // put, wrapping when it reaches N.
-    [[gnu::always_inline]] std::size_t tapIndex(std::size_t delay) const {
-        return w >= delay ? static_cast<std::size_t>(w) - delay : static_cast<std::size_t>(w) + buffer.size() - delay;
+    // Where tap(delay) reads now (1 <= delay <= N).
+    std::size_t tapIndex(std::size_t delay) const {
+        const auto at = static_cast<std::size_t>(w);
+        return at >= delay ? at - delay : at + length - delay;
     }
 
     // The sample written `delay` samples ago, 1 <= delay <= N: read(d) for a whole d
     // inside the read rule's limits, without the interpolation (which would add
     // 0 x the neighbouring sample).
-    [[gnu::always_inline]] double tap(std::size_t delay) const { return buffer[tapIndex(delay)]; }
+    double tap(std::size_t delay) const { return buffer[tapIndex(delay)]; }
 
     // `d` when it is a whole number in [1, N - 2], else 0: there read(d) is 1 x one
     // stored sample plus 0 x its neighbour (finite, snapped, so never -0), which is
     // tap(d) in every bit.
     std::size_t wholeDelay(double d) const {
-        const bool whole = d == std::floor(d) && d >= 1.0 && d <= static_cast<double>(buffer.size()) - 2.0;
+        const bool whole = d == std::floor(d) && d >= 1.0 && d <= static_cast<double>(length) - 2.0;
         return whole ? static_cast<std::size_t>(d) : 0;
     }
 
-    [[gnu::always_inline]] double read(double d) const { return readAt(w, d); }
+    double read(double d) const { return readAt(w, d); }
 
     // read(d) for a `d` the caller knows to lie in [1, N - 2], where the limits change nothing.
-    [[gnu::always_inline]] double readInside(double d) const { return readInsideAt(w, d); }
+    double readInside(double d) const { return readInsideAt(w, d); }
 
-    // read() and readInside() as they would be with the write index at `at`: for
-    // an owner that moves the index of several lines at once and brings `w` up to
-    // date later.
-    [[gnu::always_inline]] double readAt(std::uint64_t at, double d) const {
+    // read() and readInside() as they would be with the write index at `at`.
+    double readAt(std::uint64_t at, double d) const {
         // Signed conversions: int64 <-> double is one instruction, uint64 is not.
-        const auto length = static_cast<std::int64_t>(buffer.size());
-        const double n = static_cast<double>(length);
+        const double n = static_cast<double>(static_cast<std::int64_t>(length));
         if (d > n - 2.0)
             d = n - 2.0;
         else if (!(d >= 1.0)) // below 1, or NaN, which must never become an index
             d = 1.0;
         return readInsideAt(at, d);
     }
-    [[gnu::always_inline]] double readInsideAt(std::uint64_t at, double d) const {
-        const auto length = static_cast<std::int64_t>(buffer.size());
-        const double n = static_cast<double>(length);
+    double readInsideAt(std::uint64_t at, double d) const {
+        const double n = static_cast<double>(static_cast<std::int64_t>(length));
         double p = static_cast<double>(static_cast<std::int64_t>(at)) - d;
         if (p < 0.0) p += n;
         // w - d a hair below 0 rounds up to exactly n after the wrap.
         if (p >= n) p -= n;
         const std::int64_t i = static_cast<std::int64_t>(p);
         const double f = p - static_cast<double>(i);
-        const std::int64_t next = i + 1 == length ? 0 : i + 1;
-        return f * buffer[static_cast<std::size_t>(next)] + (1.0 - f) * buffer[static_cast<std::size_t>(i)];
+        // Sample N is a copy of sample 0.
+        return f * buffer[static_cast<std::size_t>(i + 1)] + (1.0 - f) * buffer[static_cast<std::size_t>(i)];
     }
 };
 
@@ -206,7 +190,7 @@ struct OnePoleHighPass {
     // keeps whatever it holds - a residue of rounding, heard only if the corner
     // moves (which must wake whoever rests on this).
     bool silent() const { return xPrev == 0.0 && (y == 0.0 || a == 1.0); }
-    [[gnu::always_inline]] double step(double x) {
+    double step(double x) {
         y = snapDenormal(a * y + (x - xPrev));
         xPrev = x;
         return y;
@@ -223,7 +207,7 @@ struct OnePoleLowPass {
     }
     void setCorner(double hz, double sampleRate) { c = coefficient(hz, sampleRate); }
     void reset() { s = 0.0; }
-    [[gnu::always_inline]] double step(double x) {
+    double step(double x) {
         s = snapDenormal(s + (x - s) * c);
         return s;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -50,22 +51,35 @@ struct CompressorStage {
 
     // Silence: the envelope at rest on zero, where a silent sample leaves it.
     bool silent() const { return envelope == 0.0; }
+    // At rest (its amount at 0, nothing heard) it keeps nothing.
+    void clearForRest() { reset(); }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
-        const double peak = std::max(std::fabs(in.left), std::fabs(in.right));
-        const double k = peak > envelope ? attackCoef : releaseCoef;
-        envelope = snapDenormal(peak + (envelope - peak) * k);
-        if (!(mix > 0.0)) return in;
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        // The follower in a local, which nothing written to the slice can alias.
+        double e = envelope;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double peak = std::max(std::fabs(left[i]), std::fabs(right[i]));
+            const double k = peak > e ? attackCoef : releaseCoef;
+            e = snapDenormal(peak + (e - peak) * k);
+            if (!(mix > 0.0)) continue;
 
-        // Silence reads as -240 dB rather than -inf.
-        const double level = std::max(envelope, 1e-12);
-        if (envelopeDbMemo.changed({level})) envelopeDb = 20.0 * log10Fast(level);
-        const double over = envelopeDb - thresholdDb;
-        const double change = compressorGainChangeDbOnSlope(over, slope);
-        const double exponent = (change + makeupDb) * 0.05;
-        if (gainMemo.changed({exponent})) gain = exp10Fast(exponent);
-        const double g = (gain - 1.0) * mix + 1.0;
-        return {in.left * g, in.right * g};
+            // Silence reads as -240 dB rather than -inf.
+            const double level = std::max(e, 1e-12);
+            if (envelopeDbMemo.changed({level})) envelopeDb = 20.0 * log10Fast(level);
+            const double over = envelopeDb - thresholdDb;
+            const double change = compressorGainChangeDbOnSlope(over, slope);
+            const double exponent = (change + makeupDb) * 0.05;
+            if (gainMemo.changed({exponent})) gain = exp10Fast(exponent);
+            const double g = (gain - 1.0) * mix + 1.0;
+            left[i] *= g;
+            right[i] *= g;
+        }
+        envelope = e;
+    }
+    Stereo process(Stereo in) {
+        process(&in.left, &in.right, 1);
+        return in;
     }
 };
 

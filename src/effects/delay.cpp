@@ -45,7 +45,13 @@ void DelayStage::reset() {
     duckEnvelope = 0.0;
 }
 
-double DelayStage::modulation() const { return sinTurns(modPhase) * modDepthSamples; }
+void DelayStage::clearForRest() {
+    lineLeft.clear();
+    lineRight.clear();
+    tone = Pair{};
+    lowCut.reset();
+    duckEnvelope = 0.0;
+}
 
 double DelayStage::delaySeconds(const ParamValues& plain, double tempo) {
     // Written so that a NaN tempo also lands on 30.

@@ -3,6 +3,7 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -79,69 +80,105 @@ struct DelayStage {
     // delay time's glide and the modulation.
     bool silent() const { return tone[0] == 0.0 && tone[1] == 0.0 && lowCut.silent() && duckEnvelope == 0.0; }
     void skipSilentSample() { advanceClocks(); }
+    // At rest (its amount at 0, nothing heard): lines and filters cleared, the
+    // time on its target, the modulation moved on in closed form.
+    void clearForRest();
+    void restFor(std::size_t samples) {
+        timeSamples = targetSamples;
+        timeSettled = true;
+        modPhase = phaseAfter(modPhase, modIncrement, samples);
+    }
+    std::size_t longestLine() const { return lineLeft.size(); }
 
-    // kInRun: the caller knows that neither line reaches its end at this write.
-    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(double a) {
-        advanceClocks();
-        const double m = modDepthSamples > 0.0 ? modulation() : 0.0;
+    // A mono slice in, its stereo result out.
+    void process(const double* in, double* left, double* right, std::size_t n) {
+        // The states that run from sample to sample in locals, which nothing
+        // written to the slice can alias.
+        double time = timeSamples;
+        bool settled = timeSettled;
+        double phase = modPhase;
+        Pair toneState = tone;
+        Pair cutPrev = lowCut.xPrev;
+        Pair cutOut = lowCut.y;
+        double duck = duckEnvelope;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = in[i];
+            // Once a step leaves the time where it was, it stays there until the target moves.
+            if (!settled) {
+                const double next = time + (targetSamples - time) * timeSmoothing;
+                settled = next == time;
+                time = next;
+            }
+            phase += modIncrement;
+            if (phase >= 1.0) phase -= 1.0;
+            const double m = modDepthSamples > 0.0 ? sinTurns(phase) * modDepthSamples : 0.0;
 
-        // Both channels in the lanes of a Pair. Without modulation both lines are read
-        // at the same position, worked out once; with it, at t + m and t - m, which is
-        // t + (-m) exactly.
-        const Pair raw = m != 0.0     ? readPair(lineLeft, lineRight, splat(timeSamples) + Pair{m, -m})
-                         : timeInside ? readPairInsideAt(lineLeft, lineRight, lineLeft.w, timeSamples)
-                                      : readPair(lineLeft, lineRight, timeSamples + m);
-        // The low-cuts run even when unused, so switching the filters on does not click.
-        const Pair hp = lowCut.step(raw);
+            // Both channels in the lanes of a Pair. Without modulation both lines are
+            // read at the same position, worked out once; with it, at t + m and t - m,
+            // which is t + (-m) exactly.
+            const Pair raw = m != 0.0     ? readPair(lineLeft, lineRight, splat(time) + Pair{m, -m})
+                             : timeInside ? readPairInsideAt(lineLeft, lineRight, lineLeft.w, time)
+                                          : readPair(lineLeft, lineRight, time + m);
+            // The low-cuts run even when unused, so switching the filters on does not click.
+            cutOut = snapDenormal(lowCut.aBoth * cutOut + (raw - cutPrev));
+            cutPrev = raw;
+            const Pair hp = cutOut;
 
-        tone = snapDenormal(tone + ((filtersOn ? hp : raw) - tone) * toneCoef);
-        const double sL = tone[0];
-        const double sR = tone[1];
+            toneState = snapDenormal(toneState + ((filtersOn ? hp : raw) - toneState) * toneCoef);
+            const double sL = toneState[0];
+            const double sR = toneState[1];
 
-        // Cross-feed: the left line hears sR x pingPong + sL x (1 - pingPong), the right
-        // sR x (1 - pingPong) + sL x pingPong.
-        const Pair fb = splat(sR) * fromRight + splat(sL) * fromLeft;
-        // The right line gets less dry signal as ping-pong rises: at 100 % the first
-        // echo is on the left only and the repeats alternate.
-        // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
-        const double drive = saturationDrive;
-        // The constants as operands where they are used (unseenPairConstants): kept
-        // for the later stages' tanh, they would be saved on the stack every sample.
-        const PairConstants& constants = unseenPairConstants();
-        const Pair sat = drive == 1.0 ? tanhFast(fb, constants) : tanhFast(fb * drive, constants) / drive;
-        const Pair fed = snapDenormal(sat * feedbackBoth + Pair{a, fromRight[1] * a});
-        lineLeft.putStep<kInRun>(fed[0]);
-        lineRight.putStep<kInRun>(fed[1]);
+            // Cross-feed: the left line hears sR x pingPong + sL x (1 - pingPong), the
+            // right sR x (1 - pingPong) + sL x pingPong. The right line gets less dry
+            // signal as ping-pong rises: at 100 % the first echo is on the left only
+            // and the repeats alternate.
+            const Pair fb = splat(sR) * fromRight + splat(sL) * fromLeft;
+            // At 0 dB the drive is exactly 1, by which multiplying and dividing change nothing.
+            const double drive = saturationDrive;
+            const Pair sat = drive == 1.0 ? tanhFast(fb, kPairConstants) : tanhFast(fb * drive, kPairConstants) / drive;
+            const Pair fed = snapDenormal(sat * feedbackBoth + Pair{a, fromRight[1] * a});
+            lineLeft.put(fed[0]);
+            lineRight.put(fed[1]);
 
-        const double rawL = raw[0];
-        const double rawR = raw[1];
-        double wL = filtersOn ? sL : rawL;
-        double wR = filtersOn ? sR : rawR;
-        if (width != 1.0) {
-            const double mid = (wL + wR) * 0.5;
-            const double side = (wL - wR) * 0.5 * width;
-            wL = mid + side;
-            wR = mid - side;
+            double wL = filtersOn ? sL : raw[0];
+            double wR = filtersOn ? sR : raw[1];
+            if (width != 1.0) {
+                const double mid = (wL + wR) * 0.5;
+                const double side = (wL - wR) * 0.5 * width;
+                wL = mid + side;
+                wR = mid - side;
+            }
+
+            const double e = std::fabs(a);
+            const double k = e > duck ? duckAttack : duckRelease;
+            // Snapping cannot change g (1 + 1e-23 is 1) but keeps a long silence off subnormals.
+            duck = snapDenormal(e + (duck - e) * k);
+            // Without ducking the gain is 1 / (0 + 1), exactly 1.
+            if (ducking != 0.0) {
+                const double g = 1.0 / (duck * ducking * 12.0 + 1.0);
+                left[i] = mix * wL * g + dryShare * a;
+                right[i] = mix * wR * g + dryShare * a;
+            } else {
+                left[i] = mix * wL + dryShare * a;
+                right[i] = mix * wR + dryShare * a;
+            }
         }
-
-        const double e = std::fabs(a);
-        const double k = e > duckEnvelope ? duckAttack : duckRelease;
-        // Snapping cannot change g (1 + 1e-23 is 1) but keeps a long silence off subnormals.
-        duckEnvelope = snapDenormal(e + (duckEnvelope - e) * k);
-        // Without ducking the gain is 1 / (0 + 1), exactly 1.
-        if (ducking != 0.0) {
-            const double g = 1.0 / (duckEnvelope * ducking * 12.0 + 1.0);
-            return {mix * wL * g + dryShare * a, mix * wR * g + dryShare * a};
-        }
-        return {mix * wL + dryShare * a, mix * wR + dryShare * a};
+        timeSamples = time;
+        timeSettled = settled;
+        modPhase = phase;
+        tone = toneState;
+        lowCut.xPrev = cutPrev;
+        lowCut.y = cutOut;
+        duckEnvelope = duck;
+    }
+    Stereo process(double a) {
+        Stereo out;
+        process(&a, &out.left, &out.right, 1);
+        return out;
     }
 
 private:
-    // The read positions' opposite excursion. Out of line: inlined, the sine's
-    // polynomial crowds the registers of the whole chain's step, modulated or not.
-    [[gnu::noinline]] double modulation() const;
-
-    [[gnu::always_inline]] void advanceClocks() {
+    void advanceClocks() {
         // Once a step leaves the time where it was, it stays there until the target moves.
         if (!timeSettled) {
             const double next = timeSamples + (targetSamples - timeSamples) * timeSmoothing;

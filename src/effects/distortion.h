@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -26,11 +27,25 @@ struct DistortionStage {
 
     // Silence: the tone filter at rest on zero (tanh of a zero is a zero).
     bool silent() const { return toneLowPass.s == 0.0; }
+    // At rest (its amount at 0, nothing heard) it keeps nothing.
+    void clearForRest() { reset(); }
 
-    [[gnu::always_inline]] double process(double y) {
-        const double d = tanhExpFast(y * drive) / levelCorrection;
-        const double s = toneLowPass.step(d);
-        return (s - y) * mix + y;
+    // A slice in place.
+    void process(double* x, std::size_t n) {
+        // The tone filter's state in a local, which nothing written to the slice can alias.
+        double s = toneLowPass.s;
+        const double c = toneLowPass.c;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double y = x[i];
+            const double d = tanhExpFast(y * drive) / levelCorrection;
+            s = snapDenormal(s + (d - s) * c);
+            x[i] = (s - y) * mix + y;
+        }
+        toneLowPass.s = s;
+    }
+    double process(double y) {
+        process(&y, 1);
+        return y;
     }
 };
 

@@ -45,17 +45,161 @@ void EffectsChain::reset(const ParamValues& targets) {
     loudUntil.fill(0);
     resting = false;
     restedSamples = 0;
-    lineRun = 0; // every write index is back at 0
+    for (AmountRest& r : amountRest)
+        r = AmountRest{};
+    nextAmountRest = ~std::uint64_t{0};
 }
 
-void EffectsChain::startLineRun() {
-    std::size_t n = std::min(delay.lineLeft.putsBeforeEnd(), delay.lineRight.putsBeforeEnd());
-    for (const DelayLine& line : flanger.lines)
-        n = std::min(n, line.putsBeforeEnd());
-    for (const DelayLine* line : {&spatializer.decorrelatorA.line, &spatializer.decorrelatorB.line,
-                                  &spatializer.haasLeft, &spatializer.haasRight, &spatializer.reflections})
-        n = std::min(n, line->putsBeforeEnd());
-    lineRun = std::min(n, spatializer.startRun());
+void EffectsChain::rest(std::size_t n, const ParamValues& targets, double smoothingCoef) {
+    if (!stageResting(kCrusher))
+        for (std::size_t i = 0; i < n; ++i)
+            bitcrusher.skipSilentSample();
+    if (stageResting(kDelay))
+        delay.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            delay.skipSilentSample();
+    if (stageResting(kReverb))
+        reverb.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            reverb.skipSilentSample();
+    if (stageResting(kPhaser))
+        phaser.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            phaser.skipSilentSample();
+    if (stageResting(kFlanger))
+        flanger.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            flanger.skipSilentSample();
+    if (stageResting(kGator))
+        gator.restFor(n);
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            gator.skipSilentSample();
+    for (std::size_t i = 0; i < n; ++i)
+        spatializer.skipSilentSample();
+    const bool bypassOn = targets[ParamId::Bypass] >= 0.5;
+    const bool monoCheckOn = targets[ParamId::MonoCheck] >= 0.5;
+    for (std::size_t i = 0; i < n; ++i)
+        output.skipSilentSample(bypassOn, monoCheckOn, smoothingCoef);
+    restedSamples += n;
+}
+
+std::size_t EffectsChain::longestLine(RestingStage s) const {
+    switch (s) {
+    case kDelay: return delay.longestLine();
+    case kReverb: return reverb.longestLine();
+    case kFlanger: return flanger.longestLine();
+    case kSpatializer: return spatializer.longestLine();
+    default: return 0;
+    }
+}
+
+void EffectsChain::clearForRest(RestingStage s) {
+    switch (s) {
+    case kCrusher: bitcrusher.clearForRest(); break;
+    case kDistortion: distortion.clearForRest(); break;
+    case kDelay: delay.clearForRest(); break;
+    case kReverb: reverb.clearForRest(); break;
+    case kPhaser: phaser.clearForRest(); break;
+    case kFlanger: flanger.clearForRest(); break;
+    case kCompressor: compressor.clearForRest(); break;
+    case kGator: break; // its clock and level move on while it rests
+    case kSpatializer: spatializer.clearForRest(); break;
+    case kRestingStages: break;
+    }
+}
+
+void EffectsChain::wakeFromRest(RestingStage s) {
+    if (s == kPhaser) phaser.wakeFromRest();
+}
+
+void EffectsChain::noteAmount(RestingStage s, bool atZero) {
+    AmountRest& r = amountRest[s];
+    atZero = atZero && restAtZeroAmount;
+    if (atZero && !r.atZero) {
+        r.zeroSince = now();
+        nextAmountRest = std::min(nextAmountRest, r.zeroSince + longestLine(s));
+    }
+    r.atZero = atZero;
+    if (!atZero && r.resting) {
+        r.resting = false;
+        wakeFromRest(s);
+    }
+}
+
+void EffectsChain::settleAmounts() {
+    const std::uint64_t t = now();
+    nextAmountRest = ~std::uint64_t{0};
+    for (std::size_t i = 0; i < kRestingStages; ++i) {
+        AmountRest& r = amountRest[i];
+        if (!r.atZero || r.resting) continue;
+        const auto s = static_cast<RestingStage>(i);
+        const std::uint64_t due = r.zeroSince + longestLine(s);
+        if (t >= due) {
+            r.resting = true;
+            clearForRest(s);
+        } else {
+            nextAmountRest = std::min(nextAmountRest, due);
+        }
+    }
+}
+
+std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
+                                  double* left, double* right) {
+    if (resting) wake();
+    if (now() >= nextAmountRest) settleAmounts();
+    for (std::size_t i = 0; i < n; ++i)
+        if (voice[i] != 0.0) drivenAt = processed + i + 1;
+    processed += n;
+
+    double a[kMaxSlice];
+    std::copy(voice, voice + n, a);
+    if (!stageResting(kCrusher)) bitcrusher.process(a, n);
+    if (!stageResting(kDistortion)) distortion.process(a, n);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = preDcBlocker.step(a[i]);
+    if (!stageResting(kDelay)) {
+        delay.process(a, left, right, n);
+    } else {
+        delay.restFor(n);
+        std::copy(a, a + n, left);
+        std::copy(a, a + n, right);
+    }
+
+    if (!stageResting(kReverb)) {
+        double wetLeft[kMaxSlice];
+        double wetRight[kMaxSlice];
+        std::copy(left, left + n, wetLeft);
+        std::copy(right, right + n, wetRight);
+        reverb.process(wetLeft, wetRight, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = wetLeft[i] * reverbMix + reverbDry * left[i];
+            right[i] = wetRight[i] * reverbMix + reverbDry * right[i];
+        }
+    } else {
+        reverb.restFor(n);
+    }
+
+    if (!stageResting(kPhaser))
+        phaser.process(left, right, n);
+    else
+        phaser.restFor(n);
+    if (!stageResting(kFlanger))
+        flanger.process(left, right, n);
+    else
+        flanger.restFor(n);
+    if (!stageResting(kCompressor)) compressor.process(left, right, n);
+    if (!stageResting(kGator))
+        gator.process(left, right, n);
+    else
+        gator.restFor(n);
+    if (!stageResting(kSpatializer)) spatializer.process(left, right, n);
+    return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
+                          smoothingCoef);
 }
 
 bool EffectsChain::statesSilent() const {
@@ -90,8 +234,6 @@ bool EffectsChain::settle() {
 
 void EffectsChain::wake() {
     forEachLine([&](DelayLine& line) { line.skipSilence(restedSamples); });
-    reverb.endRun();
-    lineRun = 0;
     phaser.catchUp();
     processed += restedSamples;
     wokenAt = processed;
@@ -111,7 +253,7 @@ void EffectsChain::recoverFromFault(const ParamValues& targets) {
     output.monoCheckLevel = keptMonoCheck;
 }
 
-void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
+void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo, const ParamValues& targets) {
     bitcrusher.updateCoefficients(plain);
     distortion.updateCoefficients(plain);
     delay.updateCoefficients(plain, tempo);
@@ -124,6 +266,17 @@ void EffectsChain::updateCoefficients(const ParamValues& plain, double tempo) {
     gator.updateCoefficients(plain, tempo);
     spatializer.updateCoefficients(plain);
     output.updateCoefficients(plain[ParamId::Output]);
+
+    const auto zero = [&](ParamId id) { return plain[id] == 0.0 && targets[id] == 0.0; };
+    noteAmount(kCrusher, zero(ParamId::CrusherDryWet));
+    noteAmount(kDistortion, zero(ParamId::DistortionDryWet));
+    noteAmount(kDelay, zero(ParamId::DelayDryWet));
+    noteAmount(kReverb, zero(ParamId::ReverbDryWet));
+    noteAmount(kPhaser, zero(ParamId::PhaserDryWet));
+    noteAmount(kFlanger, zero(ParamId::FlangerDryWet));
+    noteAmount(kCompressor, zero(ParamId::CompressorDryWet));
+    noteAmount(kGator, zero(ParamId::GatorDepth));
+    noteAmount(kSpatializer, spatializer.inaudible());
     // A state that rested unchanged may move under new settings (an open
     // low-cut's residue once it closes).
     if (resting && !statesSilent()) wake();

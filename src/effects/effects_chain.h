@@ -19,8 +19,9 @@
 
 namespace zorvane {
 
-// The fixed chain after the voice, one instance of every stage. Every stage
-// runs every sample whatever its amount, so its buffers and followers stay live.
+// The fixed chain after the voice, one instance of every stage, run a slice at
+// a time. A stage runs at every sample until its amount has been 0 long enough
+// to rest (below).
 struct EffectsChain {
     double sampleRate = 48000.0;
     BitcrusherStage bitcrusher;
@@ -43,7 +44,9 @@ struct EffectsChain {
     // Gives every buffer back; prepare() must run before the chain does again.
     void release();
     void reset(const ParamValues& targets);
-    void updateCoefficients(const ParamValues& plain, double tempo);
+    // `targets`: the normalised targets, which tell a stage whose amount is at
+    // 0 whether it is about to leave it.
+    void updateCoefficients(const ParamValues& plain, double tempo, const ParamValues& targets);
 
     // Clears every audio state after a non-finite frame, keeping what carries
     // no audio: the beat clock and gate, the delay-time glide and the fades.
@@ -75,7 +78,6 @@ struct EffectsChain {
 
     // Every sample line of the chain, in a fixed order.
     template <class F> void forEachLine(F&& f) {
-        reverb.endRun(); // its lines' write indices up to date
         f(delay.lineLeft);
         f(delay.lineRight);
         for (auto& channel : reverb.combs)
@@ -95,65 +97,70 @@ struct EffectsChain {
         f(spatializer.reflections);
     }
 
+    // Rest of the stages nobody hears. A stage whose amount (dry/wet, the
+    // gator's depth; for the spatializer, passing its input unchanged) has been
+    // exactly 0, target and smoothed value, for as long as its longest line
+    // stops: its lines and states are cleared and left alone, its LFO phases
+    // move on in closed form, and it wakes clean when the amount leaves 0. This
+    // departs from running it (its lines would hold what came in while
+    // nobody heard it), which is why it is a switch: off, every stage runs.
+    enum RestingStage : std::size_t {
+        kCrusher,
+        kDistortion,
+        kDelay,
+        kReverb,
+        kPhaser,
+        kFlanger,
+        kCompressor,
+        kGator,
+        kSpatializer,
+        kRestingStages
+    };
+    struct AmountRest {
+        bool atZero = false;         // at the last control update
+        bool resting = false;        // the stage is skipped
+        std::uint64_t zeroSince = 0; // now() when it came to 0
+    };
+    std::array<AmountRest, kRestingStages> amountRest{};
+    // now() at which the next amount rest is due (none: the largest count).
+    std::uint64_t nextAmountRest = ~std::uint64_t{0};
+    bool restAtZeroAmount = true;
+    // The silence rest below; off, the chain always runs.
+    bool restWhenSilent = true;
+    bool stageResting(RestingStage s) const { return amountRest[s].resting; }
+    // Samples the chain has been through since the reset, its rests included.
+    std::uint64_t now() const { return processed + restedSamples; }
+
     // True when a silent sample may skip the chain: resting already, or (looked
     // at once every 16 samples) come to rest now.
     bool canRest() {
         if (resting) return true;
+        if (!restWhenSilent) return false;
         return processed % 16 == 0 && settle();
     }
     Stereo restSample(const ParamValues& targets, double smoothingCoef) {
-        bitcrusher.skipSilentSample();
-        delay.skipSilentSample();
-        reverb.skipSilentSample();
-        phaser.skipSilentSample();
-        flanger.skipSilentSample();
-        gator.skipSilentSample();
-        spatializer.skipSilentSample();
-        output.skipSilentSample(targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef);
-        ++restedSamples;
+        rest(1, targets, smoothingCoef);
         return {0.0, 0.0};
     }
 
-    // Samples that the lines of the delay, the flanger and the spatializer can take
-    // without any of them reaching its buffer's end: within such a run they step
-    // without a wrap check. (The reverb keeps a run of its own.) Worked out at the
-    // sample that ends a run; a wake or a reset ends it.
-    std::size_t lineRun = 0;
+    // The longest slice process() takes.
+    static constexpr std::size_t kMaxSlice = 16;
 
-    // One sample through the chain; false when the output was not finite.
-    // Inlined into the engine's sample loop: as a call of its own it saved and
-    // restored every register it uses at each sample, and the engine's values
-    // could not stay in registers across it.
-    [[gnu::always_inline]] bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
-        if (resting) wake();
-        if (lineRun != 0) {
-            --lineRun;
-            return step<true>(voice, targets, smoothingCoef, out);
-        }
-        const bool finite = step<false>(voice, targets, smoothingCoef, out);
-        startLineRun();
-        return finite;
+    // A slice of `n` (at most kMaxSlice) voice samples through every stage, in
+    // the chain's order, into `left` and `right`. Returns the index of the first
+    // frame that was not finite, or n: from there on the slice is silence, and
+    // the caller must start the voice and the chain clean (recoverFromFault).
+    std::size_t process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
+                        double* left, double* right);
+    // One sample; false when the output was not finite.
+    bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
+        return process(&voice, 1, targets, smoothingCoef, &out.left, &out.right) == 1;
     }
+    // `n` silent samples of a chain that canRest(): each gives (+0, +0). The
+    // stages resting at a zero amount move their LFOs on in closed form.
+    void rest(std::size_t n, const ParamValues& targets, double smoothingCoef);
 
 private:
-    template <bool kInRun>
-    [[gnu::always_inline]] bool step(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
-        ++processed;
-        if (voice != 0.0) drivenAt = processed;
-        const double a = preDcBlocker.step(distortion.process(bitcrusher.process(voice)));
-        const Stereo delayed = delay.process<kInRun>(a);
-        const Stereo wet = reverb.process(delayed);
-        Stereo s{wet.left * reverbMix + reverbDry * delayed.left, wet.right * reverbMix + reverbDry * delayed.right};
-        s = phaser.process(s);
-        s = flanger.process<kInRun>(s);
-        s = compressor.process(s);
-        s = gator.process(s);
-        s = spatializer.process<kInRun>(s);
-        return output.process(s, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5, smoothingCoef,
-                              out);
-    }
-
-    void startLineRun();
     // Every filter state, follower and hold of the chain on zero.
     bool statesSilent() const;
     // Brings each line's loud mark up to date and starts a rest when the states
@@ -161,6 +168,12 @@ private:
     bool settle();
     // Ends a rest: every line's write index moves on by the samples skipped.
     void wake();
+    // Starts the amount rests that are due.
+    void settleAmounts();
+    void noteAmount(RestingStage s, bool atZero);
+    std::size_t longestLine(RestingStage s) const;
+    void clearForRest(RestingStage s);
+    void wakeFromRest(RestingStage s);
 };
 
 } // namespace zorvane

@@ -3,10 +3,12 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -44,30 +46,55 @@ struct FlangerStage {
     // watched by the chain). A silent sample moves on only the LFO.
     bool silent() const { return dcBlock.silent(); }
     void skipSilentSample() { advanceLfo(); }
+    // At rest (its amount at 0, nothing heard): lines and filter cleared, the LFO
+    // moved on in closed form.
+    void clearForRest() {
+        for (DelayLine& line : lines)
+            line.clear();
+        dcBlock.reset();
+    }
+    void restFor(std::size_t samples) { lfoPhase = phaseAfter(lfoPhase, lfoIncrement, samples); }
+    std::size_t longestLine() const { return lines[0].size(); }
 
-    // kInRun: the caller knows that neither line reaches its end at this write.
-    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(Stereo in) {
-        advanceLfo();
-        // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
-        const Pair lfo = sinTurns(Pair{0.0, 0.25} + lfoPhase);
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        // The LFO and the filter's states in locals, which nothing written to the
+        // slice can alias.
+        double phase = lfoPhase;
+        Pair xPrev = dcBlock.xPrev;
+        Pair y = dcBlock.y;
         const PairConstants& k = kPairConstants;
-        const Pair d = ((lfo * k.half + k.half) * sweep + k.one) * k.milli * rate;
-        // Both lines have one length and are written together: their write indices agree.
-        const Pair r = readPair(lines[0], lines[1], d, lineSize, lineTop);
-        const Pair h = dcBlock.step(r);
-        const Pair x{in.left, in.right};
-        const Pair fed = snapDenormal(tanhFast(h, unseenPairConstants()) * feedbackBoth + x);
-        lines[0].putStep<kInRun>(fed[0]);
-        lines[1].putStep<kInRun>(fed[1]);
-        if (wet) {
-            const Pair y = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
-            return {y[0], y[1]};
+        for (std::size_t i = 0; i < n; ++i) {
+            phase += lfoIncrement;
+            if (phase >= 1.0) phase -= 1.0;
+            // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
+            const Pair lfo = sinTurns(Pair{0.0, 0.25} + phase);
+            const Pair d = ((lfo * k.half + k.half) * sweep + k.one) * k.milli * rate;
+            // Both lines have one length and are written together: their write indices agree.
+            const Pair r = readPair(lines[0], lines[1], d, lineSize, lineTop);
+            y = snapDenormal(dcBlock.aBoth * y + (r - xPrev));
+            xPrev = r;
+            const Pair x{left[i], right[i]};
+            const Pair fed = snapDenormal(tanhFast(y, k) * feedbackBoth + x);
+            lines[0].put(fed[0]);
+            lines[1].put(fed[1]);
+            if (wet) {
+                const Pair out = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
+                left[i] = out[0];
+                right[i] = out[1];
+            }
         }
+        lfoPhase = phase;
+        dcBlock.xPrev = xPrev;
+        dcBlock.y = y;
+    }
+    Stereo process(Stereo in) {
+        process(&in.left, &in.right, 1);
         return in;
     }
 
 private:
-    [[gnu::always_inline]] void advanceLfo() {
+    void advanceLfo() {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
     }

@@ -44,8 +44,12 @@ void GatorStage::updateTarget() {
 void GatorStage::updateCoefficients(const ParamValues& plain, double tempo) {
     targetKnownUntil = 0; // the pattern, the gate length or the clock may have moved
     gateLength = plain[ParamId::GatorGateLength] * 0.01;
-    if (smoothingMemo.changed({plain[ParamId::GatorSmoothing]}))
+    if (smoothingMemo.changed({plain[ParamId::GatorSmoothing]})) {
         edgeCoef = timeConstantCoef(plain[ParamId::GatorSmoothing] * 0.001, sampleRate);
+        edgePowers[0] = 1.0;
+        for (std::size_t k = 1; k < edgePowers.size(); ++k)
+            edgePowers[k] = edgePowers[k - 1] * edgeCoef;
+    }
     depth = plain[ParamId::GatorDepth] * 0.01;
     undepth = 1.0 - depth;
     gating = depth > 0.0;

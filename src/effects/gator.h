@@ -4,8 +4,10 @@
 #include "effects/dsp_math.h"
 #include "params/param_id.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zorvane {
@@ -36,14 +38,15 @@ inline constexpr std::array<std::uint32_t, 4> kGatorPatternBits{255u, 170u, 221u
 // reset() zeroes the clock and clears positionValid.
 struct GatorStage {
     double sampleRate = 48000.0;
-    double songPosition = 0.0;          // clock origin in quarter notes
-    double quarterNotesPerSample = 0.0; // clock rate, kept across reset
-    double gateLength = 0.5;            // open fraction of a step, 0.05..0.95
-    double edgeCoef = 0.0;              // exp(-1 / (sr x smoothing))
-    double depth = 0.0;                 // 0..1
-    double undepth = 1.0;               // 1 - depth, the gain the closed gate leaves
-    bool gating = false;                // depth > 0
-    double gateLevel = 1.0;             // smoothed gate, 0..1
+    double songPosition = 0.0;           // clock origin in quarter notes
+    double quarterNotesPerSample = 0.0;  // clock rate, kept across reset
+    double gateLength = 0.5;             // open fraction of a step, 0.05..0.95
+    double edgeCoef = 0.0;               // exp(-1 / (sr x smoothing))
+    std::array<double, 17> edgePowers{}; // edgeCoef^k
+    double depth = 0.0;                  // 0..1
+    double undepth = 1.0;                // 1 - depth, the gain the closed gate leaves
+    bool gating = false;                 // depth > 0
+    double gateLevel = 1.0;              // smoothed gate, 0..1
     std::uint64_t samplesSincePosition = 0;
     std::int32_t rateIndex = 0;    // into kGatorStepBeats
     std::int32_t patternIndex = 0; // into kGatorPatternBits
@@ -90,18 +93,41 @@ struct GatorStage {
     // moves the clock and the level's glide on as any other.
     bool silent() const { return true; }
     void skipSilentSample() { advanceGate(); }
-
-    [[gnu::always_inline]] Stereo process(Stereo in) {
-        advanceGate();
-
-        if (gating) {
-            const double g = depth * gateLevel + undepth;
-            return {in.left * g, in.right * g};
+    // At depth 0 nobody hears the gate: the clock moves on by the samples, and
+    // the level's glide by as many steps at once (edgeCoef^k, equal to the
+    // steps to rounding) for each stretch of one target.
+    void restFor(std::size_t samples) {
+        while (samples != 0) {
+            if (samplesSincePosition >= targetKnownUntil) updateTarget();
+            // The target holds for this sample at least, and up to targetKnownUntil.
+            const std::uint64_t known = std::max<std::uint64_t>(targetKnownUntil - samplesSincePosition, 1);
+            const std::uint64_t k = std::min<std::uint64_t>({samples, known, edgePowers.size() - 1});
+            if (gateLevel != target) {
+                gateLevel = target + (gateLevel - target) * edgePowers[k];
+                if (std::fabs(gateLevel - target) < 1e-15) gateLevel = target;
+            }
+            samplesSincePosition += k;
+            samples -= static_cast<std::size_t>(k);
         }
+    }
+
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            advanceGate();
+            if (gating) {
+                const double g = depth * gateLevel + undepth;
+                left[i] *= g;
+                right[i] *= g;
+            }
+        }
+    }
+    Stereo process(Stereo in) {
+        process(&in.left, &in.right, 1);
         return in;
     }
 
-    [[gnu::always_inline]] void advanceGate() {
+    void advanceGate() {
         if (samplesSincePosition >= targetKnownUntil) updateTarget();
         // On its target the level stays there: target + 0 x coef.
         if (gateLevel != target) {

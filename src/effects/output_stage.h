@@ -5,6 +5,7 @@
 #include "effects/pair.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace zorvane {
 
@@ -40,54 +41,96 @@ struct OutputStage {
         glideMonoCheck(monoCheckOn, smoothingCoef);
     }
 
-    // Returns false when the frame was not finite: `out` is then silence and
-    // the caller must clear the voice so the next sample starts clean.
-    [[gnu::always_inline]] bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
-        fadeBypass(bypassOn);
+    // A slice in place. Returns the index of the first frame that was not
+    // finite, or n: from there on the slice is silence (the fades still move on)
+    // and the caller must start the voice and the chain clean.
+    std::size_t process(double* left, double* right, std::size_t n, bool bypassOn, bool monoCheckOn,
+                        double smoothingCoef) {
+        // States in locals, which nothing written to the slice can alias.
+        Pair xPrev = dc.xPrev;
+        Pair y = dc.y;
+        const Pair a = dc.aBoth;
+        const Pair gain = outputGainBoth;
+        double bypass = bypassGain;
+        double mono = monoCheckLevel;
+        const double monoTarget = monoCheckOn ? 1.0 : 0.0;
+        std::size_t done = n;
+        for (std::size_t i = 0; i < n; ++i) {
+            // Per sample, independent of the sample rate. Fully open it stays
+            // there: 1 + (1 - 1) x 0.005 is 1.
+            if (bypassOn)
+                bypass *= 0.995;
+            else if (bypass != 1.0)
+                bypass += (1.0 - bypass) * 0.005;
 
-        const Pair h = dc.step(Pair{in.left, in.right});
-        const Pair limited = kLimit * tanhExpFast(outputGainBoth * h * bypassGain / kLimit);
-        // tanhExpFast maps infinities to +-1: a frame that is not finite holds a NaN,
-        // the one value that differs from itself.
-        if (anyLane(limited != limited)) {
-            out = {0.0, 0.0};
-            return false;
-        }
-        double outL = limited[0];
-        double outR = limited[1];
+            const Pair x{left[i], right[i]};
+            y = snapDenormal(a * y + (x - xPrev));
+            xPrev = x;
+            const Pair limited = kLimit * tanhExpFast(gain * y * bypass / kLimit);
+            // tanhExpFast maps infinities to +-1: a frame that is not finite holds a
+            // NaN, the one value that differs from itself.
+            if (anyLane(limited != limited)) [[unlikely]] {
+                done = i;
+                break;
+            }
+            double outL = limited[0];
+            double outR = limited[1];
 
-        // Off and at rest on 0, the glide stays there and nothing is summed.
-        if (monoCheckOn || monoCheckLevel != 0.0) {
-            glideMonoCheck(monoCheckOn, smoothingCoef);
-            if (monoCheckLevel > 0.0) {
-                const double mid = (outL + outR) * 0.5;
-                if (monoCheckLevel == 1.0) {
-                    outL = outR = mid;
-                } else {
-                    outL += (mid - outL) * monoCheckLevel;
-                    outR += (mid - outR) * monoCheckLevel;
+            // Off and at rest on 0, the glide stays there and nothing is summed.
+            if (monoCheckOn || mono != 0.0) {
+                mono = glidedMonoCheck(mono, monoTarget, smoothingCoef);
+                if (mono > 0.0) {
+                    const double mid = (outL + outR) * 0.5;
+                    if (mono == 1.0) {
+                        outL = outR = mid;
+                    } else {
+                        outL += (mid - outL) * mono;
+                        outR += (mid - outR) * mono;
+                    }
                 }
             }
+            left[i] = outL;
+            right[i] = outR;
         }
-        out = {outL, outR};
-        return true;
+        dc.xPrev = xPrev;
+        dc.y = y;
+        bypassGain = bypass;
+        monoCheckLevel = mono;
+        if (done != n) {
+            left[done] = right[done] = 0.0;
+            for (std::size_t j = done + 1; j < n; ++j) {
+                skipSilentSample(bypassOn, monoCheckOn, smoothingCoef);
+                left[j] = right[j] = 0.0;
+            }
+        }
+        return done;
+    }
+
+    // Returns false when the frame was not finite: `out` is then silence and
+    // the caller must clear the voice so the next sample starts clean.
+    bool process(Stereo in, bool bypassOn, bool monoCheckOn, double smoothingCoef, Stereo& out) {
+        out = in;
+        return process(&out.left, &out.right, 1, bypassOn, monoCheckOn, smoothingCoef) == 1;
     }
 
 private:
     // Per sample, independent of the sample rate.
-    [[gnu::always_inline]] void fadeBypass(bool bypassOn) {
+    void fadeBypass(bool bypassOn) {
         // Fully open it stays there: 1 + (1 - 1) x 0.005 is 1.
         if (bypassOn)
             bypassGain *= 0.995;
         else if (bypassGain != 1.0)
             bypassGain += (1.0 - bypassGain) * 0.005;
     }
-    [[gnu::always_inline]] void glideMonoCheck(bool on, double smoothingCoef) {
-        const double m = on ? 1.0 : 0.0;
-        if (monoCheckLevel != m) { // on its target the glide stays there
-            monoCheckLevel += (m - monoCheckLevel) * smoothingCoef;
-            if (std::fabs(m - monoCheckLevel) < 1e-12) monoCheckLevel = m;
+    void glideMonoCheck(bool on, double smoothingCoef) {
+        monoCheckLevel = glidedMonoCheck(monoCheckLevel, on ? 1.0 : 0.0, smoothingCoef);
+    }
+    static double glidedMonoCheck(double level, double target, double smoothingCoef) {
+        if (level != target) { // on its target the glide stays there
+            level += (target - level) * smoothingCoef;
+            if (std::fabs(target - level) < 1e-12) level = target;
         }
+        return level;
     }
 };
 

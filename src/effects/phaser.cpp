@@ -5,14 +5,10 @@
 namespace zorvane {
 
 namespace {
-// The refresh's constants in both lanes: kAllpassTan, then the stage factors
-// and the corner limit of 20 Hz. Read through a pointer the compiler cannot
-// follow, each is an operand where it is used: seen, it would be loaded as one
-// double and copied into the second lane at every refresh.
+// The refresh's constants in both lanes: kAllpassTan, then the stage factors.
 struct RefreshConstants {
     Pair allpassTan[11];
     Pair stageFactors[PhaserStage::kStages];
-    Pair lowest;
 };
 constexpr Pair both(double x) { return Pair{x, x}; }
 constexpr RefreshConstants bothLanes() {
@@ -21,7 +17,6 @@ constexpr RefreshConstants bothLanes() {
         t.allpassTan[i] = both(kAllpassTan[i]);
     for (int k = 0; k < PhaserStage::kStages; ++k)
         t.stageFactors[k] = both(PhaserStage::kStageFactors[k]);
-    t.lowest = both(20.0);
     return t;
 }
 constexpr RefreshConstants kRefreshConstants = bothLanes();
@@ -51,22 +46,24 @@ void PhaserStage::updateCoefficients(const ParamValues& plain) {
 }
 
 void PhaserStage::refreshStageCoefs() {
-    const RefreshConstants* k = &kRefreshConstants;
-    asm("" : "+r"(k));
+    const RefreshConstants& k = kRefreshConstants;
     // Both channels in the lanes of Pairs (left, right).
-    const Pair maxHz = splat(0.42 * sampleRate);
+    const double maxHz = 0.42 * sampleRate;
     const Pair rate = splat(sampleRate);
     // The angle in turns: a quarter cycle times the depth ahead on the right.
     const Pair turns = Pair{0.0, 1.0} * 0.25 * depth + lfoPhase;
     // +-2.4 octaves around 800 Hz at full depth.
     const Pair octaves = sinTurns(turns) * depth * 2.4;
     const Pair centre = 800.0 * exp2Fast(octaves);
-#pragma GCC unroll 6
     for (int i = 0; i < kStages; ++i) {
-        // maxpd and minpd give their second operand unless the first wins, so
-        // a NaN passes as it would through the comparisons it stands for.
-        const Pair f = _mm_min_pd(maxHz, _mm_max_pd(k->lowest, centre * k->stageFactors[i]));
-        stageCoefs[i] = allpassCoefficient(f / rate, k->allpassTan);
+        // Kept between 20 Hz and 0.42 fs; a NaN passes both comparisons.
+        const Pair c = centre * k.stageFactors[i];
+        const auto limit = [maxHz](double hz) {
+            const double above = 20.0 > hz ? 20.0 : hz;
+            return maxHz < above ? maxHz : above;
+        };
+        const Pair f{limit(c[0]), limit(c[1])};
+        stageCoefs[i] = allpassCoefficient(f / rate, k.allpassTan);
     }
 }
 

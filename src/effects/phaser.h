@@ -3,10 +3,12 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace zorvane {
@@ -63,6 +65,20 @@ struct PhaserStage {
             refreshPending = true;
         }
     }
+    // At rest (its amount at 0, nothing heard): the states are cleared, the LFO
+    // and the refresh count move on in closed form, and the corners are made
+    // afresh when the stage wakes.
+    void clearForRest() {
+        stageStates.fill(Pair{});
+        feedbackSample = Pair{};
+        refreshPending = false;
+    }
+    void restFor(std::size_t samples) {
+        lfoPhase = phaseAfter(lfoPhase, lfoIncrement, samples);
+        refreshCounter =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(refreshCounter) + static_cast<std::uint32_t>(samples));
+    }
+    void wakeFromRest() { refreshStageCoefs(); }
     void catchUp() {
         if (!refreshPending) return;
         const double phase = lfoPhase, currentDepth = depth;
@@ -74,30 +90,41 @@ struct PhaserStage {
         refreshPending = false;
     }
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
-        if (advanceClock()) refreshStageCoefs();
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        // The recursion's states in locals, which nothing written to the slice can alias.
+        std::array<Pair, kStages> states = stageStates;
+        Pair fed = feedbackSample;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (advanceClock()) refreshStageCoefs();
 
-        const Pair x{in.left, in.right};
-        Pair v = tanhFast(feedbackSample, unseenPairConstants()) * feedbackBoth + x;
-#pragma GCC unroll 6
-        for (int k = 0; k < kStages; ++k) {
-            // Transposed first-order allpass.
-            const Pair c = stageCoefs[k];
-            const Pair out = stageStates[k] - c * v;
-            stageStates[k] = snapDenormal(c * out + v);
-            v = out;
+            const Pair x{left[i], right[i]};
+            Pair v = tanhFast(fed, kPairConstants) * feedbackBoth + x;
+            for (int k = 0; k < kStages; ++k) {
+                // Transposed first-order allpass.
+                const Pair c = stageCoefs[k];
+                const Pair out = states[k] - c * v;
+                states[k] = snapDenormal(c * out + v);
+                v = out;
+            }
+            fed = snapDenormal(v);
+            if (wet) {
+                const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
+                left[i] = y[0];
+                right[i] = y[1];
+            }
         }
-        feedbackSample = snapDenormal(v);
-        if (wet) {
-            const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
-            return {y[0], y[1]};
-        }
+        stageStates = states;
+        feedbackSample = fed;
+    }
+    Stereo process(Stereo in) {
+        process(&in.left, &in.right, 1);
         return in;
     }
 
 private:
     // Moves the LFO on and counts the sample; true when the corners refresh at it.
-    [[gnu::always_inline]] bool advanceClock() {
+    bool advanceClock() {
         lfoPhase += lfoIncrement;
         if (lfoPhase >= 1.0) lfoPhase -= 1.0;
         const bool refresh = refreshCounter % kRefreshInterval == 0;

@@ -24,7 +24,6 @@ std::size_t ReverbStage::preDelayLength(double rate) {
 }
 
 bool ReverbStage::prepare(double rate) {
-    endRun(); // a line kept at its length is cleared from its write index
     sampleRate = rate;
     bool allocated = true;
     for (int ch = 0; ch < 2; ++ch) {
@@ -55,7 +54,6 @@ bool ReverbStage::prepare(double rate) {
 }
 
 void ReverbStage::release() {
-    endRun();
     for (int ch = 0; ch < 2; ++ch) {
         for (ReverbComb& comb : combs[ch])
             comb.line.release();
@@ -66,8 +64,24 @@ void ReverbStage::release() {
     preDelayRight.release();
 }
 
+void ReverbStage::clearForRest() {
+    const double phase = modPhase;
+    reset();
+    modPhase = phase;
+}
+
+std::size_t ReverbStage::longestLine() const {
+    std::size_t n = preDelayLeft.size();
+    for (const auto& channel : combs)
+        for (const ReverbComb& comb : channel)
+            n = std::max(n, comb.line.size());
+    for (const auto& channel : allpasses)
+        for (const ReverbAllpass& ap : channel)
+            n = std::max(n, ap.line.size());
+    return n;
+}
+
 void ReverbStage::reset() {
-    endRun(); // each line clears what was written up to its write index
     for (auto& channel : combs)
         for (ReverbComb& comb : channel)
             comb.line.clear();
@@ -84,7 +98,6 @@ void ReverbStage::reset() {
 
 void ReverbStage::updateCoefficients(const ParamValues& plain) {
     const double sr = sampleRate;
-    const bool tapped = wholeTaps();
     model = static_cast<std::int32_t>(std::lround(plain[ParamId::ReverbModel]));
     preDelaySamples = plain[ParamId::ReverbPreDelay] * 0.001 * sr;
     damping = plain[ParamId::ReverbDamping] * 0.0085;
@@ -98,9 +111,6 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
 
     frontBlend = std::fmin(2.0 * diffusion, 1.0);
     backBlend = model == 0 ? std::fmax(2.0 * diffusion - 1.0, 0.0) : frontBlend;
-    const std::size_t pre = wholePreDelay;
-    const std::array<std::size_t, 5> taps = wholeReflectionTaps;
-    const bool reflections = wholeReflections;
     const double pd = preDelaySamples;
     reflectionTaps = {pd + 0.007 * sr, pd + 0.019 * sr, pd + 0.031 * sr, pd + 0.009 * sr, pd + 0.016 * sr};
     wholePreDelay = preDelayLeft.wholeDelay(pd);
@@ -109,8 +119,6 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
         wholeReflectionTaps[t] = preDelayLeft.wholeDelay(reflectionTaps[t]);
         wholeReflections = wholeReflections && wholeReflectionTaps[t] != 0;
     }
-    // A run knows where the whole delays were tapped.
-    if (wholePreDelay != pre || wholeReflections != reflections || wholeReflectionTaps != taps) endRun();
 
     if (lowCutMemo.changed({lowCutHz})) {
         lowCut.setCorner(lowCutHz, sr);
@@ -135,8 +143,6 @@ void ReverbStage::updateCoefficients(const ParamValues& plain) {
         for (const ReverbComb& comb : channel)
             combsInside = combsInside && comb.length - reach >= 1.0 &&
                           comb.length + reach <= static_cast<double>(comb.line.size()) - 2.0;
-    // A run counts the comb taps only while they are taken.
-    if (wholeTaps() != tapped) endRun();
 }
 
 void ReverbStage::updateCombs(double size, double decay) {
@@ -150,7 +156,6 @@ void ReverbStage::updateCombs(double size, double decay) {
     case ReverbModel::Plate: scale = sized * 0.74; break;
     }
 
-    endRun(); // the taps move
     wholeCombs = true;
     for (int ch = 0; ch < 2; ++ch) {
         for (std::size_t k = 0; k < 4; ++k) {
@@ -166,63 +171,6 @@ void ReverbStage::updateCombs(double size, double decay) {
             combFeedback[k][ch] = comb.feedback;
         }
     }
-}
-
-void ReverbStage::catchUpLines() {
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < 8; ++i) {
-        combs[i / 4][i % 4].line.advance(runAt);
-        allpasses[i / 4][i % 4].line.advance(runAt);
-    }
-    preDelayLeft.advance(runAt);
-    preDelayRight.advance(runAt);
-    runAt = 0;
-}
-
-void ReverbStage::startRun() {
-    if (runAt != 0) catchUpLines();
-    const bool taps = wholeTaps();
-    // Samples each line takes before its write index reaches the buffer's end.
-    const auto before = [](const DelayLine& line) { return line.size() - static_cast<std::size_t>(line.w); };
-    std::size_t n = std::min(before(preDelayLeft), before(preDelayRight));
-#pragma GCC unroll 2
-    for (std::size_t ch = 0; ch < 2; ++ch) {
-#pragma GCC unroll 4
-        for (std::size_t k = 0; k < 4; ++k) {
-            DelayLine& line = combs[ch][k].line;
-            n = std::min(n, before(line));
-            runFrom.combWrite[ch * 4 + k] = line.buffer.begin() + line.w;
-            runFrom.combWriteAt[ch * 4 + k] = static_cast<double>(static_cast<std::int64_t>(line.w));
-            // Read by position otherwise, from the write index.
-            if (taps) {
-                const std::size_t at = line.tapIndex(combs[ch][k].wholeLength);
-                runFrom.combTap[ch * 4 + k] = line.buffer.begin() + at;
-                n = std::min(n, line.size() - at);
-            }
-        }
-#pragma GCC unroll 4
-        for (std::size_t j = 0; j < 4; ++j) {
-            DelayLine& line = allpasses[ch][j].line;
-            n = std::min(n, before(line));
-            runFrom.allpass[ch * 4 + j] = line.buffer.begin() + line.w;
-        }
-    }
-    runFrom.preDelayWrite = {preDelayLeft.buffer.begin() + preDelayLeft.w,
-                             preDelayRight.buffer.begin() + preDelayRight.w};
-    // Both pre-delay lines have one length and one write index.
-    const auto tapFrom = [&](const DelayLine& line, std::size_t delay) -> const double* {
-        const std::size_t at = line.tapIndex(delay);
-        n = std::min(n, line.size() - at);
-        return line.buffer.begin() + at;
-    };
-    if (wholePreDelay != 0)
-        runFrom.preDelayTap = {tapFrom(preDelayLeft, wholePreDelay), tapFrom(preDelayRight, wholePreDelay)};
-    if (wholeReflections)
-        for (std::size_t i = 0; i < kReflectionReads.size(); ++i)
-            runFrom.reflectionTaps[i] = tapFrom(kReflectionReads[i].right ? preDelayRight : preDelayLeft,
-                                                wholeReflectionTaps[kReflectionReads[i].tap]);
-    run = n;
-    runAt = 0;
 }
 
 } // namespace zorvane

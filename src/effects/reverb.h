@@ -3,6 +3,7 @@
 #include "effects/building_blocks.h"
 #include "effects/dsp_math.h"
 #include "effects/pair.h"
+#include "effects/rest_clock.h"
 #include "params/param_id.h"
 
 #include <array>
@@ -46,17 +47,17 @@ struct ReverbComb {
     // DelayLine::readInsideAt / readAt with the write index `writeAt` and the
     // line's size as doubles already (both whole and below 2^53, so exactly what
     // the line's own reads convert them to).
-    [[gnu::always_inline]] double readInsideAt(double writeAt, double d) const {
+    double readInsideAt(double writeAt, double d) const {
         const double n = lineSize;
         double p = writeAt - d;
         if (p < 0.0) p += n;
         if (p >= n) p -= n;
         const std::int64_t i = static_cast<std::int64_t>(p);
         const double f = p - static_cast<double>(i);
-        const auto next = static_cast<std::size_t>(i + 1) == line.size() ? 0 : static_cast<std::size_t>(i + 1);
-        return f * line.buffer[next] + (1.0 - f) * line.buffer[static_cast<std::size_t>(i)];
+        // Sample N is a copy of sample 0.
+        return f * line.buffer[static_cast<std::size_t>(i + 1)] + (1.0 - f) * line.buffer[static_cast<std::size_t>(i)];
     }
-    [[gnu::always_inline]] double readAt(double writeAt, double d) const {
+    double readAt(double writeAt, double d) const {
         const double n = lineSize;
         if (d > n - 2.0)
             d = n - 2.0;
@@ -116,38 +117,11 @@ struct ReverbStage {
     InputMemo<1> lowCutMemo;
     InputMemo<1> highCutMemo;
     InputMemo<3> combMemo; // size, decay, model
-    // Samples left that every comb, allpass and pre-delay line can take before
-    // its write index, or any whole tap, passes the buffer's end: within such a
-    // run the lines step without a wrap check. Worked out when a run is used up
-    // (the lines that reached their end start again at 0); whoever moves a write
-    // index or a whole length from outside the step ends it (endRun).
-    std::size_t run = 0;
-    // Within a run every line moves on by one sample per step, so the lines
-    // share one index: `runAt` samples since the run began, counted from where
-    // each line's write index and whole taps stood then. The lines' own write
-    // indices stay as they were until the run ends; whoever looks at a line from
-    // outside the step ends the run first (endRun brings them up to date).
-    std::size_t runAt = 0;
-    struct RunPointers {
-        std::array<double*, 8> combWrite{}; // [ch x 4 + k]
-        std::array<const double*, 8> combTap{};
-        std::array<double, 8> combWriteAt{}; // the write index, as a double
-        std::array<double*, 8> allpass{};    // read (the oldest sample) and written at one place
-        std::array<double*, 2> preDelayWrite{};
-        std::array<const double*, 2> preDelayTap{};
-        std::array<const double*, 6> reflectionTaps{}; // in the order of kReflectionReads
-    } runFrom;
-
     // Sizes every line for `rate`; false when the memory is refused.
     bool prepare(double rate);
     void release();
     void reset();
     void updateCoefficients(const ParamValues& plain);
-    // Ends the run, bringing every line's write index up to date.
-    void endRun() {
-        if (runAt != 0) catchUpLines();
-        run = 0;
-    }
     // The combs read one stored sample each: whole lengths, no modulation.
     bool wholeTaps() const { return !(modDepthSamples > 0.0) && wholeCombs; }
 
@@ -164,70 +138,94 @@ struct ReverbStage {
         return lowCut.silent() && highCutState[0] == 0.0 && highCutState[1] == 0.0;
     }
     void skipSilentSample() { advanceModulation(); }
+    // At rest (its amount at 0, nothing heard): every line and state cleared,
+    // the modulation moved on in closed form.
+    void clearForRest();
+    void restFor(std::size_t samples) { modPhase = phaseAfter(modPhase, modIncrement, samples); }
+    std::size_t longestLine() const;
 
-    [[gnu::always_inline]] Stereo process(Stereo in) {
-        if (run == 0) startRun();
-        --run;
-        const Stereo out = step(in);
-        ++runAt;
-        return out;
+    // A slice in place: the wet signal replaces the input.
+    void process(double* left, double* right, std::size_t n) {
+        // The states that run from sample to sample in locals, which nothing
+        // written to the lines or the slice can alias.
+        Running r{combStores, lowCut.xPrev, lowCut.y, highCutState, modPhase};
+        for (std::size_t i = 0; i < n; ++i) {
+            const Stereo out = step(Stereo{left[i], right[i]}, r);
+            left[i] = out.left;
+            right[i] = out.right;
+        }
+        combStores = r.stores;
+        lowCut.xPrev = r.cutPrev;
+        lowCut.y = r.cutOut;
+        highCutState = r.high;
+        modPhase = r.phase;
+    }
+    Stereo process(Stereo in) {
+        process(&in.left, &in.right, 1);
+        return in;
     }
 
 private:
-    // One sample, inside the current run.
-    [[gnu::always_inline]] Stereo step(Stereo in) {
+    struct Running {
+        std::array<Pair, 4> stores;
+        Pair cutPrev;
+        Pair cutOut;
+        Pair high;
+        double phase;
+    };
+
+    // One sample.
+    Stereo step(Stereo in, Running& running) {
         // Coefficients in locals: every buffer write may alias a double member. Both
         // channels run in the lanes of Pairs (left, right).
         const double preDelay = preDelaySamples;
         const double early = earlyReflections;
         Pair x{in.left, in.right};
-        // The lines' write index now: where it stood at the run's start plus the
-        // steps since (both pre-delay lines have one length and take every sample,
-        // so one index serves both).
-        const std::size_t k = runAt;
-        const std::uint64_t preAt = preDelayLeft.w + k;
+        // Both pre-delay lines have one length and take every sample, so one
+        // write index serves both.
+        const DelayLine& preL = preDelayLeft;
+        const DelayLine& preR = preDelayRight;
         const Pair p = !(preDelay >= 1.0)   ? x
-                       : wholePreDelay != 0 ? Pair{runFrom.preDelayTap[0][k], runFrom.preDelayTap[1][k]}
-                                            : readPairAt(preDelayLeft, preDelayRight, preAt, preDelay);
+                       : wholePreDelay != 0 ? Pair{preL.tap(wholePreDelay), preR.tap(wholePreDelay)}
+                                            : readPairAt(preL, preR, preL.w, preDelay);
         Pair er{};
         if (early > 0.0) {
             // The six reads in the order of kReflectionReads.
             const auto sums = [](double l0, double l1, double l2, double r0, double r1, double r2) {
                 return Pair{0.46 * l0 + 0.31 * l1 + 0.23 * l2, 0.46 * r0 + 0.31 * r1 + 0.23 * r2};
             };
-            const DelayLine& L = preDelayLeft;
-            const DelayLine& R = preDelayRight;
             if (wholeReflections) {
-                const auto& t = runFrom.reflectionTaps;
-                er = sums(t[0][k], t[1][k], t[2][k], t[3][k], t[4][k], t[5][k]);
+                const auto& t = wholeReflectionTaps;
+                er = sums(preL.tap(t[0]), preL.tap(t[1]), preR.tap(t[2]), preR.tap(t[3]), preR.tap(t[4]),
+                          preL.tap(t[2]));
             } else {
                 const auto& t = reflectionTaps;
-                er = sums(L.readAt(preAt, t[0]), L.readAt(preAt, t[1]), R.readAt(preAt, t[2]), R.readAt(preAt, t[3]),
-                          R.readAt(preAt, t[4]), L.readAt(preAt, t[2]));
+                er = sums(preL.read(t[0]), preL.read(t[1]), preR.read(t[2]), preR.read(t[3]), preR.read(t[4]),
+                          preL.read(t[2]));
             }
         }
         const Pair fed = snapDenormal(x);
-        runFrom.preDelayWrite[0][k] = fed[0];
-        runFrom.preDelayWrite[1][k] = fed[1];
+        preDelayLeft.put(fed[0]);
+        preDelayRight.put(fed[1]);
 
-        advanceModulation();
+        running.phase += modIncrement;
+        if (running.phase >= 1.0) running.phase -= 1.0;
         const bool modulated = modDepthSamples > 0.0;
-        const double m = modulated ? sinTurns(modPhase) * modDepthSamples : 0.0;
+        const double m = modulated ? sinTurns(running.phase) * modDepthSamples : 0.0;
 
         const double u = (p[0] + p[1]) * 0.11;
-        Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, k) : combPassByPosition(m, u, k);
+        Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, running.stores) : combPassByPosition(m, u, running.stores);
         const double front = frontBlend;
         const double back = backBlend;
-#pragma GCC unroll 4
         for (std::size_t j = 0; j < 4; ++j) {
             // Always stepped, so the diffusers are filled when the diffusion is raised.
             // The oldest sample is where the next one goes.
-            double* const left = runFrom.allpass[j];
-            double* const right = runFrom.allpass[4 + j];
-            const Pair b{left[k], right[k]};
+            DelayLine& left = allpasses[0][j].line;
+            DelayLine& right = allpasses[1][j].line;
+            const Pair b{left.oldest(), right.oldest()};
             const Pair fed = snapDenormal(b * kPairConstants.half + v);
-            left[k] = fed[0];
-            right[k] = fed[1];
+            left.put(fed[0]);
+            right.put(fed[1]);
             const Pair y = b - v;
             const double w = j < 2 ? front : back;
             if (w == 1.0)
@@ -238,10 +236,11 @@ private:
         v *= kPairConstants.reverbLevel;
         if (early > 0.0) v = v * (1.0 - early) + early * er;
 
-        const Pair h = lowCut.step(v);
-        if (lowCutHz >= 0.5) v = h;
-        highCutState = snapDenormal(highCutState + (v - highCutState) * highCutCoefBoth);
-        if (highCutHz >= 0.5) v = highCutState;
+        running.cutOut = snapDenormal(lowCut.aBoth * running.cutOut + (v - running.cutPrev));
+        running.cutPrev = v;
+        if (lowCutHz >= 0.5) v = running.cutOut;
+        running.high = snapDenormal(running.high + (v - running.high) * highCutCoefBoth);
+        if (highCutHz >= 0.5) v = running.high;
 
         double L = v[0];
         double R = v[1];
@@ -259,21 +258,18 @@ private:
     // modulation m; returns their sum. Tap: whole lengths, each read one stored
     // sample (the interpolation would add 0 x its neighbour, which changes
     // nothing); Inside: every read within the line's limits; Limited: the full read.
-    // `k`: the steps since the run began.
-    template <CombRead kRead> [[gnu::always_inline]] Pair combPass(double m, double u, std::size_t k) {
+    template <CombRead kRead> Pair combPass(double m, double u, std::array<Pair, 4>& stores) {
         const Pair damp = dampBoth;
         const Pair undamped = undampedBoth;
-        const double kd = static_cast<double>(static_cast<std::int64_t>(k));
         Pair v{};
-#pragma GCC unroll 4
         for (std::size_t c = 0; c < 4; ++c) {
             ReverbComb& left = combs[0][c];
             ReverbComb& right = combs[1][c];
             // The right comb's modulation is the left's with the sign turned.
             const double mk = kReverbCombModulation[c] * m;
-            // Sums of whole numbers below 2^53: exact.
-            const double leftW = runFrom.combWriteAt[c] + kd;
-            const double rightW = runFrom.combWriteAt[4 + c] + kd;
+            // Whole numbers below 2^53: exact.
+            const double leftW = static_cast<double>(static_cast<std::int64_t>(left.line.w));
+            const double rightW = static_cast<double>(static_cast<std::int64_t>(right.line.w));
             Pair r;
             if constexpr (kRead == CombRead::Inside)
                 r = Pair{left.readInsideAt(leftW, left.length + mk * 1.0),
@@ -281,28 +277,22 @@ private:
             else if constexpr (kRead == CombRead::Limited)
                 r = Pair{left.readAt(leftW, left.length + mk * 1.0), right.readAt(rightW, right.length + mk * -1.0)};
             else
-                r = Pair{runFrom.combTap[c][k], runFrom.combTap[4 + c][k]};
-            combStores[c] = snapDenormal(damp * combStores[c] + undamped * r);
-            const Pair fed = snapDenormal(combStores[c] * combFeedback[c] + u);
-            runFrom.combWrite[c][k] = fed[0];
-            runFrom.combWrite[4 + c][k] = fed[1];
+                r = Pair{left.line.tap(left.wholeLength), right.line.tap(right.wholeLength)};
+            stores[c] = snapDenormal(damp * stores[c] + undamped * r);
+            const Pair fed = snapDenormal(stores[c] * combFeedback[c] + u);
+            left.line.put(fed[0]);
+            right.line.put(fed[1]);
             v += r;
         }
         return v;
     }
 
-    // The comb pass that reads by position. Out of line: inlined beside the
-    // whole taps, it crowds the registers of the whole chain's step.
-    [[gnu::noinline]] Pair combPassByPosition(double m, double u, std::size_t k) {
-        return combsInside ? combPass<CombRead::Inside>(m, u, k) : combPass<CombRead::Limited>(m, u, k);
+    // The comb pass that reads by position, within the limits or not.
+    Pair combPassByPosition(double m, double u, std::array<Pair, 4>& stores) {
+        return combsInside ? combPass<CombRead::Inside>(m, u, stores) : combPass<CombRead::Limited>(m, u, stores);
     }
 
-    // The write index of every line moves on by the steps of the run so far.
-    void catchUpLines();
-    // Works out the run from here (and where each whole comb length is tapped).
-    void startRun();
-
-    [[gnu::always_inline]] void advanceModulation() {
+    void advanceModulation() {
         modPhase += modIncrement;
         if (modPhase >= 1.0) modPhase -= 1.0;
     }

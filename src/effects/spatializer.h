@@ -22,7 +22,7 @@ struct SchroederAllpass {
     void clear() { line.clear(); }
     std::size_t size() const { return line.size(); }
 
-    [[gnu::always_inline]] double process(double x) {
+    double process(double x) {
         const double out = line.oldest() - 0.6 * x;
         line.write(x + 0.6 * out);
         return out;
@@ -32,7 +32,8 @@ struct SchroederAllpass {
 // Places the finished stereo image: width (M/S or Haas widening), pan with
 // crossfeed, and distance (low-pass, quieter direct sound, early reflections).
 // Every buffer and filter runs every sample in every mode, so a mode or setting
-// change never starts from stale state.
+// change never starts from stale state - unless the stage passes its input
+// unchanged long enough to rest (EffectsChain), and then it starts clean.
 struct SpatializerStage {
     SchroederAllpass decorrelatorA; // diffusers for widening above 100 %
     SchroederAllpass decorrelatorB;
@@ -86,30 +87,6 @@ struct SpatializerStage {
     InputMemo<1> panMemo;
     InputMemo<1> depthMemo;
 
-    // Where each whole reflection tap reads inside a line run: at the write index
-    // plus this (modulo 2^64, so -delay or N - delay), the same distance behind it
-    // until the write index reaches the tap's delay, which no run passes.
-    std::array<std::size_t, 3> runTapOffsets{};
-
-    // Sets runTapOffsets for a run from the current write index and returns how
-    // many steps it may last before a tap's index wraps (unlimited when the taps
-    // are not whole: they are read through read()).
-    std::size_t startRun() {
-        std::size_t steps = std::numeric_limits<std::size_t>::max();
-        if (!wholeReflectionTaps) return steps;
-        const auto w = static_cast<std::size_t>(reflections.w);
-        for (std::size_t k = 0; k < wholeTaps.size(); ++k) {
-            const std::size_t d = wholeTaps[k];
-            if (w >= d) {
-                runTapOffsets[k] = std::size_t{0} - d;
-            } else {
-                runTapOffsets[k] = reflections.size() - d;
-                steps = std::min(steps, d - w);
-            }
-        }
-        return steps;
-    }
-
     // Sizes every line for `rate`; false when the memory is refused.
     bool prepare(double rate);
     void release();
@@ -123,114 +100,127 @@ struct SpatializerStage {
         return crossover[0].silent() && crossover[1].silent() && depthLow[0] == 0.0 && depthLow[1] == 0.0;
     }
     void skipSilentSample() { glide(); }
+    // Passing its input unchanged with no glide under way, it has nothing to
+    // be heard: it may rest, with every line and filter cleared.
+    bool inaudible() const { return passesInput && !gliding; }
+    void clearForRest() {
+        const bool wasPrimed = primed;
+        reset();
+        primed = wasPrimed;
+    }
+    std::size_t longestLine() const {
+        return std::max({decorrelatorA.size(), decorrelatorB.size(), haasLeft.size(), reflections.size()});
+    }
 
-    // kInRun: the caller knows that no line reaches its end at this write.
-    template <bool kInRun = false> [[gnu::always_inline]] Stereo process(Stereo in) {
-        const double a = in.left;
-        const double b = in.right;
-        const double mid = (a + b) * 0.5;
-        const double side = (a - b) * 0.5;
-        const Pair high = crossover[1].step(crossover[0].step(Pair{mid, side}));
-        const double midHigh = high[0];
-        const double sideHigh = high[1];
-        // Both diffusers take the upper mid band: A in lane 0, B in lane 1.
-        const Pair diffused = decorrelate<kInRun>(midHigh);
-        const double dA = diffused[0];
-        const double dB = diffused[1];
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        // The filters' states in locals, which nothing written to the lines or
+        // the slice can alias.
+        std::array<OnePoleHighPassPair, 2> cross = crossover;
+        Pair low = depthLow;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = left[i];
+            const double b = right[i];
+            const double mid = (a + b) * 0.5;
+            const double side = (a - b) * 0.5;
+            const Pair high = cross[1].step(cross[0].step(Pair{mid, side}));
+            const double midHigh = high[0];
+            const double sideHigh = high[1];
+            // Both diffusers take the upper mid band: A in lane 0, B in lane 1.
+            const Pair diffused = decorrelate(midHigh);
+            const double dA = diffused[0];
+            const double dB = diffused[1];
 
-        // The taps are read before this sample is written; without depth nobody hears them.
-        double er = 0.0;
-        if (depthHeard) {
-            const bool whole = wholeReflectionTaps;
-            double r14, r27, r43;
-            if (kInRun && whole) {
-                r14 = runTap(0);
-                r27 = runTap(1);
-                r43 = runTap(2);
-            } else {
-                r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
-                r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
-                r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
+            // The taps are read before this sample is written; without depth nobody hears them.
+            double er = 0.0;
+            if (depthHeard) {
+                const bool whole = wholeReflectionTaps;
+                const double r14 = whole ? reflections.tap(wholeTaps[0]) : reflections.read(tapEarly);
+                const double r27 = whole ? reflections.tap(wholeTaps[1]) : reflections.read(tapMiddle);
+                const double r43 = whole ? reflections.tap(wholeTaps[2]) : reflections.read(tapLate);
+                er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
             }
-            er = 0.3 * r27 + 0.5 * r14 + 0.2 * r43;
+            reflections.put(snapDenormal(mid));
+
+            // M/S SAFE: the mid signal is never touched by the width.
+            const double side2 =
+                width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
+            const double msL = mid + side2;
+            const double msR = mid - side2;
+
+            glide();
+
+            // The Haas lines always glide and record; they are read only when HAAS is heard.
+            const double highL = midHigh + sideHigh;
+            const double highR = midHigh - sideHigh;
+            double uL = 0.0, uR = 0.0;
+            if (haasHeard) {
+                uL = haasUpperBand(haasLeft, haasDelayLeft, highL, haasDelayLeft == haasTargetLeft ? haasWholeLeft : 0);
+                uR = haasUpperBand(haasRight, haasDelayRight, highR,
+                                   haasDelayRight == haasTargetRight ? haasWholeRight : 0);
+            }
+            const Pair highs = snapDenormal(Pair{highL, highR});
+            haasLeft.put(highs[0]);
+            haasRight.put(highs[1]);
+
+            Pair y{msL, msR};
+            if (haasHeard) {
+                // Each channel keeps its low band undelayed and gets its delayed upper band.
+                const double hL = a - highL + uL;
+                const double hR = b - highR + uR;
+                const double hSide = (hL - hR) * 0.5;
+                const double hMid = (hL + hR) * 0.5;
+                const double hSide2 = width <= 1.0 ? hSide * width : hSide + (width - 1.0) * (uL - uR) * 0.5;
+                const Pair haas{hMid + hSide2, hMid - hSide2};
+                y = modeLevel == 1.0 ? haas : y + (haas - y) * modeLevel;
+            }
+
+            low = snapDenormal(low + (y - low) * depthCoefBoth);
+
+            // Every state has moved; what follows only shapes this sample's output.
+            if (passesInput) continue;
+
+            if (depthHeard) y = ((y + (low - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
+            double L = y[0];
+            double R = y[1];
+
+            // Pan: the far channel is crossfed into the near one instead of being dropped.
+            if (position > 0.0) {
+                R = (R + panCross * L) / panNorm;
+                L = L * panFar / panNorm;
+            } else if (position < 0.0) {
+                L = (L + panCross * R) / panNorm;
+                R = R * panFar / panNorm;
+            }
+
+            if (mix != 1.0) {
+                L = (L - a) * mix + a;
+                R = (R - b) * mix + b;
+            }
+            left[i] = L;
+            right[i] = R;
         }
-        reflections.putStep<kInRun>(snapDenormal(mid));
-
-        // M/S SAFE: the mid signal is never touched by the width.
-        const double side2 = width <= 1.0 ? side * width : side + (width - 1.0) * (sideHigh + (dA - dB) * 0.5 * 0.85);
-        const double msL = mid + side2;
-        const double msR = mid - side2;
-
-        glide();
-
-        // The Haas lines always glide and record; they are read only when HAAS is heard.
-        const double highL = midHigh + sideHigh;
-        const double highR = midHigh - sideHigh;
-        double uL = 0.0, uR = 0.0;
-        if (haasHeard) {
-            uL = haasUpperBand(haasLeft, haasDelayLeft, highL, haasDelayLeft == haasTargetLeft ? haasWholeLeft : 0);
-            uR =
-                haasUpperBand(haasRight, haasDelayRight, highR, haasDelayRight == haasTargetRight ? haasWholeRight : 0);
-        }
-        const Pair highs = snapDenormal(Pair{highL, highR});
-        haasLeft.putStep<kInRun>(highs[0]);
-        haasRight.putStep<kInRun>(highs[1]);
-
-        Pair y{msL, msR};
-        if (haasHeard) {
-            // Each channel keeps its low band undelayed and gets its delayed upper band.
-            const double hL = a - highL + uL;
-            const double hR = b - highR + uR;
-            const double hSide = (hL - hR) * 0.5;
-            const double hMid = (hL + hR) * 0.5;
-            const double hSide2 = width <= 1.0 ? hSide * width : hSide + (width - 1.0) * (uL - uR) * 0.5;
-            const Pair haas{hMid + hSide2, hMid - hSide2};
-            y = modeLevel == 1.0 ? haas : y + (haas - y) * modeLevel;
-        }
-
-        depthLow = snapDenormal(depthLow + (y - depthLow) * depthCoefBoth);
-
-        // Every state has moved; what follows only shapes this sample's output.
-        if (passesInput) return in;
-
-        if (depthHeard) y = ((y + (depthLow - y) * depthBoth) * depthDryBoth + depthEarly * er) / depthNormBoth;
-        double L = y[0];
-        double R = y[1];
-
-        // Pan: the far channel is crossfed into the near one instead of being dropped.
-        if (position > 0.0) {
-            R = (R + panCross * L) / panNorm;
-            L = L * panFar / panNorm;
-        } else if (position < 0.0) {
-            L = (L + panCross * R) / panNorm;
-            R = R * panFar / panNorm;
-        }
-
-        if (mix != 1.0) {
-            L = (L - a) * mix + a;
-            R = (R - b) * mix + b;
-        }
-        return {L, R};
+        crossover = cross;
+        depthLow = low;
+    }
+    Stereo process(Stereo in) {
+        process(&in.left, &in.right, 1);
+        return in;
     }
 
 private:
-    // reflections.tap(wholeTaps[k]) inside a run.
-    [[gnu::always_inline]] double runTap(std::size_t k) const {
-        return reflections.buffer[static_cast<std::size_t>(reflections.w) + runTapOffsets[k]];
-    }
-
     // Both Schroeder allpasses on the same input, A in lane 0 and B in lane 1.
-    template <bool kInRun> [[gnu::always_inline]] Pair decorrelate(double x) {
+    Pair decorrelate(double x) {
         const Pair out = Pair{decorrelatorA.line.oldest(), decorrelatorB.line.oldest()} - 0.6 * x;
         const Pair fed = snapDenormal(x + kPairConstants.sixTenths * out);
-        decorrelatorA.line.putStep<kInRun>(fed[0]);
-        decorrelatorB.line.putStep<kInRun>(fed[1]);
+        decorrelatorA.line.put(fed[0]);
+        decorrelatorB.line.put(fed[1]);
         return out;
     }
 
     // A glide on its target stays there, so once all three are on theirs only a
     // new target moves them.
-    [[gnu::always_inline]] void glide() {
+    void glide() {
         if (!gliding) return;
         glideMode();
         refreshHeard();
@@ -246,7 +236,7 @@ private:
         return modeLevel != modeTarget || haasDelayLeft != haasTargetLeft || haasDelayRight != haasTargetRight;
     }
 
-    [[gnu::always_inline]] void glideMode() {
+    void glideMode() {
         // A glide on its target stays there: target - level is 0.
         if (modeLevel != modeTarget) {
             modeLevel += (modeTarget - modeLevel) * smoothing;
@@ -254,7 +244,7 @@ private:
         }
     }
 
-    [[gnu::always_inline]] void glideHaas(double& delay, double target) const {
+    void glideHaas(double& delay, double target) const {
         if (delay != target) {
             delay += (target - delay) * smoothing;
             if (std::fabs(target - delay) < 1e-9) delay = target;
@@ -263,8 +253,7 @@ private:
 
     // The delayed upper band, read before this sample's is written. Below one
     // sample the delay is a linear blend. `whole`: the delay as a whole tap, or 0.
-    [[gnu::always_inline]] static double haasUpperBand(const DelayLine& line, double delay, double high,
-                                                       std::size_t whole) {
+    static double haasUpperBand(const DelayLine& line, double delay, double high, std::size_t whole) {
         if (whole != 0) return line.tap(whole);
         return delay <= 1.0 ? high + (line.read(1.0) - high) * delay : line.read(delay);
     }

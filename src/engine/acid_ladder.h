@@ -40,7 +40,7 @@ struct LadderCoefs {
 
     // The part that follows the corner, for the k already set; `twiceRate` is
     // the ladder's own rate, 2 fs.
-    [[gnu::always_inline]] void setCorner(double fc, double twiceRate, double drive) {
+    void setCorner(double fc, double twiceRate, double drive) {
         const double g = prewarpTan(kPi * fc / twiceRate);
         G = g / (1.0 + g);
         h = 1.0 / (1.0 + g);
@@ -57,7 +57,6 @@ inline double ladderStep(std::array<double, 4>& s, const LadderCoefs& c, double 
     const double S = (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) * c.h;
     double u = tanhFast((c.inputGain * x - c.k * S) * c.inputScale) * c.outputScale;
     // Unrolled, the four stages schedule as one straight chain.
-#pragma GCC unroll 4
     for (double& si : s) {
         const double v = (u - si) * c.G;
         u = si + v;

@@ -48,6 +48,11 @@ struct AmpEnvelope {
         levelPending = false;
     }
 
+    // The level as currentLevel() gives it, for a look from outside.
+    double levelNow() const {
+        if (!levelPending) return level;
+        return stage == AmpStage::Decay ? sustain + (1.0 - sustain) * fall(stageTime) : startLevel * fall(stageTime);
+    }
     double currentLevel() {
         if (levelPending) {
             level =

@@ -30,11 +30,11 @@ struct Biquad {
 
     // z1 = b1 x - a1 y + z2 and z2 = b2 x - a2 y, both snapped; the + 0 of the
     // second lane turns only a -0 into +0, which the snapping does anyway.
-    [[gnu::always_inline]] double step(double x) { return stepWith(x, z1, z2); }
+    double step(double x) { return stepWith(x, z1, z2); }
 
     // step() on states held elsewhere, so a caller running several steps in a
     // row can keep them in registers and store them once.
-    [[gnu::always_inline]] double stepWith(double x, double& s1, double& s2) const {
+    double stepWith(double x, double& s1, double& s2) const {
         const double y = b0 * x + s1;
         const Pair z = snapDenormal(feed * x - back * y + Pair{s2, 0.0});
         s1 = z[0];
@@ -83,7 +83,7 @@ struct BiquadCascade {
 
     // Two sub-steps of the cascade for the inputs x1, x2; returns the second
     // section's output for x2.
-    [[gnu::always_inline]] double run(double x1, double x2) {
+    double run(double x1, double x2) {
         Pair s1 = z1, s2 = z2;
         const Pair y1 = laneStep(Pair{x1, pending}, s1, s2);
         const Pair y2 = laneStep(Pair{x2, y1[0]}, s1, s2);
@@ -94,7 +94,7 @@ struct BiquadCascade {
     }
 
 private:
-    [[gnu::always_inline]] Pair laneStep(Pair x, Pair& s1, Pair& s2) const {
+    Pair laneStep(Pair x, Pair& s1, Pair& s2) const {
         const Pair y = b0 * x + s1;
         s1 = snapDenormal(b1 * x - a1 * y + s2);
         s2 = snapDenormal(b2 * x - a2 * y);

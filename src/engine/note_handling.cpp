@@ -14,7 +14,7 @@ double SynthEngine::glideMs() const { return normalizedToPlain(ParamId::Glide, t
 
 void SynthEngine::noteOn(std::int32_t pitch, double velocity, std::int32_t noteId) {
     ++noteCounter_;
-    const bool wasGated = voice.gate;
+    const bool wasGated = voice_.gate;
     NoteSlot& slot = notes_[static_cast<std::size_t>(pitch)];
     slot.held = true;
     slot.active = true;
@@ -23,26 +23,26 @@ void SynthEngine::noteOn(std::int32_t pitch, double velocity, std::int32_t noteI
     slot.velocity = std::isfinite(velocity) ? std::clamp(velocity, 0.0, 1.0) : 0.0;
 
     // A phrase that starts from silence without a host position restarts the gator.
-    if (!wasGated && !effects.beatPositionValid()) effects.restartBeatClock();
+    if (!wasGated && !effects_.beatPositionValid()) effects_.restartBeatClock();
 
     currentNote_ = pitch;
-    voice.gate = true;
-    voice.targetPitch = pitch;
+    voice_.gate = true;
+    voice_.targetPitch = pitch;
 
     const std::int32_t mode = slideMode();
     const bool legato = wasGated && mode == 1;
     if (mode == 2 || legato) {
-        if (glideMs() < 0.2) voice.currentPitch = voice.targetPitch;
+        if (glideMs() < 0.2) voice_.currentPitch = voice_.targetPitch;
     } else {
-        voice.currentPitch = voice.targetPitch;
+        voice_.currentPitch = voice_.targetPitch;
     }
 
     if (!legato) {
-        voice.trigger();
-    } else if (voice.ampEnv.stage == AmpStage::Idle || voice.ampEnv.stage == AmpStage::Release) {
-        voice.ampEnv.trigger();
+        voice_.trigger();
+    } else if (voice_.ampEnv.stage == AmpStage::Idle || voice_.ampEnv.stage == AmpStage::Release) {
+        voice_.ampEnv.trigger();
     }
-    voice.setVelocity(std::isfinite(velocity) ? velocity : 0.0);
+    voice_.setVelocity(std::isfinite(velocity) ? velocity : 0.0);
 }
 
 void SynthEngine::noteOff(std::int32_t pitch, std::int32_t noteId) {
@@ -68,27 +68,27 @@ void SynthEngine::reselectNote() {
     }
 
     if (best < 0) {
-        voice.gate = false;
+        voice_.gate = false;
         currentNote_ = -1;
-        voice.ampEnv.release();
+        voice_.ampEnv.release();
         return;
     }
 
     currentNote_ = best;
-    voice.targetPitch = best;
+    voice_.targetPitch = best;
     if (slideMode() == 0) {
-        voice.currentPitch = best;
-        voice.trigger();
+        voice_.currentPitch = best;
+        voice_.trigger();
     }
-    voice.setVelocity(notes_[static_cast<std::size_t>(best)].velocity);
+    voice_.setVelocity(notes_[static_cast<std::size_t>(best)].velocity);
 }
 
 void SynthEngine::allNotesOff() {
     notes_.fill(NoteSlot{});
-    voice.gate = false;
+    voice_.gate = false;
     sustainDown_ = false;
     currentNote_ = -1;
-    voice.ampEnv.release();
+    voice_.ampEnv.release();
 }
 
 } // namespace zorvane

@@ -16,7 +16,7 @@ inline constexpr double kPrewarpTanN[5] = {-0.3333333333333333, -4560.4321156897
 inline constexpr double kPrewarpTanQ[4] = {1.36812963470692954678e4, -1.32089234440210967447e6,
                                            2.50083801823357915839e7, -5.38695755929454629881e7};
 
-[[gnu::always_inline]] inline double prewarpTan(double w) {
+inline double prewarpTan(double w) {
     const double* n = kPrewarpTanN;
     const double* q = kPrewarpTanQ;
     const double z = w * w;

@@ -169,6 +169,10 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
             right64 = out.channelBuffers64[1];
         }
     }
+    // Where 32-bit channels, or none, take the engine's frames first.
+    constexpr int32 kScratchFrames = 256;
+    double scratchLeft[kScratchFrames];
+    double scratchRight[kScratchFrames];
     // Every bit of the written samples but the signs: zero only for silence.
     std::uint64_t soundLeft = 0;
     std::uint64_t soundRight = 0;
@@ -177,7 +181,10 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
     const bool deliverOnly = numSamples <= 0;
     int32 sequencerDue = sequencer.nextDue();
     const int32 frames = numSamples > 1 ? numSamples : 1;
-    for (int32 j = 0; j < frames; ++j) {
+    for (int32 j = 0; j < frames;) {
+        // Everything due at this sample: parameter points first, then events;
+        // the next one due marks where the frames rendered now end.
+        int32 next = frames;
         for (int32 c = 0; c < cursorCount; ++c) {
             QueueCursor& cur = cursors[c];
             while (cur.index < cur.count && (cur.offset <= j || deliverOnly)) {
@@ -189,6 +196,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
                 }
                 if (++cur.index < cur.count) cur.readPending();
             }
+            if (cur.index < cur.count && cur.offset < next) next = cur.offset;
         }
 
         // The host's notes, then the sequencer's: while it plays, the host's keys
@@ -215,22 +223,32 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
             }
             sequencerDue = sequencer.nextDue();
         }
+        if (eventPending && event.sampleOffset < next) next = event.sampleOffset;
+        if (sequencerDue > j && sequencerDue < next) next = sequencerDue;
 
         if (deliverOnly) break;
 
-        const Stereo frame = engine.renderSample();
-        if (left32) {
-            const float l = static_cast<float>(frame.left);
-            const float r = static_cast<float>(frame.right);
-            left32[j] = l;
-            right32[j] = r;
-            soundLeft |= std::bit_cast<std::uint32_t>(l) << 1;
-            soundRight |= std::bit_cast<std::uint32_t>(r) << 1;
-        } else if (left64) {
-            left64[j] = frame.left;
-            right64[j] = frame.right;
-            soundLeft |= std::bit_cast<std::uint64_t>(frame.left) << 1;
-            soundRight |= std::bit_cast<std::uint64_t>(frame.right) << 1;
+        // Rendered in pieces of the scratch buffer's size; 64-bit channels take
+        // the frames directly.
+        while (j < next) {
+            const int32 count = next - j < kScratchFrames ? next - j : kScratchFrames;
+            double* left = left64 ? left64 + j : scratchLeft;
+            double* right = left64 ? right64 + j : scratchRight;
+            engine.render(left, right, static_cast<std::size_t>(count));
+            for (int32 k = 0; k < count; ++k) {
+                if (left32) {
+                    const float l = static_cast<float>(left[k]);
+                    const float r = static_cast<float>(right[k]);
+                    left32[j + k] = l;
+                    right32[j + k] = r;
+                    soundLeft |= std::bit_cast<std::uint32_t>(l) << 1;
+                    soundRight |= std::bit_cast<std::uint32_t>(r) << 1;
+                } else {
+                    soundLeft |= std::bit_cast<std::uint64_t>(left[k]) << 1;
+                    soundRight |= std::bit_cast<std::uint64_t>(right[k]) << 1;
+                }
+            }
+            j += count;
         }
     }
     // Silent channels tell the host so, which can then skip them downstream.

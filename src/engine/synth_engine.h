@@ -53,28 +53,36 @@ public:
     void noteOff(std::int32_t pitch, std::int32_t noteId);
     void allNotesOff();
 
-    // One stereo frame, in two halves for callers that time or test them apart:
-    // the control schedule, smoothing and voice, then the effects chain.
+    // `n` stereo frames. The engine renders them in slices that never cross
+    // the 16-sample control grid (counted from the reset): per slice the
+    // control update when the slice starts on the grid, the smoothing and the
+    // voice sample by sample into a buffer, then the chain, stage by stage.
+    // Events and parameter changes go between calls, so a caller splits its
+    // block at their sample offsets.
+    void render(double* left, double* right, std::size_t n);
     Stereo renderSample() {
-        if (!prepared_) return {}; // a host that processes before setting up hears silence
-        const double voiceSample = renderVoiceSample();
-        // A silent voice into a chain at rest: only the chain's clocks move (the
-        // voice itself runs on in every sample, its filter ringing on).
-        if (voiceSample == 0.0 && effects.canRest()) return effects.restSample(targetValues_, smoothingCoef_);
-        return processEffects(voiceSample);
+        Stereo frame;
+        render(&frame.left, &frame.right, 1);
+        return frame;
     }
+    // One frame in two halves, for callers that time or test them apart: the
+    // control schedule, smoothing and voice, then the effects chain (which
+    // never rests here).
     double renderVoiceSample() {
-        // Every value the update computes follows from the targets, the smoothed
-        // values, the tempo and the rate: with none of them moved since the last
-        // one, it would compute the same numbers again.
-        if (controlCounter_++ % 16 == 0 && controlInputsMoved_) updateControl();
-        const bool liveControlsMoving = (movingParams_[0] & kLiveControlBits) != 0;
-        smoothParameters();
-        if (liveControlsMoving) handOverLiveControls();
-        voice.adsr = targetValues_[ParamId::AmpEnvelopeMode] >= 0.5;
-        return voice.step();
+        double v;
+        renderVoice(&v, 1);
+        return v;
     }
     Stereo processEffects(double voiceSample);
+
+    // Rests. Where silent: the chain once every tail has died to exactly zero,
+    // the voice's contours once both sit at 0; exact, the output does not
+    // change. Where inaudible: the voice asleep 2 s after the last sound of a
+    // note, a stage whose amount has been exactly 0 for its longest line
+    // (see Voice and EffectsChain); the next sound starts from cleared states.
+    // Both on by default; off, every stage runs at every sample.
+    void setRestWhereSilent(bool on);
+    void setRestWhereInaudible(bool on);
 
     // State, read only.
     double sampleRate() const { return sampleRate_; }
@@ -86,16 +94,26 @@ public:
     std::uint32_t controlCounter() const { return controlCounter_; }
     const std::array<NoteSlot, 128>& notes() const { return notes_; }
     std::int32_t currentNote() const { return currentNote_; } // -1 when none
-    bool gate() const { return voice.gate; }
+    bool gate() const { return voice_.gate; }
     bool sustainDown() const { return sustainDown_; }
     // The ladder's corner for the next sample, with the mod wheel as it is now.
-    double filterCutoff() const { return voice.filterCutoff(plainSmoothed(ParamId::ModWheel)); }
+    double filterCutoff() const { return voice_.filterCutoff(plainSmoothed(ParamId::ModWheel)); }
 
-    // The stages, open for inspection; only tests that inject faults write them.
-    Voice voice;
-    EffectsChain effects;
+    // The stages, for inspection.
+    const Voice& voice() const { return voice_; }
+    const EffectsChain& effects() const { return effects_; }
+    // Both stages open for writing, for tests that put them in states no call
+    // makes (a non-finite state, a sample in a line, a stage forced).
+    struct Stages {
+        Voice& voice;
+        EffectsChain& effects;
+    };
+    Stages stagesForStateInjection() { return {voice_, effects_}; }
 
 private:
+    Voice voice_;
+    EffectsChain effects_;
+
     // "Pitch bend" and "Mod wheel": the voice reads them smoothed every sample.
     static constexpr std::uint64_t kLiveControlBits =
         std::uint64_t{1} << index(ParamId::PitchBend) | std::uint64_t{1} << index(ParamId::ModWheel);
@@ -103,8 +121,14 @@ private:
 
     void updateControl();
     void smoothParameters();
+    // One slice (at most EffectsChain::kMaxSlice samples, within one control
+    // period) of frames.
+    void renderSlice(double* left, double* right, std::size_t n);
+    // The voice's part of a slice. Returns a mask of the samples that were not
+    // finite (bit i for sample i): the voice is cleared right after each.
+    std::uint32_t renderVoice(double* out, std::size_t n);
     void handOverLiveControls() {
-        voice.setLiveControls(plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel));
+        voice_.setLiveControls(plainSmoothed(ParamId::PitchBend), plainSmoothed(ParamId::ModWheel));
     }
     double plainSmoothed(ParamId id) const { return normalizedToPlain(id, smoothedValues_[id]); }
     void reselectNote();
@@ -164,17 +188,17 @@ inline Stereo SynthEngine::processEffects(double voiceSample) {
     // keep it for good; the chain still runs on silence so its clock, fades
     // and lines advance once per rendered sample.
     if (!std::isfinite(voiceSample)) {
-        voice.clearAfterFault();
+        voice_.clearAfterFault();
         Stereo ignored;
-        effects.process(0.0, targetValues_, smoothingCoef_, ignored);
+        effects_.process(0.0, targetValues_, smoothingCoef_, ignored);
         return {0.0, 0.0};
     }
     Stereo out;
-    if (!effects.process(voiceSample, targetValues_, smoothingCoef_, out)) {
+    if (!effects_.process(voiceSample, targetValues_, smoothingCoef_, out)) {
         // Something inside the chain blew up: start the voice and the effect
         // states from silence so the next frames are clean again.
-        voice.clearAfterFault();
-        effects.recoverFromFault(targetValues_);
+        voice_.clearAfterFault();
+        effects_.recoverFromFault(targetValues_);
     }
     return out;
 }
@@ -190,11 +214,11 @@ inline void SynthEngine::setTempo(double bpm) {
 
 inline void SynthEngine::setMusicalPosition(double quarterNotes) {
     if (std::fabs(quarterNotes) < 1e9) // false for infinities and NaN too
-        effects.anchorBeatClock(quarterNotes);
+        effects_.anchorBeatClock(quarterNotes);
     else
-        effects.clearBeatPosition();
+        effects_.clearBeatPosition();
 }
 
-inline void SynthEngine::clearMusicalPosition() { effects.clearBeatPosition(); }
+inline void SynthEngine::clearMusicalPosition() { effects_.clearBeatPosition(); }
 
 } // namespace zorvane

@@ -26,6 +26,8 @@ void Voice::reset(double ampMode) {
     decimator.clearState();
     ampEnv.clear();
     ampModeBlend = ampMode;
+    asleep = false;
+    silentSamples = 0;
 }
 
 void Voice::updateCoefficients(const ParamValues& p) {

@@ -113,47 +113,6 @@ TEST(DelayLine, AClearAfterASkipZeroesWhatWasWrittenSinceOnly) {
     EXPECT_EQ(d.w, 0u);
 }
 
-// Samples stored by an owner and then advanced over leave the line as put()
-// would: the index, and the record of what clear() must zero (a first pass
-// after a skip, a pass past the end, a full wrap).
-TEST(DelayLine, AdvanceOverStoredSamplesIsLikePuttingThem) {
-    struct Case {
-        std::uint64_t skipFirst; // where the record of written samples begins
-        std::vector<std::size_t> steps;
-    };
-    const Case cases[] = {
-        {0, {5, 10, 25}},        // up to the end exactly: the first pass wraps the line
-        {30, {10}},              // from 30 to the end: past it once
-        {30, {10, 20, 3}},       // on from 0 after passing the end
-        {30, {10, 40, 40}},      // round again: wrapped
-        {0, {1, 1, 1, 1, 1, 1}}, // one at a time
-    };
-    for (const Case& c : cases) {
-        DelayLine put, advanced;
-        put.allocate(40);
-        advanced.allocate(40);
-        put.skipSilence(c.skipFirst);
-        advanced.skipSilence(c.skipFirst);
-        double x = 1.0;
-        for (const std::size_t n : c.steps) {
-            for (std::size_t i = 0; i < n; ++i, x += 1.0) {
-                put.put(x);
-                advanced.buffer[advanced.w + i] = x;
-            }
-            advanced.advance(n);
-            ASSERT_EQ(advanced.w, put.w) << c.skipFirst;
-            EXPECT_EQ(advanced.from, put.from) << c.skipFirst;
-            EXPECT_EQ(advanced.pastEnd, put.pastEnd) << c.skipFirst;
-            EXPECT_EQ(advanced.wrapped, put.wrapped) << c.skipFirst;
-        }
-        put.buffer[39] = advanced.buffer[39] = 9.0; // what clear() zeroes shows the record
-        put.clear();
-        advanced.clear();
-        for (std::size_t i = 0; i < 40; ++i)
-            EXPECT_EQ(advanced.buffer[i], put.buffer[i]) << c.skipFirst << ", sample " << i;
-    }
-}
-
 TEST(DelayLine, DelayJustAboveTheWriteIndexStaysInsideTheBuffer) {
     DelayLine d;
     d.allocate(580);

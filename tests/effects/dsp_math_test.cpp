@@ -359,7 +359,7 @@ protected:
         auto chain = std::make_unique<EffectsChain>();
         chain->prepare(rate);
         chain->reset(normalizedDefaults());
-        chain->updateCoefficients(plain, kTempo);
+        chain->updateCoefficients(plain, kTempo, normalizedDefaults());
         return chain;
     }
 };
@@ -369,7 +369,7 @@ TEST_F(MemoisedCoefficients, FollowANewSampleRate) {
     auto moved = fresh(44100.0, plain);
     moved->prepare(96000.0);
     moved->reset(normalizedDefaults());
-    moved->updateCoefficients(plain, kTempo);
+    moved->updateCoefficients(plain, kTempo, normalizedDefaults());
     auto reference = fresh(96000.0, plain);
     expectSameSound(render(*moved), render(*reference));
 }
@@ -384,7 +384,7 @@ TEST_F(MemoisedCoefficients, FollowEverySettingThatMoves) {
         ParamValues moved = engaged;
         moved[id] = engaged[id] > 0.5 ? engaged[id] - 0.45 : engaged[id] + 0.45;
         auto chain = fresh(48000.0, plainFrom(engaged));
-        chain->updateCoefficients(plainFrom(moved), kTempo);
+        chain->updateCoefficients(plainFrom(moved), kTempo, normalizedDefaults());
         expectSameSound(render(*chain), render(*fresh(48000.0, plainFrom(moved))));
     }
 }

@@ -176,14 +176,14 @@ TEST(EffectsChain, NanFromTheVoiceClearsLadderAndClassicLevelAndTheSoundComesBac
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 4800; ++i)
         e.renderSample();
-    ASSERT_NE(e.voice.ladderState[0], 0.0);
-    ASSERT_GT(e.voice.classicLevel, 0.0);
+    ASSERT_NE(e.voice().ladderState[0], 0.0);
+    ASSERT_GT(e.voice().classicLevel, 0.0);
     const Stereo out = e.processEffects(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(out.left, 0.0);
     EXPECT_EQ(out.right, 0.0);
-    for (double s : e.voice.ladderState)
+    for (double s : e.voice().ladderState)
         EXPECT_EQ(s, 0.0);
-    EXPECT_EQ(e.voice.classicLevel, 0.0);
+    EXPECT_EQ(e.voice().classicLevel, 0.0);
     // The note still sounds: the following frames are finite and audible again.
     ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 4800, 0));
 }
@@ -193,12 +193,12 @@ TEST(EffectsChain, NanInsideTheLadderRecoversWithTheNoteStillHeld) {
     e.noteOn(48, 1.0f, -1);
     for (int i = 0; i < 2000; ++i)
         e.renderSample();
-    e.voice.ladderState[2] = std::numeric_limits<double>::quiet_NaN();
-    const std::uint64_t clockBefore = e.effects.gator.samplesSincePosition;
+    e.stagesForStateInjection().voice.ladderState[2] = std::numeric_limits<double>::quiet_NaN();
+    const std::uint64_t clockBefore = e.effects().gator.samplesSincePosition;
     const Stereo fault = e.renderSample();
     EXPECT_EQ(fault.left, 0.0);
     EXPECT_EQ(fault.right, 0.0);
-    EXPECT_EQ(e.effects.gator.samplesSincePosition, clockBefore + 1); // the chain still ran
+    EXPECT_EQ(e.effects().gator.samplesSincePosition, clockBefore + 1); // the chain still ran
     ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 4800, 0));
 }
 
@@ -208,18 +208,19 @@ TEST(EffectsChain, NonFiniteInsideTheChainResetsTheEffectsButKeepsTheClock) {
     for (int i = 0; i < 4800; ++i)
         e.renderSample();
     // Poison a recirculating buffer all round, through its write as a blown-up stage would.
-    DelayLine& line = e.effects.delay.lineLeft;
+    DelayLine& line = e.stagesForStateInjection().effects.delay.lineLeft;
     for (std::size_t i = 0; i < line.size(); ++i)
         line.write(std::numeric_limits<double>::quiet_NaN());
     e.setMusicalPosition(17.5);
     int faultAt = -1;
     for (int i = 0; i < 48000 && faultAt < 0; ++i) {
         const Stereo next = e.renderSample();
-        if (next.left == 0.0 && next.right == 0.0 && e.effects.delay.lineLeft.buffer[0] == 0.0) faultAt = i;
+        if (next.left == 0.0 && next.right == 0.0 && e.effects().delay.lineLeft.buffer[0] == 0.0) faultAt = i;
     }
     ASSERT_GE(faultAt, 0);
-    EXPECT_TRUE(e.effects.gator.positionValid);
-    EXPECT_NEAR(e.effects.gator.currentPosition(), 17.5 + (faultAt + 1) * e.effects.gator.quarterNotesPerSample, 1e-9);
+    EXPECT_TRUE(e.effects().gator.positionValid);
+    EXPECT_NEAR(e.effects().gator.currentPosition(), 17.5 + (faultAt + 1) * e.effects().gator.quarterNotesPerSample,
+                1e-9);
     ASSERT_NO_FATAL_FAILURE(expectFiniteAndAudible(e, 48000, 24001));
 }
 

@@ -41,7 +41,7 @@ std::size_t residentPages(const DelayLine& line) {
 
 // Every sample line of the chain.
 void forEachLine(SynthEngine& e, const std::function<void(DelayLine&)>& f) {
-    EffectsChain& c = e.effects;
+    EffectsChain& c = e.stagesForStateInjection().effects;
     f(c.delay.lineLeft);
     f(c.delay.lineRight);
     for (auto& channel : c.reverb.combs)
@@ -140,9 +140,9 @@ TEST(SampleMemory, SilenceTouchesNoPageAndARestAddsNone) {
     e.noteOn(45, 0.9, -1);
     test::render(e, 19200);
     e.noteOff(45, -1);
-    for (int second = 0; second < 60 && !e.effects.resting; ++second)
+    for (int second = 0; second < 60 && !e.effects().resting; ++second)
         test::render(e, 192000);
-    ASSERT_TRUE(e.effects.resting) << "the tails died away within a minute";
+    ASSERT_TRUE(e.effects().resting) << "the tails died away within a minute";
     const std::size_t atRest = totalResident(e);
     EXPECT_GT(atRest, 0u);
     test::render(e, 192000 * 10);
@@ -153,13 +153,14 @@ TEST(SampleMemory, SilenceTouchesNoPageAndARestAddsNone) {
 
 TEST(SampleMemory, TheSameRateKeepsTheLinesAndANewRateGivesTheOldOnesBack) {
     test::PreparedEngine e(192000.0);
-    DelayLine& line = e.effects.delay.lineLeft;
+    EffectsChain& chain = e.stagesForStateInjection().effects;
+    DelayLine& line = chain.delay.lineLeft;
     const double* before = line.buffer.begin();
     // Fill both delay lines all round (25 MB), as a long echo would.
     const std::size_t length = line.size();
     for (std::size_t i = 0; i < length; ++i) {
         line.write(0.25);
-        e.effects.delay.lineRight.write(0.25);
+        chain.delay.lineRight.write(0.25);
     }
 
     ASSERT_TRUE(e.prepare(192000.0));
@@ -171,7 +172,7 @@ TEST(SampleMemory, TheSameRateKeepsTheLinesAndANewRateGivesTheOldOnesBack) {
     // The lines are resident again after that check; a new rate unmaps them.
     for (std::size_t i = 0; i < length; ++i) {
         line.write(0.25);
-        e.effects.delay.lineRight.write(0.25);
+        chain.delay.lineRight.write(0.25);
     }
     const std::size_t residentBefore = processResidentBytes();
     ASSERT_TRUE(e.prepare(48000.0));

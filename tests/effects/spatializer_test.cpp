@@ -349,53 +349,6 @@ TEST(Spatializer, WholeReflectionAndHaasTapsReadOneSampleLikeTheInterpolatedRead
     }
 }
 
-// Steps the way the chain does: between two checked steps, as many unchecked ones as
-// no line's write index and no whole reflection tap's index can wrap in.
-struct RunStepper {
-    std::size_t run = 0;
-
-    Stereo process(SpatializerStage& sp, Stereo in) {
-        if (run != 0) {
-            --run;
-            return sp.process<true>(in);
-        }
-        const Stereo out = sp.process<false>(in);
-        run = sp.startRun();
-        for (const DelayLine* line :
-             {&sp.decorrelatorA.line, &sp.decorrelatorB.line, &sp.haasLeft, &sp.haasRight, &sp.reflections})
-            run = std::min(run, line->putsBeforeEnd());
-        return out;
-    }
-};
-
-TEST(Spatializer, StepsInsideLineRunsMatchCheckedSteps) {
-    // Several lengths of the reflection line, so every tap's index wraps a few times,
-    // with the widening, the Haas delays and the distance all heard.
-    for (double rate : {48000.0, 96000.0, 44100.0}) {
-        const SpatialSettings s{170.0, -40.0, 60.0, 100.0, 1.0, 3.0, 12.0};
-        SpatializerStage inRuns = makeSpatializer(s, rate);
-        SpatializerStage checked = makeSpatializer(s, rate);
-        RunStepper stepper;
-        const int n = static_cast<int>(0.3 * rate);
-        const std::vector<Stereo> x = stereoNoise(n);
-        const ParamValues plain = spatialPlain(s);
-        int unchecked = 0;
-        for (int i = 0; i < n; ++i) {
-            if (i % 16 == 0) {
-                inRuns.updateCoefficients(plain);
-                checked.updateCoefficients(plain);
-            }
-            unchecked += stepper.run != 0;
-            const Stereo a = stepper.process(inRuns, x[i]);
-            const Stereo b = checked.process<false>(x[i]);
-            ASSERT_TRUE(test::sameBits(a.left, b.left) && test::sameBits(a.right, b.right))
-                << rate << " Hz, sample " << i << ": " << a.left << ", " << a.right << " vs " << b.left << ", "
-                << b.right;
-        }
-        EXPECT_GT(unchecked, n * 9 / 10) << rate << " Hz";
-    }
-}
-
 TEST(Spatializer, ResetClearsEveryBufferAndFilter) {
     const SpatialSettings s{180.0, -30.0, 60.0, 80.0, 1.0, 7.5, 21.0};
     SpatializerStage used = makeSpatializer(s);

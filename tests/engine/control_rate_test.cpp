@@ -41,7 +41,7 @@ TEST(Smoothing, SteppedParametersAreNotSmoothed) {
     setPlain(e, ParamId::Waveform, 3);
     render(e, 100);
     EXPECT_EQ(e.smoothedValues()[ParamId::Waveform], before);
-    EXPECT_EQ(e.voice.waveformIndex, 3);
+    EXPECT_EQ(e.voice().waveformIndex, 3);
 }
 
 TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
@@ -50,10 +50,10 @@ TEST(ControlRate, SteppedChangeTakesEffectAtTheNextMultipleOfSixteen) {
     setPlain(e, ParamId::Waveform, 2);
     for (int n = 20; n < 32; ++n) {
         e.renderSample();
-        EXPECT_EQ(e.voice.waveformIndex, 0) << n;
+        EXPECT_EQ(e.voice().waveformIndex, 0) << n;
     }
     e.renderSample(); // sample 32 runs the update first
-    EXPECT_EQ(e.voice.waveformIndex, 2);
+    EXPECT_EQ(e.voice().waveformIndex, 2);
 }
 
 // After a long rest (nothing moved, so the updates had nothing to do) each kind
@@ -63,8 +63,8 @@ TEST(ControlRate, EveryInputStillArrivesAfterARest) {
     render(e, 1000); // the stream is at sample 1000
     e.setTempo(100.0);
     render(e, 9); // samples 1000 to 1008; 1008 runs the update first
-    EXPECT_EQ(e.effects.delay.targetSamples, 0.75 * 60.0 / 100.0 * 48000.0); // "1/8 D"
-    EXPECT_EQ(e.effects.gator.quarterNotesPerSample, 100.0 / (48000.0 * 60.0));
+    EXPECT_EQ(e.effects().delay.targetSamples, 0.75 * 60.0 / 100.0 * 48000.0); // "1/8 D"
+    EXPECT_EQ(e.effects().gator.quarterNotesPerSample, 100.0 / (48000.0 * 60.0));
     render(e, 1000);
     const double cutoff = e.filterCutoff();
     e.setParameter(index(ParamId::ModWheel), 0.5); // smoothed, read every sample
@@ -73,9 +73,9 @@ TEST(ControlRate, EveryInputStillArrivesAfterARest) {
     render(e, 1000);
     setPlain(e, ParamId::ReverbModel, 2); // a stepped effect setting
     render(e, 15);
-    EXPECT_EQ(e.effects.reverb.model, 0);
+    EXPECT_EQ(e.effects().reverb.model, 0);
     render(e, 1);
-    EXPECT_EQ(e.effects.reverb.model, 2);
+    EXPECT_EQ(e.effects().reverb.model, 2);
 }
 
 TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
@@ -83,14 +83,14 @@ TEST(ControlRate, CoefficientsFollowTheSmoothedValueInSixteenSampleSteps) {
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 0.0);
     e.reset();
     e.setParameter(static_cast<std::uint32_t>(ParamId::Cutoff), 1.0);
-    double last = e.voice.cutoffHz;
+    double last = e.voice().cutoffHz;
     for (int n = 0; n < 160; ++n) {
         e.renderSample();
         if (n % 16 == 0) {
-            EXPECT_GE(e.voice.cutoffHz, last);
-            last = e.voice.cutoffHz;
+            EXPECT_GE(e.voice().cutoffHz, last);
+            last = e.voice().cutoffHz;
         } else {
-            EXPECT_EQ(e.voice.cutoffHz, last) << n;
+            EXPECT_EQ(e.voice().cutoffHz, last) << n;
         }
     }
     EXPECT_GT(last, 30.0);
@@ -100,9 +100,9 @@ TEST(ControlRate, MorphReachesTheVoiceButNotTheTargets) {
     PreparedEngine e;
     setPlain(e, ParamId::Morph, 100.0);
     e.reset();
-    EXPECT_NEAR(e.voice.cutoffHz, 450.0 * std::pow(2.0, 3.5), 1e-6);
-    EXPECT_NEAR(e.voice.resonanceK, 89.0 * 0.0394, 1e-9);
-    EXPECT_NEAR(e.voice.envOctaves, 4.25, 1e-12);
+    EXPECT_NEAR(e.voice().cutoffHz, 450.0 * std::pow(2.0, 3.5), 1e-6);
+    EXPECT_NEAR(e.voice().resonanceK, 89.0 * 0.0394, 1e-9);
+    EXPECT_NEAR(e.voice().envOctaves, 4.25, 1e-12);
     EXPECT_NEAR(e.plainValues()[ParamId::FilterDrive], 13.1, 1e-9);
     EXPECT_NEAR(normalizedToPlain(ParamId::Cutoff, e.targetValues()[ParamId::Cutoff]), 450.0, 1e-9);
 }
@@ -113,8 +113,8 @@ TEST(ControlRate, ResetSnapsSmoothingAndRunsAnUpdate) {
     setPlain(e, ParamId::AmpEnvelopeMode, 1);
     e.reset();
     EXPECT_EQ(e.smoothedValues(), e.targetValues());
-    EXPECT_NEAR(e.voice.resonanceK, 0.394, 1e-12);
-    EXPECT_EQ(e.voice.ampModeBlend, 1.0);
+    EXPECT_NEAR(e.voice().resonanceK, 0.394, 1e-12);
+    EXPECT_EQ(e.voice().ampModeBlend, 1.0);
     EXPECT_EQ(e.controlCounter(), 0u);
 }
 

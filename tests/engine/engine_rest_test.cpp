@@ -1,10 +1,10 @@
-// The rests: once nothing sounds and every tail has died to exactly zero,
-// silent samples skip the chain and move only its clocks, and the voice skips
-// the step of its silent amplitude contours. An engine that rests must sound,
-// bit for bit, like one that runs everything at every sample (a voice with
-// restWhenSilent off, and processEffects(renderVoiceSample()), which never
-// rests) - through the silence, and after it with the settings changed during
-// it and the muted stages raised.
+// The rests where silent: once nothing sounds and every tail has died to
+// exactly zero, silent samples skip the chain and move only its clocks, and the
+// voice skips the step of its silent amplitude contours. An engine that rests
+// so must sound, bit for bit, like one that runs everything at every sample
+// (setRestWhereSilent(false), and processEffects(renderVoiceSample()), which
+// never rests) - through the silence, and after it with the settings changed
+// during it and the muted stages raised.
 
 #include "engine_fixture.h"
 #include "support/sounds.h"
@@ -34,19 +34,23 @@ struct RestRun {
 RestRun renderThroughSilence(SynthEngine& resting, SynthEngine& running, double restSeconds,
                              const std::function<void(SynthEngine&)>& during,
                              const std::function<void(SynthEngine&)>& afterward) {
-    running.voice.restWhenSilent = false;
+    // The rests where nothing is heard depart from the running engine by
+    // design (the tests below measure them): both engines without them.
+    resting.setRestWhereInaudible(false);
+    running.setRestWhereInaudible(false);
+    running.setRestWhereSilent(false);
     RestRun run;
     int n = 0;
     bool wasResting = false;
     const auto frame = [&](bool afterSilence) {
-        if (resting.voice.contoursSilent()) ++run.silentVoiceSamples;
+        if (resting.voice().contoursSilent()) ++run.silentVoiceSamples;
         const Stereo a = resting.renderSample();
         const Stereo b = running.processEffects(running.renderVoiceSample());
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "sample " << n << ": " << a.left << " vs " << b.left;
         if (afterSilence) run.peakAfterSilence = std::max(run.peakAfterSilence, std::fabs(b.left));
-        if (resting.effects.resting) ++run.restedSamples;
-        if (wasResting && !resting.effects.resting) ++run.wakes;
-        wasResting = resting.effects.resting;
+        if (resting.effects().resting) ++run.restedSamples;
+        if (wasResting && !resting.effects().resting) ++run.wakes;
+        wasResting = resting.effects().resting;
         ++n;
     };
     const auto phrase = [&](bool afterSilence) {
@@ -66,7 +70,7 @@ RestRun renderThroughSilence(SynthEngine& resting, SynthEngine& running, double 
     // An odd length, so that sound returns between two of the phaser's refreshes.
     const std::size_t restTarget = static_cast<std::size_t>(restSeconds * 48000.0) + 7;
     for (int i = 0; i < 150 * 48000 && run.restedSamples < restTarget; ++i) {
-        if (run.restedSamples == restTarget / 2 && resting.effects.resting) {
+        if (run.restedSamples == restTarget / 2 && resting.effects().resting) {
             during(resting);
             during(running);
         }
@@ -150,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(Sounds, EngineRest, ::testing::Values(false, true),
 TEST(EngineRest, AFreshEngineRestsAtOnceAndANoteWakesIt) {
     test::PreparedEngine e;
     e.renderSample();
-    EXPECT_TRUE(e.effects.resting);
+    EXPECT_TRUE(e.effects().resting);
     e.noteOn(48, 0.8, -1);
     e.renderSample(); // the voice starts from silence: its first sample is not zero
-    EXPECT_FALSE(e.effects.resting);
+    EXPECT_FALSE(e.effects().resting);
 }
 
 } // namespace

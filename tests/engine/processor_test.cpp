@@ -228,8 +228,8 @@ TEST(ProcessorTransport, TempoAndPositionValidation) {
     rig.transport(true, 140.0, 8.0);
     rig.process(16);
     EXPECT_EQ(rig.engine().tempo(), 140.0);
-    EXPECT_TRUE(rig.engine().effects.gator.positionValid);
-    EXPECT_EQ(rig.engine().effects.gator.songPosition, 8.0);
+    EXPECT_TRUE(rig.engine().effects().gator.positionValid);
+    EXPECT_EQ(rig.engine().effects().gator.songPosition, 8.0);
     for (double bad :
          {0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         rig.transport(true, bad, 4.0);
@@ -239,11 +239,11 @@ TEST(ProcessorTransport, TempoAndPositionValidation) {
     for (double bad : {1e9, -1e9, std::numeric_limits<double>::quiet_NaN()}) {
         rig.transport(true, 120.0, bad);
         rig.process(16);
-        EXPECT_FALSE(rig.engine().effects.gator.positionValid) << bad;
+        EXPECT_FALSE(rig.engine().effects().gator.positionValid) << bad;
     }
     rig.transport(false, 120.0, 4.0); // a stopped host gives no position
     rig.process(16);
-    EXPECT_FALSE(rig.engine().effects.gator.positionValid);
+    EXPECT_FALSE(rig.engine().effects().gator.positionValid);
 }
 
 TEST(ProcessorTransport, StopClearsNotesOnce) {
@@ -278,7 +278,7 @@ TEST(ProcessorLifecycle, SetProcessingOffEndsNotesAndResets) {
     rig.processor->setProcessing(false);
     EXPECT_FALSE(rig.engine().gate());
     EXPECT_EQ(rig.engine().controlCounter(), 0u);
-    EXPECT_EQ(rig.engine().voice.ampEnv.stage, AmpStage::Idle);
+    EXPECT_EQ(rig.engine().voice().ampEnv.stage, AmpStage::Idle);
 }
 
 } // namespace

@@ -38,9 +38,9 @@ TEST(Oscillator, Note69RunsAt440HzAndHighNotesAreCapped) {
         setPlain(e, ParamId::Transpose, c.transpose);
         e.noteOn(c.note, 0.5f, -1);
         render(e, 32);
-        const double before = e.voice.oscPhase;
+        const double before = e.voice().oscPhase;
         e.renderSample();
-        EXPECT_NEAR(phaseDelta(before, e.voice.oscPhase), c.hz / c.rate, 1e-12) << c.note << " at " << c.rate;
+        EXPECT_NEAR(phaseDelta(before, e.voice().oscPhase), c.hz / c.rate, 1e-12) << c.note << " at " << c.rate;
     }
 }
 
@@ -49,9 +49,9 @@ TEST(Oscillator, PitchBendShiftsBySemitones) {
     e.setParameter(static_cast<std::uint32_t>(ParamId::PitchBend), 1.0); // +2 st
     e.reset();                                                           // snap the smoothing
     e.noteOn(67, 0.5f, -1);
-    const double before = e.voice.oscPhase;
+    const double before = e.voice().oscPhase;
     e.renderSample();
-    EXPECT_NEAR(phaseDelta(before, e.voice.oscPhase), 440.0 / 48000.0, 1e-12);
+    EXPECT_NEAR(phaseDelta(before, e.voice().oscPhase), 440.0 / 48000.0, 1e-12);
 }
 
 // One engine through a row of pitch changes: the increment must follow each one,
@@ -59,9 +59,9 @@ TEST(Oscillator, PitchBendShiftsBySemitones) {
 TEST(Oscillator, IncrementFollowsEveryPitchChangeAndANewRate) {
     PreparedEngine e;
     const auto increment = [&] {
-        const double before = e.voice.oscPhase;
+        const double before = e.voice().oscPhase;
         e.renderSample();
-        return phaseDelta(before, e.voice.oscPhase) / 2.0;
+        return phaseDelta(before, e.voice().oscPhase) / 2.0;
     };
     const double wholeTone = std::exp2(2.0 / 12.0);
     e.noteOn(69, 0.5f, -1);
@@ -210,30 +210,30 @@ TEST(VoiceCutoff, TheLadderRunsOnCoefficientsOfItsCurrentInputs) {
 TEST(AmpEnvelope, AttackDecaySustainReleaseTimings) {
     PreparedEngine e; // 48 kHz; attack 2 ms, decay 180 ms, sustain 70 %, release 55 ms
     e.noteOn(60, 1.0f, -1);
-    EXPECT_DOUBLE_EQ(e.voice.ampEnv.attackStep, 1.0 / 96.0);
+    EXPECT_DOUBLE_EQ(e.voice().ampEnv.attackStep, 1.0 / 96.0);
     render(e, 95);
-    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Attack);
+    EXPECT_EQ(e.voice().ampEnv.stage, AmpStage::Attack);
     e.renderSample();
-    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Decay);
-    EXPECT_EQ(e.voice.ampEnv.currentLevel(), 1.0);
+    EXPECT_EQ(e.voice().ampEnv.stage, AmpStage::Decay);
+    EXPECT_EQ(e.voice().ampEnv.levelNow(), 1.0);
 
     // Half-way through the decay.
     render(e, 4320);
-    EXPECT_NEAR(e.voice.ampEnv.stageTime, 0.5, 1e-9);
-    EXPECT_NEAR(e.voice.ampEnv.currentLevel(), 0.7 + 0.3 * 0.0306534, 1e-6);
+    EXPECT_NEAR(e.voice().ampEnv.stageTime, 0.5, 1e-9);
+    EXPECT_NEAR(e.voice().ampEnv.levelNow(), 0.7 + 0.3 * 0.0306534, 1e-6);
     render(e, 4320);
-    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Sustain);
-    EXPECT_EQ(e.voice.ampEnv.currentLevel(), e.voice.ampEnv.sustain); // lands exactly on the sustain level
-    EXPECT_NEAR(e.voice.ampEnv.currentLevel(), 0.7, 1e-12);
+    EXPECT_EQ(e.voice().ampEnv.stage, AmpStage::Sustain);
+    EXPECT_EQ(e.voice().ampEnv.levelNow(), e.voice().ampEnv.sustain); // lands exactly on the sustain level
+    EXPECT_NEAR(e.voice().ampEnv.levelNow(), 0.7, 1e-12);
 
     e.noteOff(60, -1);
-    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Release);
+    EXPECT_EQ(e.voice().ampEnv.stage, AmpStage::Release);
     render(e, 2639); // 55 ms = 2640 samples
-    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Release);
-    EXPECT_GT(e.voice.ampEnv.currentLevel(), 0.0);
+    EXPECT_EQ(e.voice().ampEnv.stage, AmpStage::Release);
+    EXPECT_GT(e.voice().ampEnv.levelNow(), 0.0);
     e.renderSample();
-    EXPECT_EQ(e.voice.ampEnv.stage, AmpStage::Idle);
-    EXPECT_EQ(e.voice.ampEnv.currentLevel(), 0.0);
+    EXPECT_EQ(e.voice().ampEnv.stage, AmpStage::Idle);
+    EXPECT_EQ(e.voice().ampEnv.levelNow(), 0.0);
 }
 
 TEST(AmpEnvelope, ReleaseAndRetriggerStartFromTheCurrentLevel) {
@@ -314,14 +314,14 @@ TEST(ClassicContour, RisesFastSinksWithTheFilterEnvelopeAndReleases) {
     e.reset();
     e.noteOn(60, 1.0f, -1);
     render(e, 480); // 10 ms = five time constants of the rise
-    EXPECT_NEAR(e.voice.classicLevel, 0.7 + 0.3 * e.voice.filterEnv, 0.02);
+    EXPECT_NEAR(e.voice().classicLevel, 0.7 + 0.3 * e.voice().filterEnv, 0.02);
     render(e, 48000 * 2);
-    EXPECT_NEAR(e.voice.classicLevel, 0.7, 1e-3);
+    EXPECT_NEAR(e.voice().classicLevel, 0.7, 1e-3);
 
     e.noteOff(60, -1);
-    const double start = e.voice.classicLevel;
+    const double start = e.voice().classicLevel;
     render(e, 2640); // 55 ms: one time constant
-    EXPECT_NEAR(e.voice.classicLevel / start, std::exp(-1.0), 1e-3);
+    EXPECT_NEAR(e.voice().classicLevel / start, std::exp(-1.0), 1e-3);
 }
 
 TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
@@ -330,7 +330,7 @@ TEST(ClassicContour, AccentRaisesLevelAndEnvelopeDepth) {
     e.reset();
     e.noteOn(60, 1.0f, -1);
     render(e, 48000 * 3);
-    EXPECT_NEAR(e.voice.classicLevel, 1.5 * 0.7, 1e-3);
+    EXPECT_NEAR(e.voice().classicLevel, 1.5 * 0.7, 1e-3);
 }
 
 TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
@@ -339,19 +339,19 @@ TEST(AmpModeBlend, CrossfadesAndLandsExactly) {
     render(e, 100);
     setPlain(e, ParamId::AmpEnvelopeMode, 1);
     e.renderSample();
-    EXPECT_GT(e.voice.ampModeBlend, 0.0);
-    EXPECT_LT(e.voice.ampModeBlend, 1.0);
+    EXPECT_GT(e.voice().ampModeBlend, 0.0);
+    EXPECT_LT(e.voice().ampModeBlend, 1.0);
     int n = 1;
-    while (e.voice.ampModeBlend != 1.0 && n < 48000) {
+    while (e.voice().ampModeBlend != 1.0 && n < 48000) {
         e.renderSample();
         ++n;
     }
-    EXPECT_EQ(e.voice.ampModeBlend, 1.0);
+    EXPECT_EQ(e.voice().ampModeBlend, 1.0);
     EXPECT_GT(n, 384); // more than one time constant of 8 ms
     // A reset never crossfades.
     e.setParameter(static_cast<std::uint32_t>(ParamId::AmpEnvelopeMode), 0.3);
     e.reset();
-    EXPECT_EQ(e.voice.ampModeBlend, 0.0);
+    EXPECT_EQ(e.voice().ampModeBlend, 0.0);
 }
 
 // A note whose velocity differs from the sounding one, in ADSR mode: the
@@ -367,18 +367,18 @@ protected:
     // The largest change of the amplitude from one sample to the next over
     // `samples` samples.
     double largestStep(int samples) {
-        double worst = 0.0, last = e.voice.amplitude;
+        double worst = 0.0, last = e.voice().amplitude;
         for (int i = 0; i < samples; ++i) {
             e.renderSample();
-            worst = std::max(worst, std::fabs(e.voice.amplitude - last));
-            last = e.voice.amplitude;
+            worst = std::max(worst, std::fabs(e.voice().amplitude - last));
+            last = e.voice().amplitude;
         }
         return worst;
     }
 
     // The ADSR amplitude as the note's own accent and velocity give it.
     double noteAmplitude() const {
-        const Voice& v = e.voice;
+        const Voice& v = e.voice();
         return (1.0 + 0.5 * v.accentLevel * v.accentAmount) * v.ampEnv.level * v.velocityGain;
     }
 
@@ -391,16 +391,16 @@ TEST_F(AdsrVelocityChange, ALegatoNoteGlidesToItsLevelAndLandsOnIt) {
     for (const auto& [from, to] : {std::pair{1.0, 0.2}, std::pair{0.2, 1.0}}) {
         e.noteOn(48, from, -1);
         render(e, 24000); // in the sustain
-        const double before = e.voice.amplitude;
+        const double before = e.voice().amplitude;
         e.noteOn(50, to, -1);
         e.noteOff(48, -1);
         const double step = largestStep(4800);
-        const double after = e.voice.amplitude;
+        const double after = e.voice().amplitude;
         // The whole change spread over the 2 ms glide: the first sample moves
         // about 1 % of it (it moved all of it at once without the glide).
         EXPECT_GT(std::fabs(after - before), 0.3) << from << " -> " << to;
         EXPECT_LT(step, 0.02 * std::fabs(after - before)) << from << " -> " << to;
-        EXPECT_EQ(e.voice.amplitude, noteAmplitude()) << "landed, " << from << " -> " << to;
+        EXPECT_EQ(e.voice().amplitude, noteAmplitude()) << "landed, " << from << " -> " << to;
         e.allNotesOff();
         render(e, 48000);
     }
@@ -419,7 +419,7 @@ TEST_F(AdsrVelocityChange, ARetriggerWhileReleasingRisesWithoutAStep) {
         render(e, 24000);
         e.noteOff(48, -1);
         render(e, 264); // a tenth of the 55 ms release
-        jump = e.voice.ampEnv.currentLevel() * std::fabs(levelFactor(second) - levelFactor(first));
+        jump = e.voice().ampEnv.levelNow() * std::fabs(levelFactor(second) - levelFactor(first));
         e.noteOn(50, second, -1);
         return largestStep(960);
     };
@@ -455,12 +455,12 @@ TEST_F(AdsrVelocityChange, NotesFromSilenceAndSteadyLinesKeepTheirExactLevel) {
             if (n > 0) e.noteOff(47 + n, -1);
             for (int i = 0; i < 12000; ++i) {
                 e.renderSample();
-                ASSERT_EQ(e.voice.amplitude, noteAmplitude()) << "line " << line.slideMode << ", note " << n;
+                ASSERT_EQ(e.voice().amplitude, noteAmplitude()) << "line " << line.slideMode << ", note " << n;
             }
             if (silenceBetween) {
                 e.noteOff(48 + n, -1);
                 render(e, 4000); // beyond the 55 ms release
-                ASSERT_EQ(e.voice.ampEnv.stage, AmpStage::Idle);
+                ASSERT_EQ(e.voice().ampEnv.stage, AmpStage::Idle);
             }
         }
         e.allNotesOff();
@@ -474,7 +474,7 @@ TEST_F(AdsrVelocityChange, NotesFromSilenceAndSteadyLinesKeepTheirExactLevel) {
     e.noteOn(50, 0.2, -1);
     for (int i = 0; i < 4000; ++i) {
         e.renderSample();
-        ASSERT_EQ(e.voice.amplitude, e.voice.classicLevel);
+        ASSERT_EQ(e.voice().amplitude, e.voice().classicLevel);
     }
 }
 
