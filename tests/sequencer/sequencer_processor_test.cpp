@@ -173,8 +173,8 @@ TEST(SequencerProcessor, SlidesGlideAsOverlappingNotesDo) {
         rig.param(index(ParamId::Glide), 0, plainToNormalized(ParamId::Glide, 100.0));
         const std::int64_t secondNote = std::string(c.pattern).find('_') != std::string::npos ? 12000 : 6000;
         rig.run(secondNote + 480, 240);
-        EXPECT_EQ(rig.engine().voice.targetPitch, 43);
-        const double pitch = rig.engine().voice.currentPitch;
+        EXPECT_EQ(rig.engine().voice().targetPitch, 43);
+        const double pitch = rig.engine().voice().currentPitch;
         if (c.glides) {
             EXPECT_GT(pitch, 36.5);
             EXPECT_LT(pitch, 42.5);
@@ -189,11 +189,11 @@ TEST(SequencerProcessor, AccentsActThroughTheVoicesAccentLaw) {
     ASSERT_EQ(sendBank(*rig.processor, bankWith("C2! C2 - -")), kResultOk);
     rig.sequencerOn();
     rig.run(250);
-    EXPECT_EQ(rig.engine().voice.accentLevel, 1.0);
-    EXPECT_EQ(rig.engine().voice.velocityGain, 1.0);
+    EXPECT_EQ(rig.engine().voice().accentLevel, 1.0);
+    EXPECT_EQ(rig.engine().voice().velocityGain, 1.0);
     rig.run(6000);
-    EXPECT_EQ(rig.engine().voice.accentLevel, 0.0);
-    EXPECT_DOUBLE_EQ(rig.engine().voice.velocityGain, 0.62 + 0.38 * 0.6);
+    EXPECT_EQ(rig.engine().voice().accentLevel, 0.0);
+    EXPECT_DOUBLE_EQ(rig.engine().voice().velocityGain, 0.62 + 0.38 * 0.6);
 }
 
 TEST(SequencerProcessor, ThePatternParameterChoosesFromTheBank) {
