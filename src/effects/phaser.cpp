@@ -63,9 +63,9 @@ void PhaserStage::refreshStageCoefs() {
     const Pair centre = 800.0 * exp2Fast(octaves);
 #pragma GCC unroll 6
     for (int i = 0; i < kStages; ++i) {
-        // maxpd and minpd give their second operand unless the first wins, so
+        // maxPair and minPair give their second operand unless the first wins, so
         // a NaN passes as it would through the comparisons it stands for.
-        const Pair f = _mm_min_pd(maxHz, _mm_max_pd(k->lowest, centre * k->stageFactors[i]));
+        const Pair f = minPair(maxHz, maxPair(k->lowest, centre * k->stageFactors[i]));
         stageCoefs[i] = allpassCoefficient(f / rate, k->allpassTan);
     }
 }
