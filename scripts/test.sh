@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The whole test run on a fresh Debian 12 machine: packages, format check, build,
 # every test, the Windows cross build and its tests under Wine (with the renders
-# compared against the Linux build's), a Release build with warnings as errors,
-# then the sanitizer and fuzzing jobs. It can run again as it is: setup.sh
-# installs only what is missing.
+# compared against the Linux build's), the clang build and its tests, a Release
+# build with warnings as errors, then the sanitizer and fuzzing jobs. It can run
+# again as it is: setup.sh installs only what is missing.
 #
 # Environment:
 #   ZORVANE_QUICK=1   stop after the tests of the normal and the Windows build (no
-#                     Release build, sanitizers or fuzzing): a quick local run. CI
-#                     never sets it.
+#                     clang build, Release build, sanitizers or fuzzing): a quick
+#                     local run. CI never sets it.
 #   JOBS              parallel build and test jobs (default: nproc)
 #   BUILD_DIR         the normal build (default: build); the Windows build goes to
 #                     WINDOWS_DIR (default: build-win), the Release builds to
@@ -34,9 +34,15 @@ ctest --test-dir "$WINDOWS_DIR" --output-on-failure --no-tests=error -j "$JOBS" 
 echo "Windows stage (cross build, tests under Wine, agreement with the Linux renders): $(($(date +%s) - windows_start)) s."
 
 if [ "${ZORVANE_QUICK:-0}" = 1 ]; then
-    echo "Quick run (ZORVANE_QUICK=1): builds and tests passed in $(($(date +%s) - start)) s; Release build, sanitizers and fuzzing skipped."
+    echo "Quick run (ZORVANE_QUICK=1): builds and tests passed in $(($(date +%s) - start)) s; clang build, Release build, sanitizers and fuzzing skipped."
     exit 0
 fi
+
+# clang-14: the whole tree warning-free and every test passing (its own build
+# folder, CLANG_DIR, default build-clang).
+clang_start=$(date +%s)
+bash scripts/test-clang.sh "${CLANG_DIR:-build-clang}"
+echo "clang stage (build and tests with clang-14): $(($(date +%s) - clang_start)) s."
 
 # -O3 warns where -O2 does not: the whole product, its tests and benchmarks must
 # build clean in Release too. Nothing needs running here, the normal builds did.
