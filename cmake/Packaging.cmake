@@ -1,5 +1,5 @@
 # Release archives, written by `cmake --build <dir> --target package`:
-#   Zorvane-<version>-linux-x86_64.tar.gz   from the Linux build
+#   Zorvane-<version>-linux-x86_64.tar.gz   from the Linux build (linux-aarch64 from the ARM64 one)
 #   Zorvane-<version>-windows-x64.zip       from the Windows cross build
 # each holding Zorvane.vst3 (the bundle), README.md and LICENSE in one folder.
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .
@@ -9,7 +9,7 @@ if(WIN32)
     set(_platform windows-x64)
     set(CPACK_GENERATOR ZIP)
 else()
-    set(_platform linux-x86_64)
+    set(_platform linux-${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_GENERATOR TGZ)
 endif()
 set(CPACK_PACKAGE_NAME Zorvane)

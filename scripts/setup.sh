@@ -13,22 +13,45 @@ packages=(
     clang-14 libclang-rt-14-dev libfuzzer-14-dev
     locales xvfb x11-utils libxtst-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools googletest wine64 fonts-wine
+    libsimde-dev
+    # The ARM64 cross build (scripts/build-arm64.sh) and its tests under qemu:
+    # the target's libraries come as :arm64 packages through multiarch.
+    g++-aarch64-linux-gnu qemu-user
+    libsndfile1-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 )
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# The :arm64 packages need the architecture known to dpkg, and then package
+# lists that include it.
+update_needed=0
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "setup.sh: adding the arm64 architecture"
+    as_root dpkg --add-architecture arm64
+    update_needed=1
+fi
+
+# NAME or NAME:ARCH installed: for a plain NAME, the machine's own architecture
+# or an architecture-independent package (a library installed for arm64 alone
+# does not count for the native build).
+installed() {
+    local name=${1%%:*} arch=${1#*:}
+    [ "$arch" != "$1" ] || arch=$(dpkg --print-architecture)
+    dpkg-query -W -f='${Architecture} ${db:Status-Status}\n' "$name" 2>/dev/null | grep -Eq "^($arch|all) installed$"
+}
+
 missing=()
 for package in "${packages[@]}"; do
-    if [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)" != installed ]; then
-        missing+=("$package")
-    fi
+    installed "$package" || missing+=("$package")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup.sh: installing ${missing[*]}"
+if [ ${#missing[@]} -gt 0 ] || [ "$update_needed" = 1 ]; then
     export DEBIAN_FRONTEND=noninteractive
     as_root apt-get update
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup.sh: installing ${missing[*]}"
     as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
