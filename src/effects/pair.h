@@ -40,15 +40,16 @@ struct PairMask {
 class Pair {
 public:
     constexpr Pair() : v{} {}
-    // Brace-initialised: on both targets the library's register type is the
-    // compiler's own vector type, so constant tables of pairs stay constants.
+    // On both targets the library's register type is the compiler's own vector
+    // type, which GCC and clang let us brace-initialise (so constant tables of
+    // pairs stay constants) and index: a lane of a pair in memory is then one
+    // scalar load, where the shuffle intrinsics would load both lanes first
+    // (measured: about 1 % of the every-stage render).
     constexpr Pair(double lane0, double lane1) : v{lane0, lane1} {}
     explicit constexpr Pair(simde__m128d lanes) : v(lanes) {}
 
     simde__m128d lanes() const { return v; }
-    double operator[](int lane) const {
-        return lane == 0 ? simde_mm_cvtsd_f64(v) : simde_mm_cvtsd_f64(simde_mm_unpackhi_pd(v, v));
-    }
+    double operator[](int lane) const { return v[lane]; }
     // One lane of a Pair as a place to store to (`p[1] = x`), read as a double.
     class Lane {
     public:
