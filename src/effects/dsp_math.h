@@ -1,17 +1,17 @@
 #pragma once
 
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstddef>
-#include <cstdint>
-
 // Every result here is meant to be the same bits wherever the code runs, and
 // that has been checked on these two targets only (IEEE doubles in vector
 // registers, no fused multiply-add: the build states -ffp-contract=off).
 #if !defined(__x86_64__) && !defined(_M_X64) && !defined(__aarch64__) && !defined(_M_ARM64)
 #error "Zorvane's numerics are known on x86-64 and AArch64 only"
 #endif
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace zorvane {
 
