@@ -172,7 +172,8 @@ inline bool anyLane(PairMask mask) { return simde_mm_movemask_pd(mask.bits) != 0
 // Lane by lane `a < b ? a : b` and `a > b ? a : b`: x86's minpd and maxpd, so a
 // NaN in either lane gives the second operand, and of two zeros the second
 // wins. NEON's minimum and maximum (which the library maps these to) pass a
-// NaN on and order -0 below +0, so there they are a comparison and a select.
+// NaN on and order -0 below +0 (a NaN delay then reaches readPair's index and
+// crashes the Pair tests), so there they are a comparison and a select.
 inline Pair minPair(Pair a, Pair b) {
 #if defined(SIMDE_X86_SSE2_NATIVE)
     return Pair{simde_mm_min_pd(a.lanes(), b.lanes())};
