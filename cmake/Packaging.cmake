@@ -94,7 +94,7 @@ if(WIN32)
     zorvane_install(VST3 vst3 BIN program DOC program DOCS "${_manual}" COMPONENT installer)
     install(FILES "${_license}" DESTINATION program RENAME LICENSE.txt COMPONENT installer EXCLUDE_FROM_ALL)
 else()
-    set(_platform linux-x86_64)
+    set(_platform linux-${CMAKE_SYSTEM_PROCESSOR})
     set(CPACK_GENERATOR TGZ)
     # The Debian package: paths below /usr. Debian's own copyright file stands
     # for LICENSE (the GPL's text is in /usr/share/common-licenses).

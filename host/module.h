@@ -48,7 +48,7 @@ struct FactoryInfo {
 class PluginModule {
 public:
     // `path` (UTF-8): a "X.vst3" bundle folder (the library is
-    // Contents/x86_64-linux/X.so, or Contents/x86_64-win/X.vst3 on Windows) or
+    // Contents/x86_64-linux/X.so, aarch64-linux on ARM64, or Contents/x86_64-win/X.vst3 on Windows) or
     // a library file. Returns null with `error` set on failure.
     static std::shared_ptr<PluginModule> load(const std::string& path, std::string& error);
     // The library a bundle path resolves to (the path itself when it is no folder).

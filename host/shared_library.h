@@ -37,7 +37,7 @@ private:
 // The name of the module entry point enter() calls, for messages.
 extern const char* const kModuleEntryName;
 
-// The library a "X.vst3" bundle folder holds for this platform:
+// Contents/x86_64-linux/X.so (aarch64-linux on ARM64) or Contents/x86_64-win/X.vst3.
 // Contents/x86_64-linux/X.so or Contents/x86_64-win/X.vst3.
 std::filesystem::path bundleLibraryPath(const std::filesystem::path& bundle);
 

@@ -49,7 +49,12 @@ bool truncatedElf(const std::filesystem::path& file, std::string& why) {
 const char* const kModuleEntryName = "ModuleEntry";
 
 std::filesystem::path bundleLibraryPath(const std::filesystem::path& bundle) {
-    return bundle / "Contents" / "x86_64-linux" / (bundle.stem().native() + ".so");
+#if defined(__aarch64__)
+    constexpr const char* kArchitecture = "aarch64-linux";
+#else
+    constexpr const char* kArchitecture = "x86_64-linux";
+#endif
+    return bundle / "Contents" / kArchitecture / (bundle.stem().native() + ".so");
 }
 
 bool SharedLibrary::open(const std::filesystem::path& file, std::string& why) {

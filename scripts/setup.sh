@@ -16,34 +16,47 @@ packages=(
     ardour
     nsis lintian dpkg-dev file
     wine32:i386
+    libsimde-dev
+    # The ARM64 cross build (scripts/build-arm64.sh) and its tests under qemu:
+    # the target's libraries come as :arm64 packages through multiarch.
+    g++-aarch64-linux-gnu qemu-user
+    libsndfile1-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
 )
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installed for the architecture asked for (the native one unless the name says
-# ":arch"), or as an architecture-independent package. With foreign
-# architectures enabled, dpkg-query lists a name once per architecture.
+# The :arm64 packages need the architecture known to dpkg, and then package
+# lists that include it.
+update_needed=0
+if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "setup.sh: adding the arm64 architecture"
+    as_root dpkg --add-architecture arm64
+    update_needed=1
+fi
+
+# NAME or NAME:ARCH installed: for a plain NAME, the machine's own architecture
+# or an architecture-independent package (a library installed for arm64 alone
+# does not count for the native build).
 installed() {
-    local name=$1 arch
-    case $name in
-    *:*) arch=${name#*:} name=${name%%:*} ;;
-    *) arch=$(dpkg --print-architecture) ;;
-    esac
-    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null | grep -qE "^installed ($arch|all)\$"
+    local name=${1%%:*} arch=${1#*:}
+    [ "$arch" != "$1" ] || arch=$(dpkg --print-architecture)
+    dpkg-query -W -f='${Architecture} ${db:Status-Status}\n' "$name" 2>/dev/null | grep -Eq "^($arch|all) installed$"
 }
 
 missing=()
 for package in "${packages[@]}"; do
     installed "$package" || missing+=("$package")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup.sh: installing ${missing[*]}"
+if [ ${#missing[@]} -gt 0 ] || [ "$update_needed" = 1 ]; then
     export DEBIAN_FRONTEND=noninteractive
     # wine32 runs the Windows installer, which NSIS makes as a 32-bit program.
     case " ${missing[*]} " in *:i386\ *) dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386 ;; esac
     as_root apt-get update
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup.sh: installing ${missing[*]}"
     as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 

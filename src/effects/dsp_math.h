@@ -1,5 +1,12 @@
 #pragma once
 
+// Every result here is meant to be the same bits wherever the code runs, and
+// that has been checked on these two targets only (IEEE doubles in vector
+// registers, no fused multiply-add: the build states -ffp-contract=off).
+#if !defined(__x86_64__) && !defined(_M_X64) && !defined(__aarch64__) && !defined(_M_ARM64)
+#error "Zorvane's numerics are known on x86-64 and AArch64 only"
+#endif
+
 #include <array>
 #include <bit>
 #include <cmath>
@@ -30,14 +37,14 @@ inline constexpr double kTanhRational[6] = {-9.64399179425052238628E-1, 9.928772
 
 // The rational branch, for a double or a pair of them (one arithmetic for
 // both); `k` is kTanhRational in the type of x.
-template <class T> [[gnu::always_inline]] inline T tanhRational(T x, const T* k) {
+template <class T> inline T tanhRational(T x, const T* k) {
     const T z = x * x;
     const T p = (k[0] * z - k[1]) * z - k[2];
     const T q = ((z + k[3]) * z + k[4]) * z + k[5];
     return x + x * z * (p / q);
 }
 
-[[gnu::always_inline]] inline double tanhFast(double x) {
+inline double tanhFast(double x) {
     const double a = std::fabs(x);
     if (a >= 0.625) {
         const double t = a > 22.0 ? 1.0 : 1.0 - 2.0 / (std::exp(2.0 * a) + 1.0);
@@ -85,7 +92,7 @@ inline constexpr double kExp2Thirtyseconds[32] = {1.0,
                                                   1.8741676341103,
                                                   1.9152065613971474,
                                                   1.9571441241754002}; // 2^(j/32), correctly rounded (mpmath, 200 bits)
-[[gnu::always_inline]] inline double expFast(double x) {
+inline double expFast(double x) {
     constexpr double kWhole = 0x1.8p52;
     constexpr double kThirtytwoOverLn2 = 46.16624130844683;
     constexpr double kLn2OverThirtytwoHigh = 0.021660849392446835; // 37 significant bits
@@ -104,7 +111,7 @@ inline constexpr double kExp2Thirtyseconds[32] = {1.0,
 
 // tanhFast with expFast in its large-argument branch: within 2 ulp of libm's tanh
 // too, and never above 1 in magnitude, for the saturators that run per sample.
-[[gnu::always_inline]] inline double tanhExpFast(double x) {
+inline double tanhExpFast(double x) {
     const double a = std::fabs(x);
     if (a >= 0.625) {
         const double t = a > 22.0 ? 1.0 : 1.0 - 2.0 / (expFast(2.0 * a) + 1.0);
@@ -119,7 +126,7 @@ inline constexpr double kExp2Thirtyseconds[32] = {1.0,
 // build has no rounding instruction, and libm's round alone cost the gator
 // about as much as the rest of its step. Below 2^52 in size the conversion to
 // a 64-bit integer truncates exactly; from there on every double is whole.
-[[gnu::always_inline]] inline double roundHalfAway(double x) {
+inline double roundHalfAway(double x) {
     if (!(std::fabs(x) < 0x1p52)) return x;
     double t = static_cast<double>(static_cast<std::int64_t>(x));
     // x - t is exact: the fraction that the truncation dropped.
@@ -127,7 +134,7 @@ inline constexpr double kExp2Thirtyseconds[32] = {1.0,
     return std::copysign(t, x);
 }
 
-[[gnu::always_inline]] inline double floorWhole(double x) {
+inline double floorWhole(double x) {
     if (!(std::fabs(x) < 0x1p52)) return x;
     const double t = static_cast<double>(static_cast<std::int64_t>(x));
     return std::copysign(t > x ? t - 1.0 : t, x);
@@ -143,10 +150,9 @@ inline constexpr double kSinQuarter[11] = {-4.2502807923692647e-14, 6.0642540263
                                            1.5707963267948966,      6.123233995736766e-17};
 
 // For a double or a pair of them; `k` is kSinQuarter in the type of u.
-template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u, const T* k) {
+template <class T> inline T sinQuarterKernel(T u, const T* k) {
     const T z = u * u;
     T p = k[0];
-#pragma GCC unroll 8
     for (int i = 1; i < 9; ++i)
         p = p * z + k[i];
     return k[9] * u + (k[10] * u + u * (z * p));
@@ -159,7 +165,7 @@ template <class T> [[gnu::always_inline]] inline T sinQuarterKernel(T u, const T
 // number lies in [-1/2, 1/2] (adding and taking away 1.5 x 2^52 rounds to a
 // whole number in the current rounding mode, round to nearest), folds into
 // [-1/4, 1/4] by sin(pi - a) = sin a, and is scaled by 4.
-[[gnu::always_inline]] inline double sinTurns(double t) {
+inline double sinTurns(double t) {
     constexpr double kWhole = 0x1.8p52;
     double r = t - ((t + kWhole) - kWhole);
     if (r > 0.25)
@@ -191,9 +197,6 @@ inline double log2Fast(double x) {
     const double s = (m - 1.0) / (m + 1.0);
     const double z = s * s;
     double p = kLog2Series[0];
-    // Unrolled, each step is a multiply and an add with the coefficient as an
-    // operand; the loop's counter and branch cost more than the step itself.
-#pragma GCC unroll 8
     for (int i = 1; i < 8; ++i)
         p = p * z + kLog2Series[i];
     return static_cast<double>(e) + s * p;
@@ -211,7 +214,6 @@ inline double exp2Fast(double x) {
     const double n = (x + kWhole) - kWhole; // nearest whole number, exactly
     const double f = x - n;                 // exact, |f| <= 1/2
     double p = kExp2Half[0];
-#pragma GCC unroll 12
     for (int i = 1; i < 12; ++i)
         p = p * f + kExp2Half[i];
     // 2^n in two factors, so that results down to subnormal and up to the top come out right.

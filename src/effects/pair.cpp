@@ -7,7 +7,7 @@ constexpr Pair both(double x) { return Pair{x, x}; }
 } // namespace
 
 const PairConstants kPairConstants{
-    PairMask{INT64_MAX, INT64_MAX},
+    PairMask{simde__m128d{std::bit_cast<double>(INT64_MAX), std::bit_cast<double>(INT64_MAX)}},
     both(1e-24),
     both(0x1p-28),
     both(0.625),
@@ -29,5 +29,11 @@ const PairConstants kPairConstants{
      both(kExp2Half[10]), both(kExp2Half[11])},
     both(0x1p52 + 1023.0),
 };
+
+Pair tanhFastLarge(Pair x, Pair y, PairMask large) { return select(large, Pair{tanhFast(x[0]), tanhFast(x[1])}, y); }
+
+Pair tanhExpFastLarge(Pair x, Pair y, PairMask large) {
+    return select(large, Pair{tanhExpFast(x[0]), tanhExpFast(x[1])}, y);
+}
 
 } // namespace zorvane

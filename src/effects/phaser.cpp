@@ -56,13 +56,10 @@ void PhaserStage::refreshStageCoefs() {
     const Pair octaves = sinTurns(turns) * depth * 2.4;
     const Pair centre = 800.0 * exp2Fast(octaves);
     for (int i = 0; i < kStages; ++i) {
-        // Kept between 20 Hz and 0.42 fs; a NaN passes both comparisons.
-        const Pair c = centre * k.stageFactors[i];
-        const auto limit = [maxHz](double hz) {
-            const double above = 20.0 > hz ? 20.0 : hz;
-            return maxHz < above ? maxHz : above;
-        };
-        const Pair f{limit(c[0]), limit(c[1])};
+        // maxPair and minPair give their second operand unless the first wins, so
+        // a NaN passes as it would through the comparisons they stand for: kept
+        // between 20 Hz and 0.42 fs.
+        const Pair f = minPair(splat(maxHz), maxPair(splat(20.0), centre * k.stageFactors[i]));
         stageCoefs[i] = allpassCoefficient(f / rate, k.allpassTan);
     }
 }

@@ -135,6 +135,41 @@ TEST(Pair, Exp2IsTheScalarOneInEachLane) {
     }
 }
 
+// minPair and maxPair are `a < b ? a : b` and `a > b ? a : b` in each lane on
+// every target, NaNs and signed zeros included: the delay reads rely on a NaN
+// delay becoming the limit, never an index.
+TEST(Pair, MinAndMaxAreTheScalarComparisonInEachLane) {
+    const std::vector<double> v = laneValues();
+    for (std::size_t i = 0; i < v.size(); ++i)
+        for (const std::size_t j : {i, (i * 7 + 3) % v.size(), (i * 13 + 1) % v.size()}) {
+            const double a = v[i], b = v[j];
+            const Pair lo = minPair(Pair{a, b}, Pair{b, a});
+            const Pair hi = maxPair(Pair{a, b}, Pair{b, a});
+            ASSERT_TRUE(sameBits(lo[0], a < b ? a : b)) << a << " " << b;
+            ASSERT_TRUE(sameBits(lo[1], b < a ? b : a)) << b << " " << a;
+            ASSERT_TRUE(sameBits(hi[0], a > b ? a : b)) << a << " " << b;
+            ASSERT_TRUE(sameBits(hi[1], b > a ? b : a)) << b << " " << a;
+        }
+}
+
+// Storing to one lane leaves the other's bits as they were (a NaN's payload too).
+TEST(Pair, StoringToALaneKeepsTheOther) {
+    const double payload = std::bit_cast<double>(std::uint64_t{0x7ff8000000000123});
+    for (const double keep : {1.5, -0.0, payload}) {
+        Pair p{keep, keep};
+        p[0] = 2.0;
+        EXPECT_EQ(p[0], 2.0);
+        EXPECT_TRUE(sameBits(p[1], keep));
+        p[1] = -3.0;
+        EXPECT_EQ(p[1], -3.0);
+        EXPECT_EQ(p[0], 2.0);
+        Pair q{keep, keep};
+        q[1] = 4.0;
+        EXPECT_TRUE(sameBits(q[0], keep));
+        EXPECT_EQ(q[1], 4.0);
+    }
+}
+
 TEST(Pair, AnyLaneSeesEitherLaneOfAComparison) {
     const double nan = std::nan("");
     const struct {

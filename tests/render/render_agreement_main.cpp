@@ -1,15 +1,17 @@
 // render_agreement: renders the 24 factory presets and the every-stage sound
-// with the Linux and the Windows zorvane-render of one commit, in 64-bit
-// samples, and compares each pair sample by sample. The two C runtimes' maths
-// differ in the last bits, so the check is a tolerance, not bit identity.
+// with two zorvane-render builds of one commit (the x86-64 Linux one as the
+// reference, and the Windows or the ARM64 one), in 64-bit samples, and compares
+// each pair sample by sample. The C runtimes' maths differ in the last bits, so
+// the check is a tolerance, not bit identity.
 //
-//   render_agreement --rate HZ --work DIR --linux-tool PATH
-//                    --windows-tool PROGRAM [--windows-tool-arg ARG]... [--tolerance T]
+//   render_agreement --rate HZ --work DIR --reference-tool PATH
+//                    --tool PROGRAM [--tool-arg ARG]... [--tolerance T]
 //
-// The Windows tool runs through PROGRAM and its arguments (the Wine runner),
-// the Linux tool directly. Prints one line per sound and the largest
-// difference seen; exits with 1 when any sample differs by more than T
-// (default 1e-8) or a render fails.
+// The other tool runs through PROGRAM and its arguments (the Wine runner, or
+// qemu-aarch64), the reference tool directly. Prints one line per sound and
+// the largest difference seen and how many sounds are bit-identical; exits
+// with 1 when any sample differs by more than T (default 1e-8) or a render
+// fails.
 
 #include "params/param_specs.h"
 #include "presets/preset_file.h"
@@ -79,8 +81,8 @@ bool writeEveryStagePreset(const fs::path& path, std::string& error) {
 }
 
 int usage() {
-    std::fputs("usage: render_agreement --rate HZ --work DIR --linux-tool PATH --windows-tool PROGRAM\n"
-               "                        [--windows-tool-arg ARG]... [--tolerance T]\n",
+    std::fputs("usage: render_agreement --rate HZ --work DIR --reference-tool PATH --tool PROGRAM\n"
+               "                        [--tool-arg ARG]... [--tolerance T]\n",
                stderr);
     return 2;
 }
@@ -88,9 +90,9 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string rate, linuxTool;
+    std::string rate, referenceTool;
     fs::path work;
-    std::vector<std::string> windowsTool;
+    std::vector<std::string> otherTool;
     double tolerance = 1e-8;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -100,21 +102,21 @@ int main(int argc, char** argv) {
             rate = value;
         else if (arg == "--work")
             work = value;
-        else if (arg == "--linux-tool")
-            linuxTool = value;
-        else if (arg == "--windows-tool" || arg == "--windows-tool-arg")
-            windowsTool.push_back(value);
+        else if (arg == "--reference-tool")
+            referenceTool = value;
+        else if (arg == "--tool" || arg == "--tool-arg")
+            otherTool.push_back(value);
         else if (arg == "--tolerance")
             tolerance = std::strtod(value.c_str(), nullptr);
         else
             return usage();
     }
-    if (rate.empty() || work.empty() || linuxTool.empty() || windowsTool.empty()) return usage();
+    if (rate.empty() || work.empty() || referenceTool.empty() || otherTool.empty()) return usage();
 
     std::error_code ec;
     fs::remove_all(work, ec);
-    fs::create_directories(work / "linux");
-    fs::create_directories(work / "windows");
+    fs::create_directories(work / "reference");
+    fs::create_directories(work / "other");
     std::string error;
     const fs::path everyStage = work / "every-stage.zorvpreset";
     if (!writeEveryStagePreset(everyStage, error)) {
@@ -138,18 +140,18 @@ int main(int argc, char** argv) {
         const std::string file = std::to_string(s + 1) + ".wav";
         const std::vector<std::string> options = {"--preset", sounds[s].preset, "--length", "10", "--rate",
                                                   rate,       "--format",       "float64"};
-        std::vector<std::string> onLinux = {linuxTool};
-        onLinux.insert(onLinux.end(), options.begin(), options.end());
-        onLinux.insert(onLinux.end(), {"-o", (work / "linux" / file).string()});
-        std::vector<std::string> onWindows = windowsTool;
-        onWindows.insert(onWindows.end(), options.begin(), options.end());
-        onWindows.insert(onWindows.end(), {"-o", (work / "windows" / file).string()});
-        if (!run(onLinux, error) || !run(onWindows, error)) {
+        std::vector<std::string> reference = {referenceTool};
+        reference.insert(reference.end(), options.begin(), options.end());
+        reference.insert(reference.end(), {"-o", (work / "reference" / file).string()});
+        std::vector<std::string> other = otherTool;
+        other.insert(other.end(), options.begin(), options.end());
+        other.insert(other.end(), {"-o", (work / "other" / file).string()});
+        if (!run(reference, error) || !run(other, error)) {
             std::printf("%-12s render failed: %s\n", sounds[s].label.c_str(), error.c_str());
             ++failures;
             continue;
         }
-        const test::RenderComparison c = test::compareWavFiles(work / "linux" / file, work / "windows" / file);
+        const test::RenderComparison c = test::compareWavFiles(work / "reference" / file, work / "other" / file);
         if (!c.error.empty()) {
             std::printf("%-12s %s\n", sounds[s].label.c_str(), c.error.c_str());
             ++failures;
