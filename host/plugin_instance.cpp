@@ -2,6 +2,7 @@
 
 #include "host/strings.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 namespace zorvane::host {
@@ -63,6 +64,19 @@ bool PluginInstance::init(std::shared_ptr<PluginModule> module, const ClassInfo*
     }
     midiMapping_ = queryAs<Vst::IMidiMapping>(controller_);
     controller_->setComponentHandler(&handler_);
+    // Hosts connect the two components' connection points, so that they may talk
+    // to each other directly (a plug-in that does not want to just ignores it).
+    if (separateController_) {
+        componentConnection_ = queryAs<Vst::IConnectionPoint>(component_);
+        controllerConnection_ = queryAs<Vst::IConnectionPoint>(controller_);
+        if (componentConnection_ && controllerConnection_) {
+            componentConnection_->connect(controllerConnection_);
+            controllerConnection_->connect(componentConnection_);
+        } else {
+            componentConnection_ = nullptr;
+            controllerConnection_ = nullptr;
+        }
+    }
 
     // An instrument: no audio inputs, one stereo output; every bus active.
     Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
@@ -82,6 +96,12 @@ PluginInstance::~PluginInstance() { shutdown(); }
 
 void PluginInstance::shutdown() {
     stop();
+    if (componentConnection_ && controllerConnection_) {
+        componentConnection_->disconnect(controllerConnection_);
+        controllerConnection_->disconnect(componentConnection_);
+    }
+    componentConnection_ = nullptr;
+    controllerConnection_ = nullptr;
     if (controller_) controller_->setComponentHandler(nullptr);
     if (controllerInitialized_) controller_->terminate();
     if (componentInitialized_) component_->terminate();

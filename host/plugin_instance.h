@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <memory>
 #include <optional>
@@ -30,8 +31,8 @@ struct Parameter {
 
 // One plug-in instance driven the way a DAW drives it: processor and
 // controller created from the factory and initialised with the host context,
-// no connection between them (everything travels through the host), the
-// recording component handler set, the controller synchronised from the
+// their connection points connected to each other, the recording component
+// handler set, the controller synchronised from the
 // processor's state, buses configured for one stereo output.
 class PluginInstance {
 public:
@@ -107,6 +108,8 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> processor_;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping_;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> componentConnection_;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> controllerConnection_;
     bool componentInitialized_ = false;
     bool controllerInitialized_ = false;
     bool separateController_ = false;

@@ -1,6 +1,7 @@
 #include "host/process_block.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zorvane::host {
 
@@ -20,6 +21,12 @@ void fillProcessContext(const Transport& t, Vst::ProcessContext& c) {
     c.timeSigNumerator = t.timeSigNumerator;
     c.timeSigDenominator = t.timeSigDenominator;
     c.state = Vst::ProcessContext::kTimeSigValid;
+    // One signature from the start: bars are counted from position 0.
+    if (t.timeSigNumerator > 0 && t.timeSigDenominator > 0) {
+        const double bar = t.timeSigNumerator * 4.0 / t.timeSigDenominator;
+        c.barPositionMusic = std::floor(t.projectTimeMusic / bar) * bar;
+        c.state |= Vst::ProcessContext::kBarPositionValid;
+    }
     if (t.playing) c.state |= Vst::ProcessContext::kPlaying;
     if (t.tempoValid) c.state |= Vst::ProcessContext::kTempoValid;
     if (t.positionValid) c.state |= Vst::ProcessContext::kProjectTimeMusicValid;

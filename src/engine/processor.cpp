@@ -78,6 +78,7 @@ tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup) {
     applyCurrentValues();
     // Without its buffers the engine stays silent; the host learns why.
     if (!engine.prepare(rate)) return kOutOfMemory;
+    sequencer.prepare(rate);
     return AudioEffect::setupProcessing(setup);
 }
 
@@ -93,6 +94,7 @@ tresult PLUGIN_API Processor::setProcessing(TBool state) {
     if (!state) {
         engine.setParameter(index(ParamId::AllNotesOff), 0.0);
         engine.reset();
+        sequencer.reset();
         wasPlaying = false;
     }
     return AudioEffect::setProcessing(state);
@@ -125,6 +127,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
     if (statePending.exchange(false)) applyCurrentValues();
 
     readTransport(data.processContext);
+    sequencer.beginBlock(data);
 
     QueueCursor cursors[kParamCount];
     int32 cursorCount = 0;
@@ -187,16 +190,26 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
             }
         }
 
+        // The host's notes, then the sequencer's: while it plays, the host's keys
+        // only transpose it.
         while (eventPending && (event.sampleOffset <= j || deliverOnly)) {
             if (event.type == Event::kNoteOnEvent) {
-                if (event.noteOn.pitch >= 0 && event.noteOn.pitch <= 127)
-                    engine.noteOn(event.noteOn.pitch, event.noteOn.velocity, event.noteOn.noteId);
+                const NoteOnEvent& on = event.noteOn;
+                if (on.pitch >= 0 && on.pitch <= 127 && sequencer.keyOn(on.pitch, on.noteId))
+                    engine.noteOn(on.pitch, on.velocity, on.noteId);
             } else if (event.type == Event::kNoteOffEvent) {
-                if (event.noteOff.pitch >= 0 && event.noteOff.pitch <= 127)
-                    engine.noteOff(event.noteOff.pitch, event.noteOff.noteId);
+                const NoteOffEvent& off = event.noteOff;
+                if (off.pitch >= 0 && off.pitch <= 127 && sequencer.keyOff(off.pitch, off.noteId))
+                    engine.noteOff(off.pitch, off.noteId);
             }
             ++eventIndex;
             eventPending = eventIndex < eventCount && events->getEvent(eventIndex, event) == kResultOk;
+        }
+        for (SequencerEvent note; sequencer.nextEvent(j, note);) {
+            if (note.on)
+                engine.noteOn(note.pitch, note.velocity, note.noteId);
+            else
+                engine.noteOff(note.pitch, note.noteId);
         }
 
         if (deliverOnly) break;
@@ -219,6 +232,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
     // Silent channels tell the host so, which can then skip them downstream.
     if ((left32 || left64) && !deliverOnly)
         data.outputs[0].silenceFlags = (soundLeft == 0 ? 1u : 0u) | (soundRight == 0 ? 2u : 0u);
+    sequencer.endBlock(data);
     return kResultOk;
 }
 
@@ -228,6 +242,7 @@ tresult PLUGIN_API Processor::setState(IBStream* stream) {
     for (std::size_t i = 0; i < kParamCount; ++i)
         currentValues[i].store(values[i]);
     statePending.exchange(true);
+    sequencer.loadState(stream);
     return kResultOk;
 }
 
@@ -236,7 +251,12 @@ tresult PLUGIN_API Processor::getState(IBStream* stream) {
     ParamValues values;
     for (std::size_t i = 0; i < kParamCount; ++i)
         values[i] = currentValues[i].load();
-    return writeProcessorState(stream, values) ? kResultOk : kResultFalse;
+    return writeProcessorState(stream, values) && sequencer.writeState(stream) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API Processor::notify(Vst::IMessage* message) {
+    const tresult taken = sequencer.notify(message);
+    return taken == kResultOk ? taken : AudioEffect::notify(message);
 }
 
 } // namespace zorvane

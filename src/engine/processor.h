@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sequencer_link.h"
 #include "engine/synth_engine.h"
 #include "params/param_id.h"
 #include "public.sdk/source/vst/vstaudioeffect.h"
@@ -30,15 +31,21 @@ public:
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
+    // The controller's pattern banks (main thread); other messages go to the SDK.
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
 
     // For tests and tools inside the project: the engine this processor drives.
     const SynthEngine& synthEngine() const { return engine; }
+    const SequencerLink& stepSequencer() const { return sequencer; }
 
 private:
     void applyCurrentValues();
     void readTransport(const Steinberg::Vst::ProcessContext* context);
 
     SynthEngine engine;
+    // The step sequencer's parameters, patterns and player; its notes join the
+    // host's in the sample loop.
+    SequencerLink sequencer;
     // Latest normalised values, shared with getState/setState on the main thread.
     ParamArray<std::atomic<double>> currentValues;
     std::atomic<bool> statePending{false};

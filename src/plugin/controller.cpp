@@ -2,6 +2,8 @@
 
 #include "engine/plugin_ids.h"
 #include "engine/processor_state.h"
+#include "engine/sequencer_link.h"
+#include "engine/sequencer_trailer.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "presets/factory_bank.h"
@@ -9,6 +11,7 @@
 
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
@@ -236,6 +239,7 @@ tresult PLUGIN_API Controller::setComponentState(IBStream* stream) {
     if (!readProcessorState(stream, values)) return kResultFalse;
     for (std::size_t i = 0; i < kParamCount; ++i)
         setParamNormalized(static_cast<ParamID>(i), values[i]);
+    takeSequencerTrailer(stream);
     // The sound now comes from the project, not from a user preset file.
     resetReferencePreset();
     // Ardour, opening a project, chooses the project's last factory program
@@ -422,7 +426,34 @@ bool Controller::loadPresetData(const PresetData& preset) {
 void Controller::setSequencerPattern(int index, const Pattern& pattern) {
     if (index < 0 || index >= kPatternCount || !isValidPattern(pattern)) return;
     patterns[static_cast<std::size_t>(index)] = pattern;
+    sendPatternBank();
     setDirty(true);
+}
+
+bool Controller::sendPatternBank() {
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message) return false;
+    message->setMessageID(kPatternBankMessageId);
+    PatternBankBytes bytes{};
+    encodePatternBank(patterns, bytes);
+    IAttributeList* attributes = message->getAttributes();
+    if (!attributes ||
+        attributes->setBinary(kPatternBankAttribute, bytes.data(), static_cast<uint32>(bytes.size())) != kResultOk)
+        return false;
+    return sendMessage(message) == kResultOk;
+}
+
+void Controller::takeSequencerTrailer(IBStream* stream) {
+    SequencerSnapshot snapshot;
+    switch (readSequencerTrailer(stream, snapshot)) {
+    case TrailerResult::Loaded: break;
+    case TrailerResult::Absent: snapshot = SequencerSnapshot{}; break;
+    default: return; // the processor keeps its sequencer as it is, and so do we
+    }
+    patterns = snapshot.patterns;
+    setParamNormalized(static_cast<ParamID>(SequencerParamId::Sequencer), snapshot.settings.on);
+    setParamNormalized(static_cast<ParamID>(SequencerParamId::Pattern), snapshot.settings.pattern);
+    setParamNormalized(static_cast<ParamID>(SequencerParamId::Swing), snapshot.settings.swing);
 }
 
 int Controller::sequencerPlayingStep() const { return playingStep; }

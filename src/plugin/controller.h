@@ -15,8 +15,9 @@ namespace zorvane {
 
 // The edit controller: parameters and units for the host, value texts, MIDI
 // controller mapping, the controller's own state (the reference preset) and
-// the preset operations the editor calls. It never talks to the processor;
-// the processor's values reach it only through setComponentState.
+// the preset operations the editor calls. The processor's values reach it only
+// through setComponentState; the one thing it sends the processor directly is
+// the step sequencer's pattern bank, as a message over the connection point.
 class Controller : public Steinberg::Vst::EditControllerEx1, public Steinberg::Vst::IMidiMapping {
 public:
     // The editor lives in its own library; the module installs its view factory
@@ -120,6 +121,10 @@ public:
 private:
     // A host's program change: the factory entry for a normalised value.
     Steinberg::tresult chooseFactoryProgram(Steinberg::Vst::ParamValue value);
+    // The bank to the processor through the connection point; false when no peer took it.
+    bool sendPatternBank();
+    // The sequencer's part of a component state, after the values.
+    void takeSequencerTrailer(Steinberg::IBStream* stream);
 
     PresetData reference;
     PatternBank patterns{};

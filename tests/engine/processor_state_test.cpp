@@ -2,6 +2,7 @@
 #include "processor_fixture.h"
 
 #include "params/param_specs.h"
+#include "sequencer/sequencer_state.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,8 @@ TEST(ProcessorState, WrittenBytesAreTheDocumentedLayout) {
     IPtr<Processor> p(new Processor, false);
     IPtr<MemoryStream> s(new MemoryStream, false);
     ASSERT_EQ(p->getState(s), kResultOk);
-    ASSERT_EQ(s->getSize(), 692);
+    // The 85 values, then the sequencer's trailer.
+    ASSERT_EQ(s->getSize(), static_cast<int64>(692 + kSequencerTrailerBytes));
     const char* data = s->getData();
     EXPECT_EQ(std::memcmp(data, "SVRZ", 4), 0); // "ZRVS" packed big-first, stored little-endian
     int32 version = 0, count = 0;
@@ -63,6 +65,7 @@ TEST(ProcessorState, WrittenBytesAreTheDocumentedLayout) {
     double cutoff = 0.0;
     std::memcpy(&cutoff, data + 12 + 8 * 3, 8);
     EXPECT_EQ(cutoff, normalizedDefaults()[ParamId::Cutoff]);
+    EXPECT_EQ(std::memcmp(data + 692, "QSRZ", 4), 0); // the trailer's "ZRSQ", stored the same way
     EXPECT_EQ(p->getState(nullptr), kInvalidArgument);
 }
 

@@ -25,7 +25,7 @@ TEST(Transport, FlagsFollowWhatIsValid) {
         bool playing, tempoValid, positionValid;
         uint32 expected;
     };
-    const uint32 always = ProcessContext::kTimeSigValid;
+    const uint32 always = ProcessContext::kTimeSigValid | ProcessContext::kBarPositionValid;
     const Case cases[] = {
         {true, true, true,
          always | ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid},
@@ -44,7 +44,26 @@ TEST(Transport, FlagsFollowWhatIsValid) {
         EXPECT_EQ(ctx.state, c.expected);
         EXPECT_EQ(ctx.tempo, 130.0);
         EXPECT_EQ(ctx.projectTimeMusic, 3.5);
+        EXPECT_EQ(ctx.barPositionMusic, 0.0);
         EXPECT_EQ(ctx.sampleRate, 48000.0);
+    }
+}
+
+TEST(Transport, BarLinesFollowTheSignatureFromPositionZero) {
+    struct Case {
+        int32 numerator, denominator;
+        double position, bar;
+    };
+    const Case cases[] = {{4, 4, 7.99, 4.0}, {4, 4, 8.0, 8.0}, {3, 4, 7.0, 6.0}, {7, 8, 10.0, 7.0}, {6, 8, 2.9, 0.0}};
+    for (const Case& c : cases) {
+        Transport t;
+        t.timeSigNumerator = c.numerator;
+        t.timeSigDenominator = c.denominator;
+        t.projectTimeMusic = c.position;
+        ProcessContext ctx;
+        fillProcessContext(t, ctx);
+        EXPECT_NE(ctx.state & ProcessContext::kBarPositionValid, 0u);
+        EXPECT_EQ(ctx.barPositionMusic, c.bar) << c.numerator << "/" << c.denominator << " at " << c.position;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/plugin_ids.h"
 #include "presets/factory_bank.h"
 #include "presets/preset_file.h"
+#include "sequencer/sequencer_state.h"
 #include "support/temp_dir.h"
 #include "zorvane_bundle_path.h"
 
@@ -458,7 +459,7 @@ TEST(Bundle, ProjectSaveAndReloadRestoresValuesAndReferencePreset) {
     host::Bytes savedProcessor, savedController;
     ASSERT_EQ(original->getProcessorState(savedProcessor), kResultOk);
     ASSERT_EQ(original->getControllerState(savedController), kResultOk);
-    EXPECT_EQ(savedProcessor.size(), 692u);
+    EXPECT_EQ(savedProcessor.size(), 692u + kSequencerTrailerBytes);
     EXPECT_EQ(savedController, controllerState);
     original->stop();
 
@@ -516,7 +517,7 @@ std::optional<host::Parameter> programChangeParameter(const host::PluginInstance
 // The 85 values of a processor state stream.
 std::vector<double> stateValues(const host::Bytes& state) {
     std::vector<double> values;
-    for (std::size_t at = 12; at + 8 <= state.size(); at += 8) {
+    for (std::size_t at = 12; at + 8 <= state.size() && values.size() < kParamCount; at += 8) {
         std::uint64_t bits = 0;
         for (int b = 0; b < 8; ++b)
             bits |= static_cast<std::uint64_t>(state[at + b]) << (8 * b);

@@ -21,8 +21,8 @@ ParameterInfo infoFor(Controller& c, ParamId id) {
 }
 
 TEST_F(ControllerTest, RegistersEveryParameterFromTheTableInIdOrder) {
-    // The table's 85, then the factory program change.
-    ASSERT_EQ(controller->getParameterCount(), 86);
+    // The table's 85, the factory program change, then the sequencer's four.
+    ASSERT_EQ(controller->getParameterCount(), 90);
     for (std::size_t i = 0; i < kParamCount; ++i) {
         const ParamId id = paramAt(i);
         const ParameterInfo info = infoFor(*controller, id);
@@ -56,7 +56,7 @@ TEST_F(ControllerTest, NonFiniteHostValuesBecomeSafeValues) {
 }
 
 TEST_F(ControllerTest, ParameterInfoOutsideTheListIsRefused) {
-    for (int32 index : {86, -1, 1000}) {
+    for (int32 index : {90, -1, 1000}) {
         ParameterInfo info{};
         info.id = 4242;
         EXPECT_EQ(controller->getParameterInfo(index, info), kResultFalse) << index;

@@ -10,6 +10,7 @@
 #include "host/parameter_changes.h"
 #include "host/plugin_instance.h"
 #include "params/param_specs.h"
+#include "sequencer/sequencer_state.h"
 
 #include "zorvane_bundle_path.h"
 
@@ -56,7 +57,8 @@ double valueAt(const host::Bytes& state, std::size_t i) {
 
 // Empty when the state read back is the marker state; otherwise what differs.
 std::string differences(const host::Bytes& state, double marker) {
-    if (state.size() != kStateBytes) return "state of " + std::to_string(state.size()) + " bytes";
+    if (state.size() != kStateBytes + kSequencerTrailerBytes)
+        return "state of " + std::to_string(state.size()) + " bytes";
     if (std::memcmp(state.data(), uniformState(marker).data(), 12) != 0) return "another header";
     for (std::size_t i = 0; i < kParamCount; ++i) {
         const double v = valueAt(state, i);
