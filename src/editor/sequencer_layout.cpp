@@ -22,6 +22,8 @@ HelpEntry helpOf(SequencerControlKind kind) {
                              "written)."};
     case K::Length: return {"Length", "Steps the pattern plays before it repeats. Drag up/down or turn the wheel."};
     case K::Swing: return {"Swing", "Delays every second sixteenth: 50% straight, 75% a full shuffle."};
+    case K::BaseOctave:
+        return {"Base octave", "The octave of the pattern's C; each step's OCTAVE shifts around it. Drag up/down."};
     case K::Clear: return {"Clear", "Click to turn every step of this pattern into a rest. Length stays."};
     case K::CopyTo: return {"Copy to", "Click to copy this pattern over another one."};
     case K::StepNote: return {"Note", "Drag up/down to choose the note. Double-click for C."};
@@ -63,6 +65,11 @@ std::string sequencerHelpLine(std::int32_t row) {
 }
 
 const char* noteName(int note) { return note >= 0 && note < 12 ? kNoteNames[static_cast<std::size_t>(note)] : "?"; }
+
+std::string pitchName(int midiNote) {
+    const int octave = (midiNote >= 0 ? midiNote / 12 : (midiNote - 11) / 12) + kOctaveNumberOfNoteZero;
+    return std::string(noteName(((midiNote % 12) + 12) % 12)) + std::to_string(octave);
+}
 
 const char* octaveShiftText(int octave) { return octave < 0 ? "DOWN" : octave > 0 ? "UP" : "-"; }
 

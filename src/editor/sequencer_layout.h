@@ -58,6 +58,7 @@ enum class SequencerControlKind : std::uint8_t {
     PowerSwitch,   // a host parameter edit: "Sequencer"
     Length,        // dragged like a knob
     Swing,         // a host parameter, dragged like a knob
+    BaseOctave,    // the octave of the pattern's C, dragged like a knob
     Clear,
     CopyTo, // a list of the other patterns
     StepNote,
@@ -86,7 +87,7 @@ struct SequencerControl {
 
 constexpr Rect patternButtonBox(int pattern) { return {264.0f + 30.0f * static_cast<float>(pattern), 394, 26, 28}; }
 
-inline constexpr std::size_t kSequencerControlCount = kPatternCount + 5 + 5 * kMaxPatternSteps + 5;
+inline constexpr std::size_t kSequencerControlCount = kPatternCount + 6 + 5 * kMaxPatternSteps + 5;
 
 inline constexpr std::array<SequencerControl, kSequencerControlCount> kSequencerControls = [] {
     using K = SequencerControlKind;
@@ -100,6 +101,7 @@ inline constexpr std::array<SequencerControl, kSequencerControlCount> kSequencer
     box(K::PowerSwitch, 0, {522, 394, 150, 28}, "SEQUENCER");
     box(K::Length, 0, {38, 650, 140, 28}, "LENGTH");
     box(K::Swing, 0, {190, 650, 140, 28}, "SWING");
+    box(K::BaseOctave, 0, {342, 650, 140, 28}, "BASE");
     box(K::Clear, 0, {552, 650, 90, 28}, "CLEAR");
     box(K::CopyTo, 0, {652, 650, 90, 28}, "COPY TO");
     const std::array<std::pair<K, StepRow>, 5> fields{{{K::StepNote, StepRow::Note},
@@ -136,6 +138,8 @@ inline constexpr const char* kSequencerToggleHelp =
 
 // Texts of a step as the grid shows them.
 const char* noteName(int note); // "C" .. "B"
+// A note with its octave as the render tool writes it: "C2", "D#3" (C3 = MIDI note 48).
+std::string pitchName(int midiNote);
 const char* octaveShiftText(int octave);
 const char* stepKindText(StepKind kind);
 

@@ -94,6 +94,7 @@ bool SequencerPage::isDraggable(SequencerControlKind kind) {
     case K::StepOctave:
     case K::Length:
     case K::Swing:
+    case K::BaseOctave:
     case K::RestDensity:
     case K::AccentDensity:
     case K::SlideDensity: return true;
@@ -106,6 +107,7 @@ int SequencerPage::stepsOf(SequencerControlKind kind) {
     case K::StepNote: return 11;
     case K::StepOctave: return 2;
     case K::Length: return kMaxPatternSteps - 1;
+    case K::BaseOctave: return kMaxBaseOctave - kMinBaseOctave;
     default: return 0;
     }
 }
@@ -118,6 +120,7 @@ double SequencerPage::valueOf(const SequencerControl& c) const {
     case K::StepOctave: return (step.octave + 1) / 2.0;
     case K::Length: return (p.length - 1) / static_cast<double>(kMaxPatternSteps - 1);
     case K::Swing: return hostValue(SequencerParamId::Swing);
+    case K::BaseOctave: return (p.baseOctave - kMinBaseOctave) / static_cast<double>(kMaxBaseOctave - kMinBaseOctave);
     case K::RestDensity:
     case K::AccentDensity:
     case K::SlideDensity: return densityOf(controller_.generatorSettings(), c.kind);
@@ -133,6 +136,8 @@ double SequencerPage::defaultOf(const SequencerControl& c) const {
     case K::StepOctave: return (step.octave + 1) / 2.0;
     case K::Length: return (Pattern{}.length - 1) / static_cast<double>(kMaxPatternSteps - 1);
     case K::Swing: return sequencerParamSpec(SequencerParamId::Swing).defaultNormalized;
+    case K::BaseOctave:
+        return (Pattern{}.baseOctave - kMinBaseOctave) / static_cast<double>(kMaxBaseOctave - kMinBaseOctave);
     case K::RestDensity: return settings.restDensity;
     case K::AccentDensity: return settings.accentDensity;
     case K::SlideDensity: return settings.slideDensity;
@@ -157,6 +162,7 @@ void SequencerPage::setValue(const SequencerControl& c, double value) {
     if (c.kind == K::StepNote) step.note = static_cast<std::uint8_t>(k);
     if (c.kind == K::StepOctave) step.octave = static_cast<std::int8_t>(k - 1);
     if (c.kind == K::Length) p.length = static_cast<std::uint8_t>(k + 1);
+    if (c.kind == K::BaseOctave) p.baseOctave = static_cast<std::int8_t>(kMinBaseOctave + k);
     store(p);
 }
 

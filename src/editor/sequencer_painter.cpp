@@ -103,7 +103,7 @@ void drawStepColumn(Canvas& canvas, const SequencerView& v, int s) {
                             : step.kind == StepKind::Note ? (step.accent ? kColorOrange : kColorGreen)
                             : step.kind == StepKind::Tie  ? kColorTextDim
                                                           : kColorLine;
-    canvas.drawText(noteName(step.note), r.x, r.y, r.width, r.height, boldCentred(13, noteColour));
+    canvas.drawText(pitchName(stepPitch(v.pattern, step)), r.x, r.y, r.width, r.height, boldCentred(12, noteColour));
     if (playing) outline(canvas, {r.x + 0.5f, r.y + 0.5f, r.width - 1, r.height - 1}, {kColorGreen, 1.0f});
 
     r = cell(StepRow::Octave);
@@ -144,14 +144,17 @@ void drawFooterRow(Canvas& canvas, const SequencerView& v) {
               (v.pattern.length - 1) / static_cast<double>(kMaxPatternSteps - 1), kColorGreen);
     drawField(canvas, boxOf(controlOf(K::Swing)), "SWING", formatSequencerParam(SequencerParamId::Swing, v.swing),
               clampNormalized(v.swing), kColorGreen);
+    const Pattern& p = v.pattern;
+    drawField(canvas, boxOf(controlOf(K::BaseOctave)), "BASE", pitchName(stepPitch(p, SequencerStep{})),
+              (p.baseOctave - kMinBaseOctave) / static_cast<double>(kMaxBaseOctave - kMinBaseOctave), kColorGreen);
     const Rect clear = boxOf(controlOf(K::Clear));
     canvas.fillRect(clear.x, clear.y, clear.width, clear.height, kColorButtonFace);
     canvas.drawText("CLEAR", clear.x, clear.y, clear.width, clear.height, boldCentred(11, kColorText));
     const Rect copy = boxOf(controlOf(K::CopyTo));
     canvas.fillRect(copy.x, copy.y, copy.width, copy.height, kColorButtonFace);
     canvas.drawText("COPY TO  v", copy.x, copy.y, copy.width, copy.height, boldCentred(11, kColorGreen));
-    canvas.drawText("Drag NOTE, OCTAVE, LENGTH and SWING up/down  /  Click KIND, ACCENT and SLIDE  /  SEQUENCER above: "
-                    "back",
+    canvas.drawText("Drag NOTE, OCTAVE and the fields below up/down  /  Click KIND, ACCENT and SLIDE  /  SEQUENCER "
+                    "above: back",
                     kRowLabelX, 688, 704, 20, {10, kColorTextDim, false, false});
 }
 

@@ -95,6 +95,7 @@ TEST(SequencerLayout, PointsReachTheirControls) {
         {60, 480, -1}, // a row's label
         {50, 664, rowOf(K::Length)},
         {200, 664, rowOf(K::Swing)},
+        {482, 678, rowOf(K::BaseOctave)},
         {600, 664, rowOf(K::Clear)},
         {700, 664, rowOf(K::CopyTo)},
         {800, 440, rowOf(K::Scale)},
@@ -110,6 +111,19 @@ TEST(SequencerLayout, PointsReachTheirControls) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(sequencerHitTest(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+// Notes are named as the render tool's pattern texts name them.
+TEST(SequencerLayout, PitchNamesCarryTheirOctaveWithC3AtNote48) {
+    const struct {
+        int note;
+        const char* name;
+    } cases[] = {{48, "C3"}, {36, "C2"}, {51, "D#3"}, {47, "B2"}, {0, "C-1"}, {127, "G9"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pitchName(c.note), c.name) << c.note;
+    Pattern p; // base octave 2: its C is C2
+    EXPECT_EQ(pitchName(stepPitch(p, SequencerStep{})), "C2");
+    EXPECT_EQ(pitchName(stepPitch(p, SequencerStep{3, 1, StepKind::Note, false, false})), "D#3");
 }
 
 EditEvent hostBegin(SequencerParamId id) { return {EditEvent::Kind::Begin, static_cast<std::uint32_t>(id), 0.0}; }
@@ -312,6 +326,13 @@ TEST_F(SequencerPageTest, StepEditsReachTheControllerAsPatternsOfTheSelectedOne)
     EXPECT_TRUE(step(2, 5).slide);
     click(at(K::StepSlide, 5));
     EXPECT_FALSE(step(2, 5).slide);
+    // The base octave moves the pattern's C: 0..7, C2 when a pattern is made.
+    editor->onMouseWheel(at(K::BaseOctave).x, at(K::BaseOctave).y, 120, false);
+    EXPECT_EQ(pattern(2).baseOctave, 3);
+    drag(at(K::BaseOctave), -300);
+    EXPECT_EQ(pattern(2).baseOctave, 0);
+    doubleClick(at(K::BaseOctave));
+    EXPECT_EQ(pattern(2).baseOctave, Pattern{}.baseOctave);
     // Wheels step a field by one entry.
     editor->onMouseWheel(at(K::StepNote, 5).x, at(K::StepNote, 5).y, 240, false);
     EXPECT_EQ(step(2, 5).note, 2);
