@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/mouse_interaction.h"
 #include "editor/platform_ui.h"
 #include "editor/sequencer_layout.h"
 #include "editor/sequencer_view.h"
@@ -19,7 +20,7 @@ class Controller;
 class SequencerPage {
 public:
     // Ids of menu items: kListItemBase + entry, as the editor's list menus number them.
-    static constexpr int kListItemBase = 200;
+    static constexpr int kListItemBase = MouseInteraction::kListItemBase;
 
     // `scaleFactor` belongs to the view and outlives this object.
     SequencerPage(Controller& controller, PlatformUi& ui, EditorWindow& window, const double& scaleFactor);
