@@ -33,6 +33,8 @@ struct ProcessorRig {
     host::ParameterChanges params{kParamQueues, kPointsPerQueue};
     host::EventList events{kEvents};
     bool withContext = false;
+    // Where the processor's output parameter changes go; none when null.
+    host::ParameterChanges* outputParams = nullptr;
 
     explicit ProcessorRig(double rate = 48000.0, Steinberg::int32 sampleSize = Steinberg::Vst::kSample32,
                           Steinberg::int32 maxBlock = 8192, bool setUp = true) {
@@ -92,6 +94,7 @@ struct ProcessorRig {
         data.inputParameterChanges = &params;
         data.inputEvents = &events;
         data.processContext = withContext ? &context : nullptr;
+        data.outputParameterChanges = outputParams;
         const Steinberg::tresult r = processor->process(data);
         params.clear();
         events.clear();
