@@ -61,8 +61,8 @@ void drawHeaderRow(Canvas& canvas, const SequencerView& v) {
     }
     const Rect sw = boxOf(controlOf(K::PowerSwitch));
     canvas.fillRect(sw.x, sw.y, sw.width, sw.height, v.on ? kColorMonoCheckOn : kColorButtonFace);
-    canvas.drawText(v.on ? "SEQUENCER: ON" : "SEQUENCER: OFF", sw.x, sw.y, sw.width, sw.height,
-                    boldCentred(11, v.on ? kColorOrange : kColorGreen));
+    const std::string text = std::string("SEQUENCER: ") + kSequencerSwitchLabels[v.on ? 1 : 0];
+    canvas.drawText(text, sw.x, sw.y, sw.width, sw.height, boldCentred(11, v.on ? kColorOrange : kColorGreen));
 }
 
 void drawStepColumn(Canvas& canvas, const SequencerView& v, int s) {
