@@ -66,10 +66,14 @@ ctest --test-dir "$asan" --output-on-failure --no-tests=error -j "$jobs"
 step "ThreadSanitizer: build the threading tests ($tsan)"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZORVANE_SANITIZE=thread -DZORVANE_EDITOR=OFF -DZORVANE_BENCHMARKS=OFF -DZORVANE_WERROR=ON >/dev/null
-ninja -C "$tsan" -j "$jobs" reliability_state_threads_tests reliability_first_instances_tests
+ninja -C "$tsan" -j "$jobs" reliability_state_threads_tests reliability_first_instances_tests \
+    sequencer_audio_thread_tests
 
 step "ThreadSanitizer: state calls during process"
 "$tsan/tests/reliability/reliability_state_threads_tests"
+
+step "ThreadSanitizer: pattern banks from the UI thread while the sequencer plays"
+"$tsan/tests/sequencer/sequencer_audio_thread_tests" --gtest_filter='*ArriveWhole'
 
 step "ThreadSanitizer: first instances created on eight threads at once"
 "$tsan/tests/reliability/reliability_first_instances_tests"

@@ -412,6 +412,69 @@ TEST_F(RenderTool, ErrorsGiveOneLineAndNoOutput) {
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"damaged.mid"});
 }
 
+double rmsOf(const Audio& a, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(a.samples[2 * i]) * a.samples[2 * i];
+    return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+TEST_F(RenderTool, PatternsPlayOnTheSequencerAndMidiKeysTransposeThem) {
+    // One held note per bar (tied on, sliding into the next bar's), on a plain sine.
+    struct Case {
+        int key; // a MIDI key held throughout, -1 for no MIDI file
+        double hz;
+    };
+    const Case cases[] = {{-1, 220.0}, {60, 440.0}, {48, 220.0}, {45, 220.0 * std::pow(2.0, -3.0 / 12.0)}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args{
+            "--pattern", "A3 _ _ _ _ _ _ _ _ _ _ _ _ _ _ _~", "--tempo", "120", "--length", "1", "--tail", "0"};
+        if (c.key >= 0) args.insert(args.begin(), writeFile("key.mid", heldNote(c.key, 1.0)).string());
+        args.insert(args.end(), kPlainSine.begin(), kPlainSine.end());
+        const Audio a = render(args);
+        ASSERT_EQ(a.frames(), 48000u);
+        EXPECT_NEAR(measureFrequency(a, 12000, 36000), c.hz, 0.5) << "key " << c.key;
+    }
+}
+
+TEST_F(RenderTool, PatternStepsSoundOnTheirSixteenths) {
+    // 120 BPM at 48 kHz: 6000 samples a step; a plain step sounds for the first half.
+    std::vector<std::string> args{"--pattern", "A2 - - - A2! - A2 -", "--tempo", "120", "--length", "1", "--tail", "0"};
+    args.insert(args.end(), kPlainSine.begin(), kPlainSine.end());
+    const Audio a = render(args);
+    ASSERT_EQ(a.frames(), 48000u); // the pattern's eight steps once
+    const double first = rmsOf(a, 500, 2500);
+    EXPECT_GT(first, 0.01);
+    for (const size_t step : {4u, 6u})
+        EXPECT_GT(rmsOf(a, step * 6000 + 500, step * 6000 + 2500), 0.5 * first) << step;
+    // Before its step a note is not heard yet; a rest three steps after one is quiet.
+    EXPECT_LT(rmsOf(a, 4 * 6000 - 2000, 4 * 6000), 0.1 * first);
+    EXPECT_LT(rmsOf(a, 3 * 6000, 4 * 6000 - 2000), 0.1 * first);
+}
+
+TEST_F(RenderTool, PatternTextsThatAreNotStepsAreRefusedByStep) {
+    struct Case {
+        const char* text;
+        const char* expectedPart;
+    };
+    const Case cases[] = {
+        {"C2 H2", "Step 2 \"H2\" is not a step"}, {"C2! C2 C3~ C2 - D#2 C2! G1~ x", "Step 9 \"x\""},
+        {"C2 -!", "Step 2 \"-!\" is a rest"},     {"C1 C4", "Step 2 \"C4\" is too far"},
+        {"", "The pattern has no steps."},        {"C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2 C2", "at most 16"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run({"--pattern", c.text, "-o", (dir / "never.wav").string()});
+        EXPECT_EQ(r.exitCode, 2) << c.text;
+        EXPECT_EQ(r.err.rfind("zorvane-render: Invalid --pattern: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.expectedPart), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_TRUE(filesInDir().empty());
+    // The README's example is accepted and plays.
+    const Audio a = render({"--pattern", "C2! C2 C3~ C2 - D#2 C2! G1~", "--length", "2", "--tail", "0.5"});
+    EXPECT_GT(rmsOf(a, 0, a.frames()), 0.005);
+}
+
 TEST_F(RenderTool, SnapshotOptionsAreParsed) {
     // Whether or not the editor snapshot is built in, bad snapshot options are refused.
     for (const char* page : {"8", "-1", "x"}) {

@@ -4,6 +4,7 @@
 #include "host/plugin_instance.h"
 #include "host/strings.h"
 #include "tools/render/midi_file.h"
+#include "tools/render/pattern_source.h"
 #include "tools/render/preset_source.h"
 #include "tools/render/render_options.h"
 #include "tools/render/renderer.h"
@@ -43,7 +44,7 @@ std::string defaultBundlePath() {
 }
 
 std::string defaultOutputPath(const RenderOptions& o) {
-    if (o.midiFile.empty()) return "zorvane-demo.wav";
+    if (o.midiFile.empty()) return o.pattern ? "zorvane-pattern.wav" : "zorvane-demo.wav";
     return host::utf8FromPath(host::pathFromUtf8(o.midiFile).filename().replace_extension(".wav"));
 }
 
@@ -107,6 +108,11 @@ int main(int argc, char** argv) {
         settings.initialValues = edits.values;
         soundName = edits.name;
     }
+    if (options.pattern) {
+        if (!installPattern(*instance, *options.pattern, error)) return fail(error);
+        // The transport stops with the music, and the sequencer's last note with it.
+        settings.stopAtEnd = true;
+    }
     const auto parameters = instance->parameters();
     for (const auto& [name, text] : options.settings) {
         const host::Parameter* found = nullptr;
@@ -122,7 +128,8 @@ int main(int argc, char** argv) {
     Timeline timeline;
     if (options.midiFile.empty()) {
         const double bpm = options.tempo.value_or(130.0);
-        timeline = acidLineTimeline(bpm, options.lengthSeconds.value_or(defaultDemoSeconds(bpm)));
+        const double seconds = options.lengthSeconds.value_or(defaultDemoSeconds(bpm));
+        timeline = options.pattern ? silentTimeline(bpm, seconds) : acidLineTimeline(bpm, seconds);
     } else {
         MidiSequence sequence;
         if (!readMidiFile(options.midiFile, sequence, error)) return fail(error);

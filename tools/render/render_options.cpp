@@ -1,5 +1,7 @@
 #include "tools/render/render_options.h"
 
+#include "sequencer/pattern_text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +47,12 @@ const char* renderUsage() {
            "  --tail SECONDS          extra time after the music (default 2)\n"
            "  --tempo BPM             tempo of the demo (default 130); with a MIDI file it\n"
            "                          replaces the file's tempo map\n"
+           "  --pattern TEXT          play this pattern on the step sequencer (without a MIDI\n"
+           "                          file eight bars of it; with one, its notes transpose it\n"
+           "                          from C3): up to 16 steps, each a note with its octave\n"
+           "                          (C2, D#2, Eb3), - (rest) or _ (tie), then ! (accent)\n"
+           "                          and ~ (slide), e.g. \"C2! C2 C3~ C2 - D#2 C2! G1~\";\n"
+           "                          --set \"Swing=60 %\" swings it\n"
            "  --format F              pcm16, pcm24, float32 or float64 (default float32);\n"
            "                          float64 runs the plug-in in 64-bit samples\n"
            "  --plugin PATH.vst3      the plug-in bundle (default: the one built beside this tool)\n"
@@ -127,6 +135,15 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& o, std
             double v = 0;
             if (!number(v, 20.0, 999.0, "tempo")) return false;
             o.tempo = v;
+        } else if (arg == "--pattern") {
+            if (!value(text)) return false;
+            Pattern pattern;
+            std::string message;
+            if (!parsePatternText(text, pattern, message)) {
+                error = "Invalid --pattern: " + message;
+                return false;
+            }
+            o.pattern = pattern;
         } else if (arg == "--format") {
             if (!value(text)) return false;
             if (text == "pcm16")

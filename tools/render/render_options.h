@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sequencer/pattern.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,8 +14,11 @@ enum class SampleFormat { Pcm16, Pcm24, Float32, Float64 };
 
 // Everything the command line can ask for.
 struct RenderOptions {
-    std::string midiFile;   // empty: the built-in acid line
-    std::string outputFile; // empty: derived from the MIDI file, or "zorvane-demo.wav"
+    std::string midiFile; // empty: the built-in acid line, or with a pattern no notes at all
+    // --pattern: pattern 1 of the step sequencer, which then plays (a MIDI file's
+    // notes transpose it).
+    std::optional<Pattern> pattern;
+    std::string outputFile; // empty: derived from the MIDI file, or "zorvane-demo.wav" ("zorvane-pattern.wav")
     std::string preset;     // factory number, exact factory name, or a .zorvpreset path
     std::vector<std::pair<std::string, std::string>> settings; // --set NAME=TEXT, in order
     double sampleRate = 48000.0;

@@ -112,7 +112,7 @@ bool renderTimeline(host::PluginInstance& instance, const Timeline& timeline, co
         transport.tempo = timeline.tempoAt(seconds);
         transport.projectTimeMusic = timeline.quartersAt(seconds);
         transport.projectTimeSamples = start;
-        transport.playing = true;
+        transport.playing = !settings.stopAtEnd || seconds < timeline.endSeconds;
         Vst::ProcessContext context;
         host::fillProcessContext(transport, context);
 

@@ -15,6 +15,9 @@ struct RenderSettings {
     int blockSize = 512;
     bool doublePrecision = false; // process in 64-bit samples instead of 32-bit
     double tailSeconds = 2.0;
+    // The host's transport stops where the music ends (the tail then runs with the
+    // transport stopped); otherwise it reports playing to the last sample.
+    bool stopAtEnd = false;
     // Parameter values in place before the first note (preset, then --set).
     std::vector<std::pair<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue>> initialValues;
 };

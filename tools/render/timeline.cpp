@@ -89,6 +89,13 @@ Timeline timelineFromMidi(const MidiSequence& seq, double tempoOverride) {
 
 double defaultDemoSeconds(double bpm) { return 8.0 * 4.0 * 60.0 / bpm; }
 
+Timeline silentTimeline(double bpm, double lengthSeconds) {
+    Timeline t;
+    t.tempo = {TempoSegment{0.0, 0.0, bpm}};
+    t.endSeconds = lengthSeconds;
+    return t;
+}
+
 Timeline acidLineTimeline(double bpm, double lengthSeconds) {
     Timeline t;
     t.tempo = {TempoSegment{0.0, 0.0, bpm}};

@@ -43,6 +43,9 @@ Timeline timelineFromMidi(const MidiSequence& sequence, double tempoOverride = 0
 // velocities) and slides (a note held into the next one), repeated for
 // `lengthSeconds` at `bpm`.
 Timeline acidLineTimeline(double bpm, double lengthSeconds);
+// No notes at all, `lengthSeconds` at `bpm`: the host's transport for a pattern
+// that the plug-in's own sequencer plays.
+Timeline silentTimeline(double bpm, double lengthSeconds);
 // Eight bars of 4/4 at `bpm`: the demo's default length.
 double defaultDemoSeconds(double bpm);
 
