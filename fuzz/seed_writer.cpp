@@ -11,11 +11,15 @@
 #include "plugin/controller.h"
 #include "presets/factory_bank.h"
 #include "presets/preset_file.h"
+#include "sequencer/pattern_generator.h"
+#include "sequencer/pattern_text.h"
+#include "sequencer/sequencer_state.h"
 #include "tools/render/midi_file.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
 #include <bit>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +254,34 @@ void midiSeeds(const fs::path& folder) {
     }
 }
 
+void sequencerTrailerSeeds(const fs::path& folder) {
+    SequencerSnapshot empty;
+    SequencerSnapshot busy;
+    busy.settings = {1.0, 3.0 / 7.0, 0.4};
+    for (int i = 0; i < kPatternCount; ++i) {
+        Pattern current;
+        current.length = static_cast<std::uint8_t>(16 - i);
+        busy.patterns[static_cast<std::size_t>(i)] =
+            generatePattern({Scale::Phrygian, 0.2, 0.3, 0.3, static_cast<std::uint32_t>(i + 1)}, current);
+    }
+    for (const auto& [name, snapshot] : {std::pair{"empty", empty}, std::pair{"busy", busy}}) {
+        SequencerTrailerBytes bytes{};
+        encodeSequencerTrailer(snapshot, bytes);
+        writeSeed(folder, name, Bytes(bytes.begin(), bytes.end()));
+    }
+    writeSeed(folder, "absent", {});
+}
+
+void patternTextSeeds(const fs::path& folder) {
+    int n = 0;
+    for (const char* text : {"C2! C2 C3~ C2 - D#2 C2! G1~", "Eb3 _ _~ -", "A1 - a2! bb1~ _ C#2", "C8 B8 _ -"}) {
+        Pattern p;
+        std::string message;
+        if (!parsePatternText(text, p, message)) fail(std::string("pattern seed refused: ") + message);
+        writeSeed(folder, "text-" + std::to_string(n++), Bytes(text, text + std::strlen(text)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -270,5 +302,7 @@ int main(int argc, char** argv) {
     controllerSeeds(folder("controller_state_fuzz"));
     paramTextSeeds(folder("param_text_fuzz"));
     midiSeeds(folder("midi_file_fuzz"));
+    sequencerTrailerSeeds(folder("sequencer_trailer_fuzz"));
+    patternTextSeeds(folder("pattern_text_fuzz"));
     return failures == 0 ? 0 : 1;
 }

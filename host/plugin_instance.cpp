@@ -70,8 +70,8 @@ bool PluginInstance::init(std::shared_ptr<PluginModule> module, const ClassInfo*
         componentConnection_ = queryAs<Vst::IConnectionPoint>(component_);
         controllerConnection_ = queryAs<Vst::IConnectionPoint>(controller_);
         if (componentConnection_ && controllerConnection_) {
-            componentConnection_->connect(controllerConnection_);
-            controllerConnection_->connect(componentConnection_);
+            connected_ = componentConnection_->connect(controllerConnection_) == kResultOk;
+            connected_ = controllerConnection_->connect(componentConnection_) == kResultOk && connected_;
         } else {
             componentConnection_ = nullptr;
             controllerConnection_ = nullptr;
@@ -102,6 +102,7 @@ void PluginInstance::shutdown() {
     }
     componentConnection_ = nullptr;
     controllerConnection_ = nullptr;
+    connected_ = false;
     if (controller_) controller_->setComponentHandler(nullptr);
     if (controllerInitialized_) controller_->terminate();
     if (componentInitialized_) component_->terminate();

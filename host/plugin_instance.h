@@ -51,6 +51,8 @@ public:
     Steinberg::Vst::IMidiMapping* midiMapping() const { return midiMapping_; }
     RecordingComponentHandler& handler() { return handler_; }
     PluginModule& module() { return *module_; }
+    // Both components took the other's connection point.
+    bool componentsConnected() const { return connected_; }
     // What setBusArrangements answered for no inputs and one stereo output.
     Steinberg::tresult busArrangementResult() const { return busArrangementResult_; }
 
@@ -113,6 +115,7 @@ private:
     bool componentInitialized_ = false;
     bool controllerInitialized_ = false;
     bool separateController_ = false;
+    bool connected_ = false;
     bool active_ = false;
     bool processing_ = false;
     Steinberg::tresult busArrangementResult_ = Steinberg::kNotInitialized;

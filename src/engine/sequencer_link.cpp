@@ -64,8 +64,12 @@ void SequencerLink::beginBlock(const ProcessData& data) {
             values[id - static_cast<ParamID>(SequencerParamId::Sequencer)].store(sanitizeNormalized(value));
         }
     }
-    player.setControls(sequencerOnFromNormalized(values[0].load()), patternIndexFromNormalized(values[1].load()),
-                       swingPercentFromNormalized(values[2].load()));
+    const std::array<double, 3> now{values[0].load(), values[1].load(), values[2].load()};
+    if (now != applied) {
+        applied = now;
+        player.setControls(sequencerOnFromNormalized(now[0]), patternIndexFromNormalized(now[1]),
+                           swingPercentFromNormalized(now[2]));
+    }
     player.beginBlock(transportOf(data.processContext), data.numSamples);
 }
 
@@ -87,8 +91,9 @@ tresult SequencerLink::notify(IMessage* message) {
     uint32 size = 0;
     if (!attributes || attributes->getBinary(kPatternBankAttribute, data, size) != kResultOk || !data)
         return kResultFalse;
-    PatternBank bank = published;
+    PatternBank bank{};
     if (!decodePatternBank({static_cast<const std::uint8_t*>(data), size}, bank)) return kResultFalse;
+    const std::lock_guard<std::mutex> lock(publishing);
     published = bank;
     handover.publish(published);
     return kResultOk;
@@ -98,6 +103,7 @@ void SequencerLink::install(const SequencerSnapshot& snapshot) {
     values[0].store(sanitizeNormalized(snapshot.settings.on));
     values[1].store(sanitizeNormalized(snapshot.settings.pattern));
     values[2].store(sanitizeNormalized(snapshot.settings.swing));
+    const std::lock_guard<std::mutex> lock(publishing);
     published = snapshot.patterns;
     handover.publish(published);
 }
@@ -117,6 +123,7 @@ bool SequencerLink::writeState(IBStream* stream) { return writeSequencerTrailer(
 SequencerSnapshot SequencerLink::snapshot() const {
     SequencerSnapshot s;
     s.settings = {values[0].load(), values[1].load(), values[2].load()};
+    const std::lock_guard<std::mutex> lock(publishing);
     s.patterns = published;
     return s;
 }

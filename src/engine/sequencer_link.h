@@ -10,6 +10,8 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
+#include <mutex>
 
 namespace zorvane {
 
@@ -25,7 +27,7 @@ inline constexpr const char* kPatternBankAttribute = "bank";
 // Threads: beginBlock, the key and event calls and endBlock run on the audio
 // thread; notify, loadState and writeState on the main thread; prepare and reset
 // on the main thread while processing is stopped. The three values are atomics
-// and banks cross over through a BankHandover, so nothing waits.
+// and banks cross over through a BankHandover, so the audio thread never waits.
 class SequencerLink {
 public:
     SequencerLink();
@@ -62,7 +64,11 @@ private:
     BankHandover handover;
     // The normalised values of "Sequencer", "Pattern" and "Swing".
     std::array<std::atomic<double>, 3> values;
-    // The bank as last published (main thread).
+    // The values the player was last given (audio thread); NaN until the first block.
+    std::array<double, 3> applied{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+    // The bank as last published. Hosts may save a state from another thread than
+    // the one that sends messages, so the two take turns (never the audio thread).
+    mutable std::mutex publishing;
     PatternBank published{};
     int reportedStep = -1;
 };

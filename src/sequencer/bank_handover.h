@@ -8,8 +8,8 @@
 
 namespace zorvane {
 
-// Hands pattern banks from one writer thread (the UI thread: editor messages and
-// state loads) to one reader thread (the audio thread) without locks: three
+// Hands pattern banks from one writer at a time (the UI thread's editor messages
+// and state loads) to one reader thread (the audio thread) without locks: three
 // slots, one the writer fills, one the reader reads and one in between that the
 // two swap with an atomic exchange. The reader never waits and never sees a bank
 // half written; a bank published twice before the reader looks is simply

@@ -49,7 +49,7 @@ inline constexpr double kMaxSwingPercent = 75.0;
 // Normalised values and what they mean. Out-of-range and NaN values land on the nearest end.
 inline double clampNormalized(double v) { return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0; }
 inline bool sequencerOnFromNormalized(double v) { return clampNormalized(v) >= 0.5; }
-inline int patternIndexFromNormalized(double v) { return static_cast<int>(std::lround(clampNormalized(v) * 7.0)); }
+inline int patternIndexFromNormalized(double v) { return static_cast<int>(clampNormalized(v) * 7.0 + 0.5); }
 inline double patternIndexToNormalized(int index) { return index <= 0 ? 0.0 : index >= 7 ? 1.0 : index / 7.0; }
 inline double swingPercentFromNormalized(double v) {
     return kMinSwingPercent + clampNormalized(v) * (kMaxSwingPercent - kMinSwingPercent);
@@ -59,7 +59,7 @@ inline double swingPercentToNormalized(double percent) {
 }
 // The playing step as an output value: 0 for none, (step + 1) / 16 for steps 0..15.
 inline double playingStepToNormalized(int step) { return step < 0 || step > 15 ? 0.0 : (step + 1) / 16.0; }
-inline int playingStepFromNormalized(double v) { return static_cast<int>(std::lround(clampNormalized(v) * 16.0)) - 1; }
+inline int playingStepFromNormalized(double v) { return static_cast<int>(clampNormalized(v) * 16.0 + 0.5) - 1; }
 
 // Plain values as hosts show them: 0 / 1, the pattern number 1..8, the swing in
 // percent, and the output's 0 (none) .. 16.

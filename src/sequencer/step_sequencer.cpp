@@ -61,6 +61,7 @@ void StepSequencer::reset() {
     passedIds_.fill(kNotPassed);
     passedScan_ = 128;
     wasOn_ = on_;
+    nextDue_ = kNever;
 }
 
 void StepSequencer::setControls(bool on, int pattern, double swingPercent) {
@@ -87,12 +88,19 @@ void StepSequencer::beginBlock(const SequencerTransport& t, std::int32_t numSamp
     // Switched on: the keys the engine plays now become transposing keys.
     if (on_ && !wasOn_) passedScan_ = 0;
     wasOn_ = on_;
+    // Off and quiet: nothing to end, nothing to play (every block of a sequencer
+    // never switched on).
+    if (!on_ && !running_ && !sounding_) {
+        refreshDue();
+        return;
+    }
 
     const bool usable = on_ && t.playing && t.tempoValid && std::isfinite(t.tempo) && t.tempo > 0.0 &&
                         t.tempo <= kMaxTempo && t.positionValid && std::isfinite(t.position) &&
                         std::fabs(t.position) < kMaxPosition;
     if (!usable) {
         stopSounding();
+        refreshDue();
         return;
     }
 
@@ -120,6 +128,20 @@ void StepSequencer::beginBlock(const SequencerTransport& t, std::int32_t numSamp
     running_ = true;
     expectedNextStart_ = t.position + blockSamples_ * quartersPerSample_;
     haveExpected_ = true;
+    refreshDue();
+}
+
+void StepSequencer::refreshDue() {
+    if (haveFollower_ || endAtOnce_ || passedScan_ < 128) {
+        nextDue_ = 0;
+        return;
+    }
+    if (!running_ || blockSamples_ == 0) {
+        nextDue_ = kNever;
+        return;
+    }
+    nextDue_ = offsetOf(next_.time);
+    if (releasePending_) nextDue_ = std::min(nextDue_, offsetOf(releaseTime_));
 }
 
 bool StepSequencer::keyOn(std::int32_t pitch, std::int32_t noteId) {
@@ -269,7 +291,13 @@ bool StepSequencer::playStep(SequencerEvent& event) {
     return false;
 }
 
-bool StepSequencer::nextEvent(std::int32_t sample, SequencerEvent& event) {
+bool StepSequencer::takeEvent(std::int32_t sample, SequencerEvent& event) {
+    const bool found = nextScheduled(sample, event);
+    refreshDue();
+    return found;
+}
+
+bool StepSequencer::nextScheduled(std::int32_t sample, SequencerEvent& event) {
     if (haveFollower_) {
         haveFollower_ = false;
         event = follower_;

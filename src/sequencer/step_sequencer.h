@@ -73,7 +73,10 @@ public:
 
     // The next event due at or before sample `sample` of the block, if any. Call
     // with increasing samples; the events of a sample come out in their order.
-    bool nextEvent(std::int32_t sample, SequencerEvent& event);
+    // Called for every sample: until the next event is due it only compares.
+    bool nextEvent(std::int32_t sample, SequencerEvent& event) {
+        return sample >= nextDue_ && takeEvent(sample, event);
+    }
 
     // The step of the pattern now playing (0..15), -1 when the sequencer is not playing.
     int playingStep() const { return playingStep_; }
@@ -89,7 +92,11 @@ private:
         int indexInBar = 0;    // sixteenths from the bar line
     };
 
-    bool running() const { return running_; }
+    bool takeEvent(std::int32_t sample, SequencerEvent& event);
+    bool nextScheduled(std::int32_t sample, SequencerEvent& event);
+    // Where the next event lies in this block (0 for one that is due at once,
+    // kNever for none), after every change of the schedule.
+    void refreshDue();
     void stopSounding();
     // The bar and step geometry of the current block.
     double stepTime(double barStart, int index) const;
@@ -116,7 +123,10 @@ private:
     int activePattern_ = 0;
     double swingDelay_ = 0.0; // quarter notes the even sixteenths come late
 
+    static constexpr std::int32_t kNever = 0x7FFFFFFF;
+
     // The block
+    std::int32_t nextDue_ = kNever;
     bool running_ = false; // on, playing and locked to a usable position
     std::int32_t blockSamples_ = 0;
     double blockStart_ = 0.0;        // quarter notes at sample 0

@@ -254,6 +254,8 @@ TEST(Bundle, LifecycleAsAHostDrivesIt) {
     auto instance = createInstance(module);
     ASSERT_TRUE(instance);
     EXPECT_TRUE(ok(instance->busArrangementResult()));
+    // As hosts do, the two components are connected (the editor's patterns travel that way).
+    EXPECT_TRUE(instance->componentsConnected());
 
     struct RateCase {
         double rate;

@@ -1,10 +1,12 @@
 // The sequencer on the audio thread: no allocation, and banks from the UI thread
-// arrive whole while it plays.
+// arrive whole while it plays (and in states saved from a third thread).
 #include "engine/processor_fixture.h"
+#include "params/param_id.h"
 #include "sequencer/sequencer_params.h"
 #include "sequencer/sequencer_state.h"
 #include "support/alloc_counter.h"
 
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,22 @@ TEST(SequencerAudioThread, BanksFromTheUiThreadArriveWhole) {
             sent = k;
         }
     });
+    // A host saving the project from a thread of its own meanwhile.
+    std::atomic<int> tornSaves{0}, saves{0};
+    std::thread saver([&] {
+        while (!stop.load()) {
+            IPtr<MemoryStream> s = owned(new MemoryStream);
+            if (rig.processor->getState(s) != kResultOk) continue;
+            SequencerSnapshot saved;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(s->getData());
+            const std::size_t valuesEnd = 12 + 8 * kParamCount;
+            if (decodeSequencerTrailer({bytes + valuesEnd, static_cast<std::size_t>(s->getSize()) - valuesEnd},
+                                       saved) != TrailerResult::Loaded ||
+                !isUniform(saved.patterns))
+                ++tornSaves;
+            ++saves;
+        }
+    });
     int torn = 0, changes = 0;
     SequencerStep last{};
     double position = 0.0;
@@ -95,7 +113,10 @@ TEST(SequencerAudioThread, BanksFromTheUiThreadArriveWhole) {
     }
     stop = true;
     ui.join();
+    saver.join();
     EXPECT_EQ(torn, 0);
+    EXPECT_EQ(tornSaves.load(), 0);
+    EXPECT_GT(saves.load(), 10);
     EXPECT_GT(changes, 10) << "the banks hardly crossed over while it played";
 }
 

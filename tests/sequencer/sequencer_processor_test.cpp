@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,35 @@ TEST(SequencerProcessor, PlaysTheBankWithTheTransportAndHostKeysTranspose) {
     rig.run(6000);
     EXPECT_EQ(rig.engine().currentNote(), -1);
     EXPECT_FALSE(rig.engine().gate());
+}
+
+TEST(SequencerProcessor, WithoutAUsableTransportItStaysSilent) {
+    const struct {
+        const char* what;
+        bool context;
+        bool playing;
+        double tempo;
+        uint32 flags;
+    } cases[] = {
+        {"no process context", false, true, 120.0, 0},
+        {"stopped", true, false, 120.0, ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid},
+        {"tempo NaN", true, true, std::numeric_limits<double>::quiet_NaN(),
+         ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid},
+        {"tempo 0", true, true, 0.0, ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid},
+        {"no position", true, true, 120.0, ProcessContext::kTempoValid},
+    };
+    for (const auto& c : cases) {
+        PlayingRig rig;
+        ASSERT_EQ(sendBank(*rig.processor, bankWith("C2 C2 C2 C2")), kResultOk);
+        rig.sequencerOn();
+        for (int b = 0; b < 40; ++b) {
+            rig.transport(c.playing, c.tempo, b * 250 / 24000.0, c.flags);
+            rig.withContext = c.context;
+            rig.process(250);
+        }
+        EXPECT_EQ(rig.engine().currentNote(), -1) << c.what;
+        EXPECT_FALSE(rig.engine().gate()) << c.what;
+    }
 }
 
 TEST(SequencerProcessor, OffItLeavesTheHostsNotesAlone) {
