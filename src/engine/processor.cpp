@@ -175,6 +175,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
 
     const int32 numSamples = data.numSamples;
     const bool deliverOnly = numSamples <= 0;
+    int32 sequencerDue = sequencer.nextDue();
     const int32 frames = numSamples > 1 ? numSamples : 1;
     for (int32 j = 0; j < frames; ++j) {
         for (int32 c = 0; c < cursorCount; ++c) {
@@ -205,11 +206,14 @@ tresult PLUGIN_API Processor::process(ProcessData& data) {
             ++eventIndex;
             eventPending = eventIndex < eventCount && events->getEvent(eventIndex, event) == kResultOk;
         }
-        for (SequencerEvent note; sequencer.nextEvent(j, note);) {
-            if (note.on)
-                engine.noteOn(note.pitch, note.velocity, note.noteId);
-            else
-                engine.noteOff(note.pitch, note.noteId);
+        if (j >= sequencerDue) {
+            for (SequencerEvent note; sequencer.nextEvent(j, note);) {
+                if (note.on)
+                    engine.noteOn(note.pitch, note.velocity, note.noteId);
+                else
+                    engine.noteOff(note.pitch, note.noteId);
+            }
+            sequencerDue = sequencer.nextDue();
         }
 
         if (deliverOnly) break;

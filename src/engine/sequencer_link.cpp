@@ -44,9 +44,9 @@ SequencerLink::SequencerLink() {
         values[i].store(sequencerParamSpec(kControlIds[i]).defaultNormalized);
 }
 
-void SequencerLink::beginBlock(const ProcessData& data) {
-    PatternBank bank;
-    if (handover.take(bank)) player.setBank(bank);
+void SequencerLink::takeBlock(const ProcessData& data) {
+    if (const PatternBank* bank = handover.take()) player.setBank(*bank);
+    controlsMoved.store(false);
 
     if (IParameterChanges* changes = data.inputParameterChanges) {
         const int32 queues = changes->getParameterCount();
@@ -54,10 +54,11 @@ void SequencerLink::beginBlock(const ProcessData& data) {
             IParamValueQueue* queue = changes->getParameterData(i);
             if (!queue) continue;
             const ParamID id = queue->getParameterId();
-            const int32 points = queue->getPointCount();
             if (id < static_cast<ParamID>(SequencerParamId::Sequencer) ||
-                id > static_cast<ParamID>(SequencerParamId::Swing) || points < 1)
+                id > static_cast<ParamID>(SequencerParamId::Swing))
                 continue;
+            const int32 points = queue->getPointCount();
+            if (points < 1) continue;
             int32 offset = 0;
             ParamValue value = 0.0;
             if (queue->getPoint(points - 1, offset, value) != kResultOk) continue;
@@ -70,12 +71,12 @@ void SequencerLink::beginBlock(const ProcessData& data) {
         player.setControls(sequencerOnFromNormalized(now[0]), patternIndexFromNormalized(now[1]),
                            swingPercentFromNormalized(now[2]));
     }
-    player.beginBlock(transportOf(data.processContext), data.numSamples);
+    if (!player.idle()) player.beginBlock(transportOf(data.processContext), data.numSamples);
 }
 
-void SequencerLink::endBlock(ProcessData& data) {
+void SequencerLink::reportStep(ProcessData& data) {
     const int step = player.playingStep();
-    if (step == reportedStep || !data.outputParameterChanges) return;
+    if (!data.outputParameterChanges) return;
     int32 queueIndex = 0;
     IParamValueQueue* queue =
         data.outputParameterChanges->addParameterData(static_cast<ParamID>(SequencerParamId::PlayingStep), queueIndex);
@@ -103,6 +104,7 @@ void SequencerLink::install(const SequencerSnapshot& snapshot) {
     values[0].store(sanitizeNormalized(snapshot.settings.on));
     values[1].store(sanitizeNormalized(snapshot.settings.pattern));
     values[2].store(sanitizeNormalized(snapshot.settings.swing));
+    controlsMoved.store(true);
     const std::lock_guard<std::mutex> lock(publishing);
     published = snapshot.patterns;
     handover.publish(published);

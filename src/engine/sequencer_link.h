@@ -6,6 +6,7 @@
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 
 #include <array>
@@ -36,15 +37,26 @@ public:
     void reset() { player.reset(); }
 
     // Takes over a new bank and the sequencer's parameter changes of the block
-    // (the block's last value of each), then the host's transport.
-    void beginBlock(const Steinberg::Vst::ProcessData& data);
+    // (the block's last value of each), then the host's transport. A sequencer
+    // that is off, with no bank, value or parameter change to look at, is done
+    // after a few loads (for hosts that send blocks of a sample or two).
+    void beginBlock(const Steinberg::Vst::ProcessData& data) {
+        if (player.idle() && !handover.fresh() && !controlsMoved.load(std::memory_order_relaxed) &&
+            !(data.inputParameterChanges && data.inputParameterChanges->getParameterCount() > 0))
+            return;
+        takeBlock(data);
+    }
     // A host key: true when the engine plays it (the sequencer is off).
     bool keyOn(Steinberg::int32 pitch, Steinberg::int32 noteId) { return player.keyOn(pitch, noteId); }
     bool keyOff(Steinberg::int32 pitch, Steinberg::int32 noteId) { return player.keyOff(pitch, noteId); }
     // The sequencer's next note due at or before `sample`.
     bool nextEvent(Steinberg::int32 sample, SequencerEvent& event) { return player.nextEvent(sample, event); }
     // Reports a changed playing step through the output parameter.
-    void endBlock(Steinberg::Vst::ProcessData& data);
+    void endBlock(Steinberg::Vst::ProcessData& data) {
+        if (player.playingStep() != reportedStep) reportStep(data);
+    }
+    // Where the sequencer's next event lies in this block (see StepSequencer).
+    Steinberg::int32 nextDue() const { return player.nextDue(); }
 
     // A pattern bank from the controller: kResultOk when taken, kResultFalse when
     // the message is someone else's or its bank is not valid.
@@ -58,12 +70,16 @@ public:
     const StepSequencer& sequencer() const { return player; }
 
 private:
+    void takeBlock(const Steinberg::Vst::ProcessData& data);
     void install(const SequencerSnapshot& snapshot);
+    void reportStep(Steinberg::Vst::ProcessData& data);
 
     StepSequencer player;
     BankHandover handover;
     // The normalised values of "Sequencer", "Pattern" and "Swing".
     std::array<std::atomic<double>, 3> values;
+    // Set when a state load stored new values, so that the next block reads them.
+    std::atomic<bool> controlsMoved{true};
     // The values the player was last given (audio thread); NaN until the first block.
     std::array<double, 3> applied{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
     // The bank as last published. Hosts may save a state from another thread than

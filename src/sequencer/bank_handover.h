@@ -23,13 +23,15 @@ public:
         writing_ = previous & kSlotMask;
     }
 
-    // Reader side: true, with `bank` filled, when a bank was published since the last take.
-    bool take(PatternBank& bank) {
-        if ((middle_.load(std::memory_order_relaxed) & kFresh) == 0) return false;
+    // Reader side: whether a take would find a new bank.
+    bool fresh() const { return (middle_.load(std::memory_order_relaxed) & kFresh) != 0; }
+    // Reader side: the bank published since the last take, or null when there is
+    // none. It stays the reader's until its next take.
+    const PatternBank* take() {
+        if (!fresh()) return nullptr;
         const std::uint8_t previous = middle_.exchange(reading_);
         reading_ = previous & kSlotMask;
-        bank = slots_[reading_];
-        return true;
+        return &slots_[reading_];
     }
 
 private:

@@ -59,6 +59,8 @@ public:
     // bar line, or at once when the transport (re)starts; swing in percent 50..75.
     void setControls(bool on, int pattern, double swingPercent);
     bool on() const { return on_; }
+    // Off, and nothing left over from being on: a block needs no beginBlock.
+    bool idle() const { return !on_ && !wasOn_ && !running_ && !sounding_; }
 
     // The host's transport for a block of `numSamples` (0: a block that only
     // delivers events). Ends the sounding note at offset 0 when the transport
@@ -77,6 +79,9 @@ public:
     bool nextEvent(std::int32_t sample, SequencerEvent& event) {
         return sample >= nextDue_ && takeEvent(sample, event);
     }
+    // The first sample of the block at which nextEvent may give one; a caller can
+    // skip it for the samples before (2^31 - 1: none in this block).
+    std::int32_t nextDue() const { return nextDue_; }
 
     // The step of the pattern now playing (0..15), -1 when the sequencer is not playing.
     int playingStep() const { return playingStep_; }

@@ -39,9 +39,8 @@ std::string narrow(const String128 text) {
 class SequencerController : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = owned(new host::HostContext);
-        ASSERT_EQ(controller->initialize(static_cast<IHostApplication*>(context.get())), kResultOk);
-        ASSERT_EQ(processor->initialize(static_cast<IHostApplication*>(context.get())), kResultOk);
+        ASSERT_EQ(controller->initialize(static_cast<IHostApplication*>(&context)), kResultOk);
+        ASSERT_EQ(processor->initialize(static_cast<IHostApplication*>(&context)), kResultOk);
         ASSERT_EQ(controller->setComponentHandler(&handler), kResultTrue);
         ASSERT_EQ(controller->connect(processor), kResultOk);
         ASSERT_EQ(processor->connect(controller), kResultOk);
@@ -67,7 +66,8 @@ protected:
 
     double value(SequencerParamId id) { return controller->getParamNormalized(static_cast<ParamID>(id)); }
 
-    IPtr<host::HostContext> context;
+    // Host objects belong to the host: held by value, outliving the plug-in's objects.
+    host::HostContext context;
     IPtr<Controller> controller = owned(new Controller);
     IPtr<Processor> processor = owned(new Processor);
     RecordingComponentHandler handler;
