@@ -1,5 +1,6 @@
 #include "editor/control_specs.h"
 
+#include "editor/sequencer_layout.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 
@@ -151,6 +152,7 @@ const char* topZoneHelpText(TopZone zone) {
     case TopZone::Folder: return "FOLDER: open your user preset folder to rename, copy, back up or remove files.";
     case TopZone::PresetName:
         return "Click the name for FACTORY / USER PRESETS. Arrows browse both banks. * = modified since saving.";
+    case TopZone::Sequencer: return kSequencerToggleHelp;
     case TopZone::None: return nullptr;
     }
     return nullptr;

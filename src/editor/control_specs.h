@@ -242,7 +242,8 @@ inline constexpr std::array<SectionPanel, 13> kSectionPanels = [] {
 }();
 
 // Top bar. Zones are what the mouse hovers and clicks (inclusive edges).
-enum class TopZone : std::int32_t { None = 0, SaveAs = 1, Load = 2, Folder = 3, PresetName = 4 };
+// Sequencer: the button that shows the sequencer page (sequencer_layout.h).
+enum class TopZone : std::int32_t { None = 0, SaveAs = 1, Load = 2, Folder = 3, PresetName = 4, Sequencer = 5 };
 
 inline constexpr Rect kPresetFieldRect{478, 26, 401, 43};
 inline constexpr Rect kPresetNameTextBox{494, 26, 306, 43};

@@ -33,7 +33,8 @@ Editor::Editor(Controller* controller, std::unique_ptr<PlatformUi> platformUi, R
     : EditorView(controller, nullptr), controller_(controller), drawing_(std::move(drawing)),
       platformUi_(std::move(platformUi)), rasterFrames_(rasterFrames),
       browser_(*controller, *platformUi_, windowLink_, scaleFactor_),
-      mouse_(*controller, *platformUi_, windowLink_, browser_, scaleFactor_, controls_) {
+      sequencer_(*controller, *platformUi_, windowLink_, scaleFactor_),
+      mouse_(*controller, *platformUi_, windowLink_, browser_, scaleFactor_, controls_, &sequencer_) {
     setRect(designRect(1.0));
     valueCache_.fill(0.0);
 }
@@ -108,7 +109,8 @@ bool Editor::onTimer() {
     std::string name = controller_->displayedPresetName();
     const bool nameChanged = name != lastPresetName_;
     if (nameChanged) lastPresetName_ = std::move(name);
-    if (!nameChanged && !valueChanged) return false;
+    const bool sequencerChanged = sequencer_.poll();
+    if (!nameChanged && !valueChanged && !sequencerChanged) return false;
     windowLink_.invalidate();
     return true;
 }
@@ -121,6 +123,7 @@ PaintModel Editor::paintModel() const {
     model.hoverIndex = mouse_.hoverIndex();
     model.hoverZone = mouse_.hoverZone();
     model.presetName = controller_->displayedPresetName();
+    model.sequencer = sequencer_.view();
     const PresetData& reference = controller_->referencePreset();
     if (reference.name.empty())
         model.presetCaption = PresetCaption::Factory;
@@ -136,7 +139,10 @@ void Editor::paintFrame(Canvas& canvas) const { paint(canvas, paintModel()); }
 tresult PLUGIN_API Editor::renderPng(const char* path, int32 page, double scale) {
     if (path == nullptr || page < -1 || page >= kEditorPageCount || !snapshotScaleValid(scale)) return kInvalidArgument;
     PaintModel model = paintModel();
-    if (page >= 0) model.currentPage = page;
+    if (page >= 0) {
+        model.currentPage = page;
+        model.sequencer.shown = false; // a page of its own was asked for
+    }
     return writeSnapshotPng(rasterFrames_, model, path, scale).empty() ? kResultOk : kResultFalse;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/platform_ui.h"
 #include "editor/preset_browser.h"
 #include "editor/raster_frame.h"
+#include "editor/sequencer_page.h"
 #include "editor/snapshot_interface.h"
 #include "params/param_id.h"
 
@@ -112,6 +113,7 @@ public:
     bool hasWindow() const { return window_ != nullptr; }
     MouseInteraction& mouse() { return mouse_; }
     PresetBrowser& browser() { return browser_; }
+    SequencerPage& sequencer() { return sequencer_; }
 
     OBJ_METHODS(Editor, EditorView)
     DEFINE_INTERFACES
@@ -151,6 +153,7 @@ private:
     RasterFrameFactory rasterFrames_;
     WindowLink windowLink_{*this};
     PresetBrowser browser_;
+    SequencerPage sequencer_;
     MouseInteraction mouse_;
 };
 

@@ -1,6 +1,7 @@
 #include "editor/mouse_interaction.h"
 
 #include "editor/preset_browser.h"
+#include "editor/sequencer_page.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
 #include "plugin/controller.h"
@@ -29,9 +30,12 @@ constexpr const char* kThreeBeatsSuffix = "  (3 beats)";
 } // namespace
 
 MouseInteraction::MouseInteraction(Controller& controller, PlatformUi& ui, EditorWindow& window, PresetBrowser& browser,
-                                   const double& scaleFactor, std::span<const ControlSpec> controls)
+                                   const double& scaleFactor, std::span<const ControlSpec> controls,
+                                   SequencerPage* sequencer)
     : controller_(controller), ui_(ui), window_(window), browser_(browser), scaleFactor_(scaleFactor),
-      controls_(controls) {}
+      controls_(controls), sequencer_(sequencer) {}
+
+bool MouseInteraction::sequencerShown() const { return sequencer_ != nullptr && sequencer_->shown(); }
 
 ParamId MouseInteraction::rowParam(std::int32_t row) const {
     return controlParam(controls_[static_cast<std::size_t>(row)]);
@@ -47,7 +51,8 @@ std::int32_t MouseInteraction::hitTestControl(int cx, int cy) const {
     const auto py = static_cast<float>(cy / scaleFactor_);
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const ControlSpec& c = controls_[i];
-        if (isLive(c, currentPage_) && controlHitBox(c).contains(px, py)) return static_cast<std::int32_t>(i);
+        if (!isLive(c, currentPage_) || (c.page != kAlwaysShown && sequencerShown())) continue;
+        if (controlHitBox(c).contains(px, py)) return static_cast<std::int32_t>(i);
     }
     return -1;
 }
@@ -57,6 +62,7 @@ TopZone MouseInteraction::hitTestTopBar(float px, float py) {
         if (b.box.contains(px, py)) return b.zone;
     }
     if (kPresetFieldRect.contains(px, py)) return TopZone::PresetName;
+    if (kSequencerToggleBox.contains(px, py)) return TopZone::Sequencer;
     return TopZone::None;
 }
 
@@ -140,6 +146,7 @@ void MouseInteraction::finishDrag() {
 }
 
 void MouseInteraction::endDragForClose() {
+    if (sequencer_ != nullptr) sequencer_->captureLost();
     if (dragIndex_ < 0) return;
     endEdit(rowParam(dragIndex_));
     dragIndex_ = -1;
@@ -158,6 +165,10 @@ void MouseInteraction::startDrag(std::int32_t row, int y) {
 }
 
 void MouseInteraction::mouseMove(int x, int y, bool shiftDown) {
+    if (sequencer_ != nullptr && sequencer_->dragging()) {
+        sequencer_->drag(y, shiftDown);
+        return;
+    }
     if (dragIndex_ >= 0) {
         const double perPixel = shiftDown ? kFineDragPerPixel : kDragPerPixel;
         const double value = dragStartValue_ + (static_cast<double>(dragStartY_) - y) * perPixel / scaleFactor_;
@@ -166,7 +177,8 @@ void MouseInteraction::mouseMove(int x, int y, bool shiftDown) {
     }
     const std::int32_t row = hitTestControl(x, y);
     const TopZone zone = hitTestTopBar(static_cast<float>(x / scaleFactor_), static_cast<float>(y / scaleFactor_));
-    if (row != hoverIndex_ || zone != hoverZone_) {
+    const bool sequencerHoverChanged = sequencer_ != nullptr && sequencer_->updateHover(x, y);
+    if (row != hoverIndex_ || zone != hoverZone_ || sequencerHoverChanged) {
         hoverIndex_ = row;
         hoverZone_ = zone;
         window_.invalidate();
@@ -189,10 +201,17 @@ void MouseInteraction::leftButtonDown(int x, int y) {
             browser_.showPresetMenu();
         window_.invalidate();
         return;
+    case TopZone::Sequencer:
+        if (sequencer_ == nullptr) return;
+        if (dragIndex_ >= 0) finishDrag();
+        sequencer_->toggle();
+        hoverIndex_ = -1;
+        return;
     case TopZone::None: break;
     }
 
-    for (std::int32_t k = 0; k < kEditorPageCount; ++k) {
+    if (sequencer_ != nullptr && sequencer_->press(x, y)) return;
+    for (std::int32_t k = 0; k < kEditorPageCount && !sequencerShown(); ++k) {
         if (!tabRect(k).contains(px, py)) continue;
         if (dragIndex_ >= 0) finishDrag();
         currentPage_ = k;
@@ -214,16 +233,19 @@ void MouseInteraction::leftButtonDown(int x, int y) {
 }
 
 void MouseInteraction::leftButtonUp() {
+    if (sequencer_ != nullptr) sequencer_->release();
     if (dragIndex_ >= 0) finishDrag();
 }
 
 void MouseInteraction::captureLost() {
+    if (sequencer_ != nullptr) sequencer_->captureLost();
     if (dragIndex_ < 0) return;
     endEdit(rowParam(dragIndex_));
     dragIndex_ = -1;
 }
 
 void MouseInteraction::leftButtonDoubleClick(int x, int y) {
+    if (sequencer_ != nullptr && sequencer_->doubleClick(x, y)) return;
     const std::int32_t row = hitTestControl(x, y);
     if (row < 0) return;
     if (dragIndex_ >= 0) finishDrag();
@@ -235,6 +257,7 @@ void MouseInteraction::leftButtonDoubleClick(int x, int y) {
 }
 
 void MouseInteraction::wheel(int x, int y, int delta, bool shiftDown) {
+    if (sequencer_ != nullptr && sequencer_->wheel(x, y, delta, shiftDown)) return;
     const std::int32_t row = hitTestControl(x, y);
     if (row < 0) return;
     const ParamId id = rowParam(row);
@@ -248,9 +271,10 @@ void MouseInteraction::wheel(int x, int y, int delta, bool shiftDown) {
 }
 
 void MouseInteraction::mouseLeave() {
-    if (dragIndex_ >= 0) return;
+    if (dragIndex_ >= 0 || (sequencer_ != nullptr && sequencer_->dragging())) return;
     hoverIndex_ = -1;
     hoverZone_ = TopZone::None;
+    if (sequencer_ != nullptr) sequencer_->clearHover();
     window_.invalidate();
 }
 

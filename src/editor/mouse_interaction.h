@@ -11,6 +11,7 @@ namespace zorvane {
 
 class Controller;
 class PresetBrowser;
+class SequencerPage;
 
 // Turns the window's mouse events into parameter edits, page changes and browser
 // actions. Positions arrive as client points in device pixels and are divided by
@@ -31,8 +32,11 @@ public:
     static constexpr std::int32_t kDefaultDelaySyncChoice = 3;
 
     // `controls` and `scaleFactor` belong to the view and outlive this object.
+    // With a sequencer page, its top-bar button shows it over the lower half, and the
+    // page takes the events there.
     MouseInteraction(Controller& controller, PlatformUi& ui, EditorWindow& window, PresetBrowser& browser,
-                     const double& scaleFactor, std::span<const ControlSpec> controls);
+                     const double& scaleFactor, std::span<const ControlSpec> controls,
+                     SequencerPage* sequencer = nullptr);
 
     // Window events, client coordinates in device pixels.
     void mouseMove(int x, int y, bool shiftDown);
@@ -46,7 +50,8 @@ public:
     // Ends a drag without touching the mouse capture (the window is going away).
     void endDragForClose();
 
-    // Row of the live control under a client point, or -1.
+    // Row of the live control under a client point, or -1. While the sequencer page
+    // is shown, the lower page's controls are under it.
     std::int32_t hitTestControl(int cx, int cy) const;
     // Top-bar zone under a logical point.
     static TopZone hitTestTopBar(float px, float py);
@@ -77,6 +82,7 @@ private:
     // event it triggers finds no drag.
     void finishDrag();
     void startDrag(std::int32_t row, int y);
+    bool sequencerShown() const;
 
     Controller& controller_;
     PlatformUi& ui_;
@@ -84,6 +90,7 @@ private:
     PresetBrowser& browser_;
     const double& scaleFactor_;
     std::span<const ControlSpec> controls_;
+    SequencerPage* sequencer_;
 
     std::int32_t dragIndex_ = -1;
     std::int32_t hoverIndex_ = -1;

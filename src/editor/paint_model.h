@@ -5,6 +5,7 @@
 // frame can be drawn (and tested) without a controller or a window.
 
 #include "editor/control_specs.h"
+#include "editor/sequencer_view.h"
 #include "params/param_id.h"
 
 #include <cstdint>
@@ -34,6 +35,8 @@ struct PaintModel {
     // The preset field text as the controller shows it (UTF-8).
     std::string presetName;
     PresetCaption presetCaption = PresetCaption::Factory;
+    // The step sequencer's page (hidden unless shown) and the top-bar button's lamp.
+    SequencerView sequencer{};
 };
 
 // A frame of a fresh instance: default values, opening page, nothing hovered.

@@ -1,6 +1,8 @@
 #include "editor/painter.h"
 
 #include "editor/displays.h"
+#include "editor/sequencer_layout.h"
+#include "editor/sequencer_painter.h"
 #include "engine/plugin_ids.h"
 #include "params/param_specs.h"
 #include "params/param_text.h"
@@ -21,16 +23,9 @@ constexpr double kPi = 3.14159265358979323846;
 double unit(double x) { return sanitizeNormalized(x); }
 bool on(const ParamValues& v, ParamId id) { return unit(v[id]) >= 0.5; }
 
-void drawPanel(Canvas& canvas, const Rect& b, const char* title, const char* number, Argb accent) {
-    canvas.fillRect(b.x, b.y, b.width, b.height, kColorPanel);
-    canvas.fillRect(b.x, b.y, 3, b.height, accent);
-    canvas.drawText(title, b.x + 16, b.y + 8, b.width - 57, 21, {13, kColorText, true, false});
-    canvas.drawText(number, b.x + b.width - 39, b.y + 8, 26, 21, {11, accent, true, false});
-}
-
 void drawPanelsOf(Canvas& canvas, std::int32_t page) {
     for (const SectionPanel& s : kSectionPanels)
-        if (s.page == page) drawPanel(canvas, s.box, s.title, s.number, accentColour(s.accent));
+        if (s.page == page) drawSectionPanel(canvas, s.box, s.title, s.number, accentColour(s.accent));
 }
 
 // Regular, centred: most page texts.
@@ -62,13 +57,14 @@ void drawHeader(Canvas& canvas, const PaintModel& m) {
         const Argb textColour = b.zone == TopZone::SaveAs ? kColorGreen : kColorText;
         canvas.drawText(b.text, r.x, r.y, r.width, r.height, {10, textColour, true, true});
     }
+    drawSequencerToggle(canvas, m.sequencer, m.hoverZone == TopZone::Sequencer);
 }
 
 void drawUpperSections(Canvas& canvas) {
-    drawPanel(canvas, kSectionPanels[0].box, kSectionPanels[0].title, kSectionPanels[0].number, kColorGreen);
-    drawPanel(canvas, kSectionPanels[1].box, kSectionPanels[1].title, kSectionPanels[1].number, kColorGreen);
+    drawSectionPanel(canvas, kSectionPanels[0].box, kSectionPanels[0].title, kSectionPanels[0].number, kColorGreen);
+    drawSectionPanel(canvas, kSectionPanels[1].box, kSectionPanels[1].title, kSectionPanels[1].number, kColorGreen);
     note(canvas, "24 dB / oct", 574, 115, 165, 22, 10, kColorTextDim);
-    drawPanel(canvas, kSectionPanels[2].box, kSectionPanels[2].title, kSectionPanels[2].number, kColorOrange);
+    drawSectionPanel(canvas, kSectionPanels[2].box, kSectionPanels[2].title, kSectionPanels[2].number, kColorOrange);
     canvas.drawText("FILTER / BITE / DRIVE", 808, 308, 202, 20, {10, kColorOrange, true, true});
     note(canvas, "One lane. A full transformation.", 808, 333, 202, 18, 10, kColorTextDim);
     note(canvas, "VELOCITY  >  ACCENT", 42, 313, 267, 19, 10, kColorTextDim);
@@ -224,9 +220,7 @@ void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour
     const float R = c.width;
     const double e = unit(rawValue);
 
-    canvas.fillEllipse(X - R, Y - R, 2 * R, 2 * R, kColorWell);
-    canvas.drawArc({kColorLine, 3.0f}, X - R - 4, Y - R - 4, 2 * R + 8, 2 * R + 8, 135.0f, 270.0f);
-    canvas.drawArc({colour, 3.0f}, X - R - 4, Y - R - 4, 2 * R + 8, 2 * R + 8, 135.0f, static_cast<float>(270.0 * e));
+    drawKnobFace(canvas, X, Y, R, e, colour);
 
     if (id != ParamId::Morph && targets.moves(id)) {
         const double m = unit(plainToNormalized(id, targets.morphed[id]));
@@ -234,12 +228,6 @@ void drawKnob(Canvas& canvas, const ControlSpec& c, double rawValue, Argb colour
             canvas.drawArc({kColorOrange, 1.5f}, X - R - 8, Y - R - 8, 2 * R + 16, 2 * R + 16,
                            static_cast<float>(135.0 + 270.0 * e), static_cast<float>(270.0 * (m - e)));
     }
-
-    const double theta = (135.0 + 270.0 * e) * kPi / 180.0;
-    canvas.drawLine({kColorText, 2.3f}, static_cast<float>(X + 0.48 * R * std::cos(theta)),
-                    static_cast<float>(Y + 0.48 * R * std::sin(theta)),
-                    static_cast<float>(X + 0.83 * R * std::cos(theta)),
-                    static_cast<float>(Y + 0.83 * R * std::sin(theta)));
 
     TextStyle caption{10, kColorTextDim, true, true};
     if (id == ParamId::Morph)
@@ -261,6 +249,7 @@ void drawControls(Canvas& canvas, const PaintModel& m) {
     for (std::size_t i = 0; i < kControlSpecs.size(); ++i) {
         const ControlSpec& c = kControlSpecs[i];
         if (!isLive(c, m.currentPage)) continue;
+        if (m.sequencer.shown && c.page != kAlwaysShown) continue; // under the sequencer page
         const ParamId id = controlParam(c);
         const double e = m.values[id];
         const Argb colour = isInactive(id, m.values) ? kColorTextDim : accentColour(parameterAccent(id));
@@ -273,11 +262,33 @@ void drawControls(Canvas& canvas, const PaintModel& m) {
 
 void drawFooter(Canvas& canvas, const PaintModel& m) {
     canvas.fillRect(22, 738, 996, 1, kColorLine);
-    canvas.drawText(footerHelpLine(m.hoverZone, m.hoverIndex), 24, 746, 885, 22, {10, kColorTextDim, false, false});
+    const bool overSequencer = m.sequencer.shown && m.hoverZone == TopZone::None && m.sequencer.hover >= 0;
+    const std::string help =
+        overSequencer ? sequencerHelpLine(m.sequencer.hover) : footerHelpLine(m.hoverZone, m.hoverIndex);
+    canvas.drawText(help, 24, 746, 885, 22, {10, kColorTextDim, false, false});
     canvas.drawText(std::string("v") + kPluginVersion, 930, 746, 88, 22, {11, kColorTextDim, false, true});
 }
 
 } // namespace
+
+void drawSectionPanel(Canvas& canvas, const Rect& b, const char* title, const char* number, Argb accent) {
+    canvas.fillRect(b.x, b.y, b.width, b.height, kColorPanel);
+    canvas.fillRect(b.x, b.y, 3, b.height, accent);
+    canvas.drawText(title, b.x + 16, b.y + 8, b.width - 57, 21, {13, kColorText, true, false});
+    canvas.drawText(number, b.x + b.width - 39, b.y + 8, 26, 21, {11, accent, true, false});
+}
+
+void drawKnobFace(Canvas& canvas, float X, float Y, float R, double e, Argb colour) {
+    e = unit(e);
+    canvas.fillEllipse(X - R, Y - R, 2 * R, 2 * R, kColorWell);
+    canvas.drawArc({kColorLine, 3.0f}, X - R - 4, Y - R - 4, 2 * R + 8, 2 * R + 8, 135.0f, 270.0f);
+    canvas.drawArc({colour, 3.0f}, X - R - 4, Y - R - 4, 2 * R + 8, 2 * R + 8, 135.0f, static_cast<float>(270.0 * e));
+    const double theta = (135.0 + 270.0 * e) * kPi / 180.0;
+    canvas.drawLine({kColorText, 2.3f}, static_cast<float>(X + 0.48 * R * std::cos(theta)),
+                    static_cast<float>(Y + 0.48 * R * std::sin(theta)),
+                    static_cast<float>(X + 0.83 * R * std::cos(theta)),
+                    static_cast<float>(Y + 0.83 * R * std::sin(theta)));
+}
 
 Accent parameterAccent(ParamId id) {
     const std::size_t i = index(id);
@@ -304,8 +315,12 @@ void paint(Canvas& canvas, const PaintModel& model) {
     canvas.clear(kColorBackground);
     drawHeader(canvas, model);
     drawUpperSections(canvas);
-    drawTabs(canvas, model);
-    if (model.currentPage >= 0 && model.currentPage < kEditorPageCount) drawPageContent(canvas, model);
+    if (model.sequencer.shown) {
+        drawSequencerPage(canvas, model.sequencer);
+    } else {
+        drawTabs(canvas, model);
+        if (model.currentPage >= 0 && model.currentPage < kEditorPageCount) drawPageContent(canvas, model);
+    }
     drawControls(canvas, model);
     drawFooter(canvas, model);
 }

@@ -27,6 +27,11 @@ Accent parameterAccent(ParamId id);
 // Whether a control is drawn dimmed because the sound does not use it right now.
 bool isInactive(ParamId id, const ParamValues& normalized);
 
+// A section panel: accent stripe, title and the two-digit number in the accent.
+void drawSectionPanel(Canvas& canvas, const Rect& box, const char* title, const char* number, Argb accent);
+// A knob's body, track, value arc (e in 0..1) in `colour` and pointer, centred on (x, y).
+void drawKnobFace(Canvas& canvas, float x, float y, float radius, double e, Argb colour);
+
 // Draws the complete frame: no retained scene, no partial redraw.
 void paint(Canvas& canvas, const PaintModel& model);
 
