@@ -181,14 +181,18 @@ std::size_t EffectsChain::process(double* voice, std::size_t n, const ParamValue
         reverb.restFor(n);
     }
 
-    if (!stageResting(kPhaser))
-        phaser.process(left, right, n);
-    else
-        phaser.restFor(n);
-    if (!stageResting(kFlanger))
-        flanger.process(left, right, n);
-    else
-        flanger.restFor(n);
+    if (!stageResting(kPhaser) && !stageResting(kFlanger)) {
+        processPhaserAndFlanger(left, right, n);
+    } else {
+        if (!stageResting(kPhaser))
+            phaser.process(left, right, n);
+        else
+            phaser.restFor(n);
+        if (!stageResting(kFlanger))
+            flanger.process(left, right, n);
+        else
+            flanger.restFor(n);
+    }
     if (!stageResting(kCompressor)) compressor.process(left, right, n);
     if (!stageResting(kGator))
         gator.process(left, right, n);
@@ -197,6 +201,12 @@ std::size_t EffectsChain::process(double* voice, std::size_t n, const ParamValue
     if (!stageResting(kSpatializer)) spatializer.process(left, right, n);
     return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
                           smoothingCoef);
+}
+
+void EffectsChain::processPhaserAndFlanger(double* left, double* right, std::size_t n) {
+    PhaserStage::Running p = phaser.running();
+    flanger.processAfter(left, right, n, [&](Pair x) { return phaser.step(x, p); });
+    phaser.keep(p);
 }
 
 bool EffectsChain::statesSilent() const {

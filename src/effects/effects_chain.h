@@ -171,6 +171,9 @@ private:
     void wake();
     // Starts the amount rests that are due.
     void settleAmounts();
+    // The phaser and the flanger in one loop, frame by frame: the phaser's
+    // recursion of the next frame runs while the flanger works on this one.
+    void processPhaserAndFlanger(double* left, double* right, std::size_t n);
     void noteAmount(RestingStage s, bool atZero);
     std::size_t longestLine(RestingStage s) const;
     void clearForRest(RestingStage s);
