@@ -148,7 +148,7 @@ void EffectsChain::settleAmounts() {
     }
 }
 
-std::size_t EffectsChain::process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
+std::size_t EffectsChain::process(double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
                                   double* left, double* right) {
     if (resting) wake();
     if (now() >= nextAmountRest) settleAmounts();
@@ -156,8 +156,7 @@ std::size_t EffectsChain::process(const double* voice, std::size_t n, const Para
         if (voice[i] != 0.0) drivenAt = processed + i + 1;
     processed += n;
 
-    double a[kMaxSlice];
-    std::copy(voice, voice + n, a);
+    double* a = voice;
     if (!stageResting(kCrusher)) bitcrusher.process(a, n);
     if (!stageResting(kDistortion)) distortion.process(a, n);
     for (std::size_t i = 0; i < n; ++i)
@@ -173,9 +172,7 @@ std::size_t EffectsChain::process(const double* voice, std::size_t n, const Para
     if (!stageResting(kReverb)) {
         double wetLeft[kMaxSlice];
         double wetRight[kMaxSlice];
-        std::copy(left, left + n, wetLeft);
-        std::copy(right, right + n, wetRight);
-        reverb.process(wetLeft, wetRight, n);
+        reverb.process(left, right, wetLeft, wetRight, n);
         for (std::size_t i = 0; i < n; ++i) {
             left[i] = wetLeft[i] * reverbMix + reverbDry * left[i];
             right[i] = wetRight[i] * reverbMix + reverbDry * right[i];
@@ -184,14 +181,18 @@ std::size_t EffectsChain::process(const double* voice, std::size_t n, const Para
         reverb.restFor(n);
     }
 
-    if (!stageResting(kPhaser))
-        phaser.process(left, right, n);
-    else
-        phaser.restFor(n);
-    if (!stageResting(kFlanger))
-        flanger.process(left, right, n);
-    else
-        flanger.restFor(n);
+    if (!stageResting(kPhaser) && !stageResting(kFlanger)) {
+        processPhaserAndFlanger(left, right, n);
+    } else {
+        if (!stageResting(kPhaser))
+            phaser.process(left, right, n);
+        else
+            phaser.restFor(n);
+        if (!stageResting(kFlanger))
+            flanger.process(left, right, n);
+        else
+            flanger.restFor(n);
+    }
     if (!stageResting(kCompressor)) compressor.process(left, right, n);
     if (!stageResting(kGator))
         gator.process(left, right, n);
@@ -200,6 +201,12 @@ std::size_t EffectsChain::process(const double* voice, std::size_t n, const Para
     if (!stageResting(kSpatializer)) spatializer.process(left, right, n);
     return output.process(left, right, n, targets[ParamId::Bypass] >= 0.5, targets[ParamId::MonoCheck] >= 0.5,
                           smoothingCoef);
+}
+
+void EffectsChain::processPhaserAndFlanger(double* left, double* right, std::size_t n) {
+    PhaserStage::Running p = phaser.running();
+    flanger.processAfter(left, right, n, [&](Pair x) { return phaser.step(x, p); });
+    phaser.keep(p);
 }
 
 bool EffectsChain::statesSilent() const {

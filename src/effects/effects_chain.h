@@ -147,11 +147,12 @@ struct EffectsChain {
     static constexpr std::size_t kMaxSlice = 16;
 
     // A slice of `n` (at most kMaxSlice) voice samples through every stage, in
-    // the chain's order, into `left` and `right`. Returns the index of the first
+    // the chain's order, into `left` and `right`; the mono stages work on
+    // `voice` in place, so it holds their output afterwards. Returns the index of the first
     // frame that was not finite, or n: from there on the slice is silence, and
     // the caller must start the voice and the chain clean (recoverFromFault).
-    std::size_t process(const double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef,
-                        double* left, double* right);
+    std::size_t process(double* voice, std::size_t n, const ParamValues& targets, double smoothingCoef, double* left,
+                        double* right);
     // One sample; false when the output was not finite.
     bool process(double voice, const ParamValues& targets, double smoothingCoef, Stereo& out) {
         return process(&voice, 1, targets, smoothingCoef, &out.left, &out.right) == 1;
@@ -170,6 +171,9 @@ private:
     void wake();
     // Starts the amount rests that are due.
     void settleAmounts();
+    // The phaser and the flanger in one loop, frame by frame: the phaser's
+    // recursion of the next frame runs while the flanger works on this one.
+    void processPhaserAndFlanger(double* left, double* right, std::size_t n);
     void noteAmount(RestingStage s, bool atZero);
     std::size_t longestLine(RestingStage s) const;
     void clearForRest(RestingStage s);

@@ -57,7 +57,13 @@ struct FlangerStage {
     std::size_t longestLine() const { return lines[0].size(); }
 
     // A slice in place.
+    // A slice in place.
     void process(double* left, double* right, std::size_t n) {
+        processAfter(left, right, n, [](Pair x) { return x; });
+    }
+    // A slice in place whose frames pass through `before` (a stage ahead of this
+    // one) first: run in one loop, the two stages' recursions overlap.
+    template <class Before> void processAfter(double* left, double* right, std::size_t n, Before&& before) {
         // The LFO and the filter's states in locals, which nothing written to the
         // slice can alias.
         double phase = lfoPhase;
@@ -65,6 +71,7 @@ struct FlangerStage {
         Pair y = dcBlock.y;
         const PairConstants& k = kPairConstants;
         for (std::size_t i = 0; i < n; ++i) {
+            const Pair x = before(Pair{left[i], right[i]});
             phase += lfoIncrement;
             if (phase >= 1.0) phase -= 1.0;
             // Both channels in the lanes of a Pair; the right LFO is a quarter cycle ahead.
@@ -74,15 +81,12 @@ struct FlangerStage {
             const Pair r = readPair(lines[0], lines[1], d, lineSize, lineTop);
             y = snapDenormal(dcBlock.aBoth * y + (r - xPrev));
             xPrev = r;
-            const Pair x{left[i], right[i]};
             const Pair fed = snapDenormal(tanhFast(y, k) * feedbackBoth + x);
             lines[0].put(fed[0]);
             lines[1].put(fed[1]);
-            if (wet) {
-                const Pair out = ((x + r) * k.half / wetNormBoth - x) * mixBoth + x;
-                left[i] = out[0];
-                right[i] = out[1];
-            }
+            const Pair out = wet ? ((x + r) * k.half / wetNormBoth - x) * mixBoth + x : x;
+            left[i] = out[0];
+            right[i] = out[1];
         }
         lfoPhase = phase;
         dcBlock.xPrev = xPrev;

@@ -91,31 +91,42 @@ struct PhaserStage {
     }
 
     // A slice in place.
-    void process(double* left, double* right, std::size_t n) {
-        // The recursion's states in locals, which nothing written to the slice can alias.
-        std::array<Pair, kStages> states = stageStates;
-        Pair fed = feedbackSample;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (advanceClock()) refreshStageCoefs();
-
-            const Pair x{left[i], right[i]};
-            Pair v = tanhFast(fed, kPairConstants) * feedbackBoth + x;
-            for (int k = 0; k < kStages; ++k) {
-                // Transposed first-order allpass.
-                const Pair c = stageCoefs[k];
-                const Pair out = states[k] - c * v;
-                states[k] = snapDenormal(c * out + v);
-                v = out;
-            }
-            fed = snapDenormal(v);
-            if (wet) {
-                const Pair y = ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x;
-                left[i] = y[0];
-                right[i] = y[1];
-            }
+    // The recursion's states, which a slice loop holds in locals that nothing
+    // written to the slice can alias.
+    struct Running {
+        std::array<Pair, kStages> states;
+        Pair fed;
+    };
+    Running running() const { return {stageStates, feedbackSample}; }
+    void keep(const Running& r) {
+        stageStates = r.states;
+        feedbackSample = r.fed;
+    }
+    // One frame of a slice loop: the input blended with the wet signal, or the
+    // input itself when dry.
+    Pair step(Pair x, Running& r) {
+        if (advanceClock()) refreshStageCoefs();
+        Pair v = tanhFast(r.fed, kPairConstants) * feedbackBoth + x;
+        for (int k = 0; k < kStages; ++k) {
+            // Transposed first-order allpass.
+            const Pair c = stageCoefs[k];
+            const Pair out = r.states[k] - c * v;
+            r.states[k] = snapDenormal(c * out + v);
+            v = out;
         }
-        stageStates = states;
-        feedbackSample = fed;
+        r.fed = snapDenormal(v);
+        return wet ? ((x + v) * kPairConstants.half / wetNormBoth - x) * mixBoth + x : x;
+    }
+
+    // A slice in place.
+    void process(double* left, double* right, std::size_t n) {
+        Running r = running();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Pair y = step(Pair{left[i], right[i]}, r);
+            left[i] = y[0];
+            right[i] = y[1];
+        }
+        keep(r);
     }
     Stereo process(Stereo in) {
         process(&in.left, &in.right, 1);

@@ -144,116 +144,121 @@ struct ReverbStage {
     void restFor(std::size_t samples) { modPhase = phaseAfter(modPhase, modIncrement, samples); }
     std::size_t longestLine() const;
 
-    // A slice in place: the wet signal replaces the input.
-    void process(double* left, double* right, std::size_t n) {
-        // The states that run from sample to sample in locals, which nothing
-        // written to the lines or the slice can alias.
-        Running r{combStores, lowCut.xPrev, lowCut.y, highCutState, modPhase};
-        for (std::size_t i = 0; i < n; ++i) {
-            const Stereo out = step(Stereo{left[i], right[i]}, r);
-            left[i] = out.left;
-            right[i] = out.right;
-        }
-        combStores = r.stores;
-        lowCut.xPrev = r.cutPrev;
-        lowCut.y = r.cutOut;
-        highCutState = r.high;
-        modPhase = r.phase;
+    // A slice: the wet signal of the input into `wetLeft` and `wetRight`
+    // (which may be the input itself). How the combs read is settled by the
+    // control update, so it is chosen once per slice.
+    void process(const double* left, const double* right, double* wetLeft, double* wetRight, std::size_t n) {
+        if (wholeTaps())
+            run<CombRead::Tap>(left, right, wetLeft, wetRight, n);
+        else if (combsInside)
+            run<CombRead::Inside>(left, right, wetLeft, wetRight, n);
+        else
+            run<CombRead::Limited>(left, right, wetLeft, wetRight, n);
     }
+    void process(double* left, double* right, std::size_t n) { process(left, right, left, right, n); }
     Stereo process(Stereo in) {
         process(&in.left, &in.right, 1);
         return in;
     }
 
 private:
-    struct Running {
-        std::array<Pair, 4> stores;
-        Pair cutPrev;
-        Pair cutOut;
-        Pair high;
-        double phase;
-    };
+    enum class CombRead { Tap, Inside, Limited };
 
-    // One sample.
-    Stereo step(Stereo in, Running& running) {
-        // Coefficients in locals: every buffer write may alias a double member. Both
-        // channels run in the lanes of Pairs (left, right).
-        const double preDelay = preDelaySamples;
-        const double early = earlyReflections;
-        Pair x{in.left, in.right};
-        // Both pre-delay lines have one length and take every sample, so one
-        // write index serves both.
-        const DelayLine& preL = preDelayLeft;
-        const DelayLine& preR = preDelayRight;
-        const Pair p = !(preDelay >= 1.0)   ? x
-                       : wholePreDelay != 0 ? Pair{preL.tap(wholePreDelay), preR.tap(wholePreDelay)}
-                                            : readPairAt(preL, preR, preL.w, preDelay);
-        Pair er{};
-        if (early > 0.0) {
-            // The six reads in the order of kReflectionReads.
-            const auto sums = [](double l0, double l1, double l2, double r0, double r1, double r2) {
-                return Pair{0.46 * l0 + 0.31 * l1 + 0.23 * l2, 0.46 * r0 + 0.31 * r1 + 0.23 * r2};
-            };
-            if (wholeReflections) {
-                const auto& t = wholeReflectionTaps;
-                er = sums(preL.tap(t[0]), preL.tap(t[1]), preR.tap(t[2]), preR.tap(t[3]), preR.tap(t[4]),
-                          preL.tap(t[2]));
-            } else {
-                const auto& t = reflectionTaps;
-                er = sums(preL.read(t[0]), preL.read(t[1]), preR.read(t[2]), preR.read(t[3]), preR.read(t[4]),
-                          preL.read(t[2]));
+    // The slice loop, with the comb read of the slice.
+    template <CombRead kRead>
+    void run(const double* left, const double* right, double* wetLeft, double* wetRight, std::size_t n) {
+        // The states that run from sample to sample in locals, which nothing
+        // written to the lines or the slice can alias.
+        std::array<Pair, 4> stores = combStores;
+        Pair cutPrev = lowCut.xPrev;
+        Pair cutOut = lowCut.y;
+        Pair high = highCutState;
+        double phase = modPhase;
+        for (std::size_t i = 0; i < n; ++i) {
+            // Coefficients in locals: every buffer write may alias a double member. Both
+            // channels run in the lanes of Pairs (left, right).
+            const double preDelay = preDelaySamples;
+            const double early = earlyReflections;
+            Pair x{left[i], right[i]};
+            // Both pre-delay lines have one length and take every sample, so one
+            // write index serves both.
+            const DelayLine& preL = preDelayLeft;
+            const DelayLine& preR = preDelayRight;
+            const Pair p = !(preDelay >= 1.0)   ? x
+                           : wholePreDelay != 0 ? Pair{preL.tap(wholePreDelay), preR.tap(wholePreDelay)}
+                                                : readPairAt(preL, preR, preL.w, preDelay);
+            Pair er{};
+            if (early > 0.0) {
+                // The six reads in the order of kReflectionReads.
+                const auto sums = [](double l0, double l1, double l2, double r0, double r1, double r2) {
+                    return Pair{0.46 * l0 + 0.31 * l1 + 0.23 * l2, 0.46 * r0 + 0.31 * r1 + 0.23 * r2};
+                };
+                if (wholeReflections) {
+                    const auto& t = wholeReflectionTaps;
+                    er = sums(preL.tap(t[0]), preL.tap(t[1]), preR.tap(t[2]), preR.tap(t[3]), preR.tap(t[4]),
+                              preL.tap(t[2]));
+                } else {
+                    const auto& t = reflectionTaps;
+                    er = sums(preL.read(t[0]), preL.read(t[1]), preR.read(t[2]), preR.read(t[3]), preR.read(t[4]),
+                              preL.read(t[2]));
+                }
             }
+            const Pair fed = snapDenormal(x);
+            preDelayLeft.put(fed[0]);
+            preDelayRight.put(fed[1]);
+
+            phase += modIncrement;
+            if (phase >= 1.0) phase -= 1.0;
+            const bool modulated = modDepthSamples > 0.0;
+            const double m = modulated ? sinTurns(phase) * modDepthSamples : 0.0;
+
+            const double u = (p[0] + p[1]) * 0.11;
+            Pair v = combPass<kRead>(m, u, stores);
+            const double front = frontBlend;
+            const double back = backBlend;
+            for (std::size_t j = 0; j < 4; ++j) {
+                // Always stepped, so the diffusers are filled when the diffusion is raised.
+                // The oldest sample is where the next one goes.
+                DelayLine& apLeft = allpasses[0][j].line;
+                DelayLine& apRight = allpasses[1][j].line;
+                const Pair b{apLeft.oldest(), apRight.oldest()};
+                const Pair fed = snapDenormal(b * kPairConstants.half + v);
+                apLeft.put(fed[0]);
+                apRight.put(fed[1]);
+                const Pair y = b - v;
+                const double w = j < 2 ? front : back;
+                if (w == 1.0)
+                    v = y;
+                else if (w > 0.0)
+                    v = v + (y - v) * w;
+            }
+            v *= kPairConstants.reverbLevel;
+            if (early > 0.0) v = v * (1.0 - early) + early * er;
+
+            cutOut = snapDenormal(lowCut.aBoth * cutOut + (v - cutPrev));
+            cutPrev = v;
+            if (lowCutHz >= 0.5) v = cutOut;
+            high = snapDenormal(high + (v - high) * highCutCoefBoth);
+            if (highCutHz >= 0.5) v = high;
+
+            double L = v[0];
+            double R = v[1];
+            if (width != 1.0) {
+                const double mid = (L + R) * 0.5;
+                const double side = (L - R) * 0.5 * width;
+                L = mid + side;
+                R = mid - side;
+            }
+            wetLeft[i] = L;
+            wetRight[i] = R;
         }
-        const Pair fed = snapDenormal(x);
-        preDelayLeft.put(fed[0]);
-        preDelayRight.put(fed[1]);
-
-        running.phase += modIncrement;
-        if (running.phase >= 1.0) running.phase -= 1.0;
-        const bool modulated = modDepthSamples > 0.0;
-        const double m = modulated ? sinTurns(running.phase) * modDepthSamples : 0.0;
-
-        const double u = (p[0] + p[1]) * 0.11;
-        Pair v = wholeTaps() ? combPass<CombRead::Tap>(m, u, running.stores) : combPassByPosition(m, u, running.stores);
-        const double front = frontBlend;
-        const double back = backBlend;
-        for (std::size_t j = 0; j < 4; ++j) {
-            // Always stepped, so the diffusers are filled when the diffusion is raised.
-            // The oldest sample is where the next one goes.
-            DelayLine& left = allpasses[0][j].line;
-            DelayLine& right = allpasses[1][j].line;
-            const Pair b{left.oldest(), right.oldest()};
-            const Pair fed = snapDenormal(b * kPairConstants.half + v);
-            left.put(fed[0]);
-            right.put(fed[1]);
-            const Pair y = b - v;
-            const double w = j < 2 ? front : back;
-            if (w == 1.0)
-                v = y;
-            else if (w > 0.0)
-                v = v + (y - v) * w;
-        }
-        v *= kPairConstants.reverbLevel;
-        if (early > 0.0) v = v * (1.0 - early) + early * er;
-
-        running.cutOut = snapDenormal(lowCut.aBoth * running.cutOut + (v - running.cutPrev));
-        running.cutPrev = v;
-        if (lowCutHz >= 0.5) v = running.cutOut;
-        running.high = snapDenormal(running.high + (v - running.high) * highCutCoefBoth);
-        if (highCutHz >= 0.5) v = running.high;
-
-        double L = v[0];
-        double R = v[1];
-        if (width != 1.0) {
-            const double mid = (L + R) * 0.5;
-            const double side = (L - R) * 0.5 * width;
-            L = mid + side;
-            R = mid - side;
-        }
-        return {L, R};
+        combStores = stores;
+        lowCut.xPrev = cutPrev;
+        lowCut.y = cutOut;
+        highCutState = high;
+        modPhase = phase;
     }
 
-    enum class CombRead { Tap, Inside, Limited };
     // The four damped combs of both channels on the comb input u, with the
     // modulation m; returns their sum. Tap: whole lengths, each read one stored
     // sample (the interpolation would add 0 x its neighbour, which changes
@@ -285,11 +290,6 @@ private:
             v += r;
         }
         return v;
-    }
-
-    // The comb pass that reads by position, within the limits or not.
-    Pair combPassByPosition(double m, double u, std::array<Pair, 4>& stores) {
-        return combsInside ? combPass<CombRead::Inside>(m, u, stores) : combPass<CombRead::Limited>(m, u, stores);
     }
 
     void advanceModulation() {

@@ -124,7 +124,9 @@ inline void Processor::readTransport(const ProcessContext* context) {
 }
 
 tresult PLUGIN_API Processor::process(ProcessData& data) {
-    if (statePending.exchange(false)) applyCurrentValues();
+    // A plain load first: the exchange is a locked instruction, whose fence
+    // would hold up every block, one-sample ones most of all.
+    if (statePending.load(std::memory_order_relaxed) && statePending.exchange(false)) applyCurrentValues();
 
     readTransport(data.processContext);
     sequencer.beginBlock(data);
