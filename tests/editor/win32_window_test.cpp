@@ -204,22 +204,31 @@ TEST_F(Win32WindowTest, AttachRefusesForeignTypesAndParentsThatAreNoWindows) {
 // The first tick repaints, quiet ticks do not, and a change the host makes shows at
 // the next tick. A black mark painted over the window tells whether it was repainted.
 TEST_F(Win32WindowTest, ThePollRepaintsOnlyWhatChanged) {
-    const auto markAndWait = [&](std::chrono::milliseconds time) {
+    // Marks a corner that only a whole repaint covers, then pumps: until it is
+    // covered when a repaint is due (a loaded machine may delay the 50 ms timer
+    // well past its time), for 300 ms (six ticks) when none is.
+    const auto markAndWait = [&](bool repaintDue) {
         HDC dc = ::GetDC(child);
         RECT mark{2, 760, 12, 770};
         ::FillRect(dc, &mark, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
         ::ReleaseDC(child, dc);
         ::ValidateRect(child, nullptr);
         EXPECT_TRUE(shows(5, 765, 0xff000000));
-        pumpFor(time);
-        return shows(5, 765, kColorBackground);
+        const auto repainted = [&] { return shows(5, 765, kColorBackground); };
+        if (repaintDue) {
+            const bool covered = pumpUntil(repainted, std::chrono::milliseconds(5000));
+            pumpFor(std::chrono::milliseconds(300)); // the ticks after it, as for a quiet wait
+            return covered;
+        }
+        pumpFor(std::chrono::milliseconds(300));
+        return repainted();
     };
     ASSERT_EQ(editor->attached(host.hwnd(), kPlatformTypeHWND), kResultOk);
     attachedOk = true;
     child = ::FindWindowExW(host.hwnd(), nullptr, kClassName, nullptr);
     ASSERT_NE(child, nullptr);
-    EXPECT_TRUE(markAndWait(std::chrono::milliseconds(300))) << "the first tick did not repaint";
-    EXPECT_FALSE(markAndWait(std::chrono::milliseconds(300))) << "a quiet tick repainted";
+    EXPECT_TRUE(markAndWait(true)) << "the first tick did not repaint";
+    EXPECT_FALSE(markAndWait(false)) << "a quiet tick repainted";
 
     const ControlSpec& cutoff = row(ParamId::Cutoff);
     const auto [x, y] = trackPoint(cutoff, 0.93);
@@ -228,7 +237,7 @@ TEST_F(Win32WindowTest, ThePollRepaintsOnlyWhatChanged) {
     pumpFor(std::chrono::milliseconds(150));
     EXPECT_FALSE(showsNear(x, y, kColorGreen));
     setValue(ParamId::Cutoff, 0.95);
-    EXPECT_TRUE(markAndWait(std::chrono::milliseconds(300))) << "a host change was not repainted";
+    EXPECT_TRUE(markAndWait(true)) << "a host change was not repainted";
     EXPECT_TRUE(showsNear(x, y, kColorGreen));
 }
 

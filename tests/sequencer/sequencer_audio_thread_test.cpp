@@ -102,7 +102,10 @@ TEST(SequencerAudioThread, BanksFromTheUiThreadArriveWhole) {
     int torn = 0, changes = 0;
     SequencerStep last{};
     double position = 0.0;
-    for (int b = 0; b < 20000 && (b < 2000 || sent.load() < 50); ++b) {
+    // On a loaded machine the other two threads may get little time: play on
+    // (within a bound) until both have had enough turns to cross over with it.
+    const auto enough = [&] { return sent.load() >= 50 && saves.load() > 10 && changes > 10; };
+    for (int b = 0; b < 200000 && (b < 2000 || !enough()); ++b) {
         rig.transport(true, 140.0, position);
         rig.process(64);
         position += 64 * 140.0 / (60.0 * 48000.0);
