@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The Debian package as dpkg would install it:
-#   check_deb.sh CPACK CPACK_CONFIG WORK
+#   check_deb.sh CPACK CPACK_CONFIG WORK [LAUNCHER]
 # Builds zorvane_<version>_<arch>.deb with cpack into WORK (emptied first) and
 # checks its file list, its fields (dependencies found by dpkg-shlibdeps), what
 # lintian says of it, and that the render tool of the unpacked tree renders
-# through the unpacked bundle.
+# through the unpacked bundle. LAUNCHER, when given, starts the tool (the
+# sanitizer build's, which preloads the drawing libraries the bundle unloads).
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 CPACK CPACK_CONFIG WORK" >&2
+if [ $# -ne 3 ] && [ $# -ne 4 ]; then
+    echo "usage: $0 CPACK CPACK_CONFIG WORK [LAUNCHER]" >&2
     exit 2
 fi
 cpack=$1
 config=$2
 work=$(realpath -m -- "$3")
+launcher=()
+[ -z "${4:-}" ] || launcher=("$4")
 
 fail() {
     echo "check_deb: $*" >&2
@@ -74,7 +77,7 @@ fi
 
 # The unpacked tree works on its own: its tool loads its bundle through host/.
 dpkg-deb -x "$deb" "$work/root"
-"$work/root/usr/bin/zorvane-render" --plugin "$work/root/usr/lib/vst3/Zorvane.vst3" --length 0.5 --tail 0 \
+"${launcher[@]}" "$work/root/usr/bin/zorvane-render" --plugin "$work/root/usr/lib/vst3/Zorvane.vst3" --length 0.5 --tail 0 \
     -o "$work/out.wav" >"$work/render.log" 2>&1 || {
     cat "$work/render.log" >&2
     fail "the unpacked zorvane-render could not render through the unpacked bundle"
@@ -90,7 +93,7 @@ file -L "$work/root/usr/lib/vst3/Zorvane.vst3/Contents/x86_64-linux/Zorvane.so" 
 # built beside: with that module removed it must fail on that one.
 rm "$work/root/usr/lib/vst3/Zorvane.vst3/Contents/x86_64-linux/Zorvane.so"
 status=0
-"$work/root/usr/bin/zorvane-render" --length 0.2 --tail 0 -o "$work/default.wav" >"$work/render-default.log" 2>&1 ||
+"${launcher[@]}" "$work/root/usr/bin/zorvane-render" --length 0.2 --tail 0 -o "$work/default.wav" >"$work/render-default.log" 2>&1 ||
     status=$?
 [ "$status" != 0 ] && grep -qF "$work/root/usr/lib/vst3/Zorvane.vst3" "$work/render-default.log" ||
     fail "without --plugin the installed tool did not take the bundle beside it: $(cat "$work/render-default.log")"

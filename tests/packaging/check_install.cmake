@@ -1,7 +1,7 @@
 # cmake --install as a user runs it, into a scratch root, and the installed tool
 # rendering through the installed bundle:
 #   cmake -DBUILD=<build dir> -DWORK=<dir> -DMODE=destdir|prefix -DFILES=<a,b,...>
-#         [-DRENDER=<tool> -DBUNDLE=<bundle>] -P check_install.cmake
+#         [-DRENDER=<tool> -DBUNDLE=<bundle> [-DLAUNCHER=<program>]] -P check_install.cmake
 # MODE destdir installs with DESTDIR=<WORK>/root (the configured locations, which
 # may lie outside the prefix), prefix with --prefix <WORK>/root. FILES, RENDER and
 # BUNDLE are paths below <WORK>/root.
@@ -34,7 +34,7 @@ if(NOT installed STREQUAL expected)
 endif()
 
 if(DEFINED RENDER)
-    execute_process(COMMAND "${root}/${RENDER}" --plugin "${root}/${BUNDLE}" --length 0.5 --tail 0 -o "${WORK}/out.wav"
+    execute_process(COMMAND ${LAUNCHER} "${root}/${RENDER}" --plugin "${root}/${BUNDLE}" --length 0.5 --tail 0 -o "${WORK}/out.wav"
                     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE status)
     file(SIZE "${WORK}/out.wav" size)
     if(NOT status EQUAL 0 OR size LESS 190000 OR NOT out MATCHES "Peak [0-9]" OR out MATCHES "-inf dBFS")
