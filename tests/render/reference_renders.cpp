@@ -1,23 +1,15 @@
 #include "reference_renders.h"
 
+#include "render_tool_run.h"
+
 #include "params/param_specs.h"
-#include "presets/preset_file.h"
 #include "support/sounds.h"
 
 #include <sndfile.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace zorvane::test {
 
@@ -26,45 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFactoryPresets = 24;
-
-bool writeEveryStagePreset(const fs::path& path, std::string& error) {
-    PresetData preset;
-    preset.name = "Every Stage";
-    for (const auto& [id, plain] : kEverythingEngaged)
-        preset.values[id] = plainToNormalized(id, plain);
-    PresetBytes image;
-    if (!writePresetBytes(preset, image, error)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) error = "cannot write " + path.string();
-    return static_cast<bool>(out);
-}
-
-// Runs `argv` with its standard output discarded; true when it exits with 0.
-bool run(const std::vector<std::string>& argv, std::string& error) {
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (std::string& a : copy)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        error = "cannot start " + argv[0] + ": " + std::strerror(spawned);
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    error = argv[0] + (WIFEXITED(status) ? " exited with " + std::to_string(WEXITSTATUS(status))
-                                         : std::string(" was killed by a signal"));
-    return false;
-}
 
 struct Samples {
     SF_INFO info{};
@@ -105,7 +58,7 @@ bool renderReference(const fs::path& tool, const ReferenceSound& sound, const fs
     argv.insert(argv.end(), sound.setup.begin(), sound.setup.end());
     argv.insert(argv.end(),
                 {"--length", "2", "--tail", "0", "--rate", "48000", "--format", "float64", "-o", wav.string()});
-    return run(argv, error);
+    return runDiscardingOutput(argv, error);
 }
 
 bool writeReference(const fs::path& wav, const fs::path& flac, std::string& error) {

@@ -14,8 +14,8 @@
 // fails.
 
 #include "params/param_specs.h"
-#include "presets/preset_file.h"
 #include "render_comparison.h"
+#include "render_tool_run.h"
 #include "support/sounds.h"
 
 #include <cerrno>
@@ -23,16 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -40,45 +32,6 @@ namespace fs = std::filesystem;
 using namespace zorvane;
 
 constexpr int kFactoryPresets = 24;
-
-// Runs `argv` with its standard output discarded; true when it exits with 0.
-bool run(const std::vector<std::string>& argv, std::string& error) {
-    std::vector<char*> args;
-    std::vector<std::string> copy = argv;
-    for (std::string& a : copy)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        error = "cannot start " + argv[0] + ": " + std::strerror(spawned);
-        return false;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-    error = argv[0] + (WIFEXITED(status) ? " exited with " + std::to_string(WEXITSTATUS(status))
-                                         : std::string(" was killed by a signal"));
-    return false;
-}
-
-bool writeEveryStagePreset(const fs::path& path, std::string& error) {
-    PresetData preset;
-    preset.name = "Every Stage";
-    for (const auto& [id, plain] : test::kEverythingEngaged)
-        preset.values[id] = plainToNormalized(id, plain);
-    PresetBytes image;
-    if (!writePresetBytes(preset, image, error)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) error = "cannot write " + path.string();
-    return static_cast<bool>(out);
-}
 
 int usage() {
     std::fputs("usage: render_agreement --rate HZ --work DIR --reference-tool PATH --tool PROGRAM\n"
@@ -119,7 +72,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work / "other");
     std::string error;
     const fs::path everyStage = work / "every-stage.zorvpreset";
-    if (!writeEveryStagePreset(everyStage, error)) {
+    if (!test::writeEveryStagePreset(everyStage, error)) {
         std::fprintf(stderr, "render_agreement: %s\n", error.c_str());
         return 1;
     }
@@ -146,7 +99,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> other = otherTool;
         other.insert(other.end(), options.begin(), options.end());
         other.insert(other.end(), {"-o", (work / "other" / file).string()});
-        if (!run(reference, error) || !run(other, error)) {
+        if (!test::runDiscardingOutput(reference, error) || !test::runDiscardingOutput(other, error)) {
             std::printf("%-12s render failed: %s\n", sounds[s].label.c_str(), error.c_str());
             ++failures;
             continue;
